@@ -1,0 +1,47 @@
+#include "support/modalresponder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+
+namespace mercanta::test {
+
+ModalResponder::ModalResponder(QObject *parent) : QObject(parent)
+{
+    connect(&m_timer, &QTimer::timeout, this, &ModalResponder::poll);
+    m_timer.start(10);
+}
+
+void ModalResponder::poll()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w || w == m_last || !w->isVisible())
+        return;
+    const Answer a = m_answers.isEmpty() ? Answer{} : m_answers.takeFirst();
+    if (auto *box = qobject_cast<QMessageBox *>(w)) {
+        m_last = w;
+        m_texts.append(box->text());
+        m_icons.append(box->icon());
+        QAbstractButton *b = box->button(a.button);
+        if (!b)
+            b = box->defaultButton() ? static_cast<QAbstractButton *>(box->defaultButton()) : box->buttons().value(0);
+        if (b)
+            b->click();
+        else
+            box->reject();
+    } else if (auto *input = qobject_cast<QInputDialog *>(w)) {
+        m_last = w;
+        m_texts.append(input->labelText());
+        m_icons.append(QMessageBox::NoIcon);
+        input->setTextValue(a.text);
+        if (a.accept)
+            input->accept();
+        else
+            input->reject();
+    } else if (m_other) {
+        m_last = w;
+        m_other(w);
+    }
+}
+
+} // namespace mercanta::test
