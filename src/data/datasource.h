@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+namespace mercanta {
+
+// The ODBC data source "mdbMercanta" over the SQLite3 driver, and the
+// connections the program opens on it.
+class DataSource
+{
+public:
+    static constexpr const char *Name = "mdbMercanta";
+    static constexpr const char *Driver = "SQLite3";
+    static constexpr const char *Description = "Mercanta Distribution Database";
+    static constexpr const char *FileName = "Mercanta.mdb";
+    static constexpr const char *MainConnection = "main";
+
+    enum class Status {
+        Ok,
+        OdbcMissing,    // Qt's ODBC plugin or the driver manager is absent
+        DriverMissing,  // the SQLite3 driver is not installed
+        NotRegistered,  // the data source is still unknown after registering
+        Unreachable,    // the driver could not open the file
+        NotADatabase,   // the file opened but holds no Mercanta tables
+        OtherError,
+    };
+
+    struct Outcome {
+        Status status = Status::Ok;
+        QString message; // what the user is told; empty for Ok
+        QSqlDatabase connection;
+    };
+
+    static QString databasePath(const QString &programDir);
+    // The connect text; Qt's ODBC plugin supplies the leading "DSN=".
+    static QString connectText(const QString &programDir);
+
+    // The shared opening routine: a new open connection under the given name.
+    static QSqlDatabase openConnection(const QString &connectText, const QString &connectionName, QSqlError *error);
+    // A private connection with a unique name, for windows that hold their
+    // own database transaction.
+    static QSqlDatabase openPrivateConnection(const QString &programDir, QSqlError *error);
+
+    // Opens the main connection, registering the data source when the driver
+    // manager does not know it. On failure the outcome holds the message to show.
+    static Outcome openMain(const QString &programDir);
+
+    enum class RegisterResult { Registered, DriverMissing, Failed };
+    static RegisterResult registerDataSource(const QString &programDir, QString *detail = nullptr);
+    static bool isDriverInstalled();
+    static bool isRegistered();
+
+    // Explains why the database file could not be opened, naming it.
+    static QString unreachableMessage(const QString &path, const QString &driverText);
+
+    static QSqlDatabase main();
+    static void closeAll();
+
+    static QString odbcMissingMessage();
+    static QString driverMissingMessage();
+};
+
+} // namespace mercanta

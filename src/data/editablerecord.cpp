@@ -1,0 +1,223 @@
+#include "data/editablerecord.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace mercanta {
+
+namespace {
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+EditableRecord::EditableRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn,
+                               bool keyIsAutomatic)
+    : m_db(db), m_table(table), m_keyColumn(keyColumn), m_keyIsAutomatic(keyIsAutomatic)
+{
+}
+
+bool EditableRecord::readRow(const QString &where, const QVariant &bound, QSqlRecord *into)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, where))) {
+        m_error = q.lastError();
+        return false;
+    }
+    q.addBindValue(bound);
+    if (!q.exec()) {
+        m_error = q.lastError();
+        return false;
+    }
+    if (!q.next()) {
+        m_error = QSqlError();
+        return false;
+    }
+    *into = q.record();
+    return true;
+}
+
+bool EditableRecord::fetch(const QVariant &key)
+{
+    return fetchWhere(m_keyColumn, key);
+}
+
+bool EditableRecord::fetchWhere(const QString &column, const QVariant &value)
+{
+    release();
+    QSqlRecord row;
+    if (!readRow(column, value, &row))
+        return false;
+    m_original = row;
+    m_current = row;
+    m_held = true;
+    m_new = false;
+    return true;
+}
+
+void EditableRecord::startNew()
+{
+    release();
+    m_current = m_db.record(m_table);
+    for (int i = 0; i < m_current.count(); ++i)
+        m_current.setNull(i);
+    m_original = m_current;
+    m_held = true;
+    m_new = true;
+}
+
+void EditableRecord::release()
+{
+    m_original.clear();
+    m_current.clear();
+    m_held = false;
+    m_new = false;
+}
+
+QVariant EditableRecord::key() const
+{
+    return m_current.value(m_keyColumn);
+}
+
+QVariant EditableRecord::value(const QString &column) const
+{
+    return m_current.value(column);
+}
+
+QVariant EditableRecord::originalValue(const QString &column) const
+{
+    return m_original.value(column);
+}
+
+void EditableRecord::setValue(const QString &column, const QVariant &value)
+{
+    const int i = m_current.indexOf(column);
+    if (i < 0)
+        return;
+    if (value.isValid() && !value.isNull())
+        m_current.setValue(i, value);
+    else
+        m_current.setNull(i);
+}
+
+bool EditableRecord::isModified() const
+{
+    for (int i = 0; i < m_current.count(); ++i) {
+        if (!sameValue(m_current.value(i), m_original.value(i)))
+            return true;
+    }
+    return false;
+}
+
+EditableRecord::SaveResult EditableRecord::fail(const QSqlError &error, SaveResult result)
+{
+    m_error = error;
+    m_db.rollback();
+    return result;
+}
+
+EditableRecord::SaveResult EditableRecord::save()
+{
+    m_error = QSqlError();
+    if (!m_held)
+        return SaveResult::Deleted;
+    if (!m_db.transaction()) {
+        m_error = m_db.lastError();
+        return SaveResult::Refused;
+    }
+    const SaveResult r = m_new ? insertRow() : updateRow();
+    if (r != SaveResult::Saved)
+        return r;
+    if (!m_db.commit())
+        return fail(m_db.lastError(), SaveResult::Refused);
+    // What is stored now is the base for the next save.
+    QSqlRecord stored;
+    if (readRow(m_keyColumn, key(), &stored)) {
+        m_original = stored;
+        m_current = stored;
+    } else {
+        m_original = m_current;
+    }
+    m_new = false;
+    return SaveResult::Saved;
+}
+
+EditableRecord::SaveResult EditableRecord::insertRow()
+{
+    QStringList names;
+    QStringList marks;
+    QList<QVariant> values;
+    for (int i = 0; i < m_current.count(); ++i) {
+        const QString name = m_current.fieldName(i);
+        if (m_current.isNull(i) && (m_keyIsAutomatic || name != m_keyColumn))
+            continue; // left to the column's default
+        names << name;
+        marks << QStringLiteral("?");
+        values << m_current.value(i);
+    }
+    QSqlQuery q(m_db);
+    const QString text = names.isEmpty()
+                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    if (!q.prepare(text))
+        return fail(q.lastError(), SaveResult::Refused);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return fail(q.lastError(), SaveResult::Refused);
+    if (m_keyIsAutomatic) {
+        // Inside the same transaction the highest number is the one just given.
+        QSqlQuery k(m_db);
+        k.setForwardOnly(true);
+        if (!k.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(m_keyColumn, m_table)) || !k.next())
+            return fail(k.lastError(), SaveResult::Refused);
+        m_current.setValue(m_keyColumn, k.value(0));
+    }
+    return SaveResult::Saved;
+}
+
+EditableRecord::SaveResult EditableRecord::updateRow()
+{
+    const QVariant originalKey = m_original.value(m_keyColumn);
+    QSqlRecord stored;
+    if (!readRow(m_keyColumn, originalKey, &stored))
+        return fail(m_error, m_error.isValid() ? SaveResult::Refused : SaveResult::Deleted);
+    for (int i = 0; i < m_original.count(); ++i) {
+        if (!sameValue(stored.value(m_original.fieldName(i)), m_original.value(i)))
+            return fail(QSqlError(QStringLiteral("The record was changed by another user."), QString(),
+                                  QSqlError::TransactionError),
+                        SaveResult::Changed);
+    }
+    QStringList sets;
+    QList<QVariant> values;
+    for (int i = 0; i < m_current.count(); ++i) {
+        if (sameValue(m_current.value(i), m_original.value(m_current.fieldName(i))))
+            continue;
+        sets << m_current.fieldName(i) + QStringLiteral(" = ?");
+        values << m_current.value(i);
+    }
+    if (sets.isEmpty())
+        return SaveResult::Saved;
+    QSqlQuery q(m_db);
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                       .arg(m_table, sets.join(QStringLiteral(", ")), m_keyColumn)))
+        return fail(q.lastError(), SaveResult::Refused);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    q.addBindValue(originalKey);
+    if (!q.exec())
+        return fail(q.lastError(), SaveResult::Refused);
+    if (q.numRowsAffected() == 0)
+        return fail(QSqlError(), SaveResult::Deleted);
+    return SaveResult::Saved;
+}
+
+} // namespace mercanta

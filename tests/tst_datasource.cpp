@@ -1,0 +1,257 @@
+#include "data/catalogue.h"
+#include "data/datasource.h"
+#include "data/editablerecord.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace mercanta;
+using mercanta::test::TestEnv;
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+bool exec(QSqlDatabase db, const QString &text)
+{
+    QSqlQuery q(db);
+    const bool ok = q.exec(text);
+    if (!ok)
+        qWarning() << text << q.lastError().text();
+    return ok;
+}
+
+QVariant scalar(QSqlDatabase db, const QString &text)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(text) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+} // namespace
+
+class tst_DataSource : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { DataSource::closeAll(); }
+
+    void registersUnknownDataSourceSilently()
+    {
+        TestEnv::resetOdbcIni();
+        const QString dir = TestEnv::newProgramDir();
+        const auto out = DataSource::openMain(dir);
+        QCOMPARE(out.status, DataSource::Status::Ok);
+        QVERIFY(out.connection.isOpen());
+        QSettings ini(TestEnv::odbcIniPath(), QSettings::IniFormat);
+        QCOMPARE(ini.value("mdbMercanta/Driver").toString(), QStringLiteral("SQLite3"));
+        QCOMPARE(ini.value("mdbMercanta/Description").toString(), QStringLiteral("Mercanta Distribution Database"));
+        QCOMPARE(ini.value("mdbMercanta/Database").toString(), dir + "/Mercanta.mdb");
+        // A second start finds it registered and opens another program directory's file.
+        DataSource::closeAll();
+        const QString other = TestEnv::newProgramDir();
+        const auto again = DataSource::openMain(other);
+        QCOMPARE(again.status, DataSource::Status::Ok);
+        QCOMPARE(scalar(again.connection, "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+    }
+
+    void badFilesEndWithMessageAndAreNotTouched_data()
+    {
+        QTest::addColumn<QString>("content"); // empty: no file at all
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QString() << int(DataSource::Status::Unreachable) << "does not exist";
+        QTest::newRow("not a database") << "this is not a database file, just text"
+                                        << int(DataSource::Status::NotADatabase) << "not a Mercanta database";
+    }
+    void badFilesEndWithMessageAndAreNotTouched()
+    {
+        QFETCH(QString, content);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        const QString dir = TestEnv::newProgramDir(false);
+        const QString path = dir + "/Mercanta.mdb";
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content.toUtf8());
+        }
+        const QByteArray before = fileHash(path);
+        const auto out = DataSource::openMain(dir);
+        QCOMPARE(int(out.status), status);
+        QVERIFY2(out.message.contains(path), qPrintable(out.message));
+        QVERIFY2(out.message.contains(reason), qPrintable(out.message));
+        QCOMPARE(QFile::exists(path), !content.isEmpty());
+        QCOMPARE(fileHash(path), before);
+        QCOMPARE(QFile::exists(path + "-wal"), false);
+    }
+
+    void unreachableMessageNamesReason()
+    {
+        const QString dir = TestEnv::newProgramDir(false);
+        QVERIFY(DataSource::unreachableMessage(dir, {}).contains("folder"));
+        QVERIFY(DataSource::unreachableMessage(dir + "/x.mdb", {}).contains("does not exist"));
+    }
+
+    void connectTextKeepsPathWhole()
+    {
+        const QString text = DataSource::connectText("/tmp/a;b");
+        QVERIFY2(text.contains("DATABASE={/tmp/a;b/Mercanta.mdb}"), qPrintable(text));
+        QVERIFY(text.startsWith("mdbMercanta;UID=;PWD=;DATABASE="));
+        QVERIFY(text.contains("FKSupport=1") && text.contains("NoCreat=1"));
+    }
+
+    void foreignKeysCascadeAndRefuse()
+    {
+        const auto out = DataSource::openMain(TestEnv::newProgramDir());
+        QSqlDatabase db = out.connection;
+        QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1, 'AA', 'Soap')"));
+        QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (2, 'AB', 'Polish')"));
+        QVERIFY(exec(db, "INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'O''Brien & Sons')"));
+        QVERIFY(exec(db, "INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient) VALUES (1, 1, 1)"));
+        QVERIFY(exec(db, "INSERT INTO TRXITEMS (TrxID, Code) VALUES (1, 2)"));
+        // Unused product's category: the product goes with it.
+        QVERIFY(exec(db, "DELETE FROM CATEGORIES WHERE ID = 'AA'"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM PRODUCTS WHERE Code = 1").toInt(), 0);
+        // A product on a transaction line, and its category, are refused.
+        QSqlQuery q(db);
+        QVERIFY(!q.exec("DELETE FROM PRODUCTS WHERE Code = 2"));
+        QVERIFY(!q.exec("DELETE FROM CATEGORIES WHERE ID = 'AB'"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM PRODUCTS WHERE Code = 2").toInt(), 1);
+        // A recipient named on a transaction is refused too.
+        QVERIFY(!q.exec("DELETE FROM CATEGORIES WHERE ID = 'CA'"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM RECIPIENTS").toInt(), 1);
+        // Duplicate product code.
+        QVERIFY(!q.exec("INSERT INTO PRODUCTS (Code, Category) VALUES (2, 'AC')"));
+    }
+
+    void readerAndWriterAtOnce()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        QSqlDatabase main = DataSource::openMain(dir).connection;
+        QSqlError err;
+        QSqlDatabase priv = DataSource::openPrivateConnection(dir, &err);
+        QVERIFY2(priv.isOpen(), qPrintable(err.text()));
+        QVERIFY(priv.transaction());
+        QVERIFY(exec(priv, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (7, 'AC', 'Shake')"));
+        // The main connection still reads, and does not see the uncommitted row.
+        QCOMPARE(scalar(main, "SELECT COUNT(*) FROM PRODUCTS").toInt(), 0);
+        QCOMPARE(scalar(main, "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+        QVERIFY(priv.commit());
+        QCOMPARE(scalar(main, "SELECT COUNT(*) FROM PRODUCTS").toInt(), 1);
+    }
+
+    void catalogueGivesDefinitionOrderAndMoney()
+    {
+        QSqlDatabase db = DataSource::openMain(TestEnv::newProgramDir()).connection;
+        const auto cols = Catalogue::columns(db, "Products");
+        QCOMPARE(cols.size(), 24);
+        const QStringList expected = {"Code", "Category", "Description", "CaseLot", "CSRP", "CBV", "CPV", "CDP",
+                                      "CMP", "SRP", "BV", "PV", "DP", "MP", "OnHand", "ReOrderLvl", "ReOrderQty",
+                                      "Maximum", "OnOrder", "Reserved", "HTD", "YTD", "MTD", "Status"};
+        for (int i = 0; i < 24; ++i)
+            QCOMPARE(cols[i].name, expected[i]);
+        QCOMPARE(cols[0].odbcType, OdbcType::Integer);
+        QCOMPARE(cols[2].odbcType, OdbcType::VarChar);
+        QCOMPARE(cols[2].size, 50);
+        QCOMPARE(cols[4].odbcType, OdbcType::Numeric); // CSRP: money
+        QVERIFY(cols[4].isMoney());
+        QCOMPARE(cols[6].odbcType, OdbcType::Double); // CPV: a plain number
+        const auto recipients = Catalogue::columns(db, "Recipients");
+        QCOMPARE(recipients.size(), 18);
+        QCOMPARE(recipients[2].name, QStringLiteral("Company"));
+        QVERIFY(Catalogue::columns(db, "NoSuchTable").isEmpty());
+    }
+
+    void companyNameWithApostropheFound()
+    {
+        QSqlDatabase db = DataSource::openMain(TestEnv::newProgramDir()).connection;
+        EditableRecord rec(db, "SYSTEMINFO", "ID", true);
+        rec.startNew();
+        rec.setValue("CompanyName", QStringLiteral("O'Neil's Naturals"));
+        QCOMPARE(rec.save(), EditableRecord::SaveResult::Saved);
+        QCOMPARE(rec.key().toInt(), 1);
+        EditableRecord again(db, "SYSTEMINFO", "ID", true);
+        QVERIFY(again.fetchWhere("CompanyName", QStringLiteral("O'Neil's Naturals")));
+        QCOMPARE(again.value("NEXTINVOICE").toInt(), 1); // column default
+    }
+
+    void editableRecordRefusesChangedRow()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        QSqlDatabase db = DataSource::openMain(dir).connection;
+        QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (10, 'AA', 'Lotion', 12.5)"));
+        EditableRecord rec(db, "PRODUCTS", "Code", false);
+        QVERIFY(rec.fetch(10));
+        QCOMPARE(rec.value("Description").toString(), QStringLiteral("Lotion"));
+        QVERIFY(!rec.isModified());
+        rec.setValue("Description", QStringLiteral("Body Lotion"));
+        QVERIFY(rec.isModified());
+
+        // Another connection changes the row meanwhile.
+        QSqlError err;
+        QSqlDatabase other = DataSource::openPrivateConnection(dir, &err);
+        QVERIFY(exec(other, "UPDATE PRODUCTS SET SRP = 13 WHERE Code = 10"));
+        QCOMPARE(rec.save(), EditableRecord::SaveResult::Changed);
+        QCOMPARE(scalar(db, "SELECT Description FROM PRODUCTS WHERE Code = 10").toString(), QStringLiteral("Lotion"));
+        QCOMPARE(rec.value("Description").toString(), QStringLiteral("Body Lotion")); // typed text kept
+
+        // Read again: the save goes through and becomes the new base.
+        QVERIFY(rec.fetch(10));
+        rec.setValue("Description", QStringLiteral("Body Lotion"));
+        rec.setValue("Code", 11); // the code itself may change
+        QCOMPARE(rec.save(), EditableRecord::SaveResult::Saved);
+        QCOMPARE(scalar(db, "SELECT Description FROM PRODUCTS WHERE Code = 11").toString(),
+                 QStringLiteral("Body Lotion"));
+        rec.setValue("CaseLot", 6);
+        QCOMPARE(rec.save(), EditableRecord::SaveResult::Saved);
+
+        // Deleted meanwhile.
+        QVERIFY(exec(other, "DELETE FROM PRODUCTS WHERE Code = 11"));
+        rec.setValue("CaseLot", 12);
+        QCOMPARE(rec.save(), EditableRecord::SaveResult::Deleted);
+    }
+
+    void editableRecordInsertRefusedLeavesNothing()
+    {
+        QSqlDatabase db = DataSource::openMain(TestEnv::newProgramDir()).connection;
+        QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category) VALUES (5, 'AA')"));
+        EditableRecord rec(db, "PRODUCTS", "Code", false);
+        rec.startNew();
+        rec.setValue("Code", 5);
+        rec.setValue("Category", "AB");
+        rec.setValue("Description", "Duplicate");
+        QCOMPARE(rec.save(), EditableRecord::SaveResult::Refused);
+        QVERIFY(rec.lastError().isValid());
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM PRODUCTS").toInt(), 1);
+        // The connection is usable afterwards (no transaction left open).
+        QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category) VALUES (6, 'AA')"));
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM PRODUCTS").toInt(), 2);
+
+        EditableRecord recipient(db, "RECIPIENTS", "Code", true);
+        recipient.startNew();
+        recipient.setValue("Category", "CB");
+        recipient.setValue("Company", QStringLiteral("Ünïcode \\ {brace} \"quote\""));
+        QCOMPARE(recipient.save(), EditableRecord::SaveResult::Saved);
+        QCOMPARE(recipient.key().toInt(), 1);
+        QCOMPARE(scalar(db, "SELECT Company FROM RECIPIENTS WHERE Code = 1").toString(),
+                 QStringLiteral("Ünïcode \\ {brace} \"quote\""));
+    }
+};
+
+MERCANTA_TEST_MAIN(tst_DataSource)
+#include "tst_datasource.moc"
