@@ -1,7 +1,25 @@
+#include "app/programinfo.h"
+#include "app/ui/startup.h"
+
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QLatin1String(mercanta::ProgramInfo::title));
+    QApplication::setOrganizationName(QStringLiteral("Ledgrove"));
+    QApplication::setApplicationVersion(mercanta::ProgramInfo::versionText());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Mercanta.svg")));
+
+    mercanta::Startup startup(QCoreApplication::applicationDirPath());
+    switch (startup.start()) {
+    case mercanta::Startup::Result::Failed:
+        return 1;
+    case mercanta::Startup::Result::AlreadyRunning:
+        return 0;
+    case mercanta::Startup::Result::Running:
+        break;
+    }
+    return app.exec();
 }

@@ -1,0 +1,178 @@
+#include "app/ui/startup.h"
+
+#include "app/companyname.h"
+#include "app/programinfo.h"
+#include "app/settingsstore.h"
+#include "app/ui/shortdatecheck.h"
+#include "auxiliary/ui/frmabout.h"
+#include "auxiliary/ui/frmsplash.h"
+#include "auxiliary/ui/frmtip.h"
+#include "data/datasource.h"
+#include "editors/ui/frmoptions.h"
+#include "explorer/ui/frmexplorer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QInputDialog>
+#include <QLocale>
+#include <QMessageBox>
+
+namespace mercanta {
+
+Startup::Startup(const QString &programDir, QObject *parent) : QObject(parent)
+{
+    m_session.programDir = programDir;
+}
+
+Startup::~Startup()
+{
+    if (m_explorer && !m_shutDown)
+        shutdown();
+    delete m_explorer;
+}
+
+QWidget *Startup::tipWindow() const
+{
+    return m_tip;
+}
+
+bool Startup::obtainCompanyName()
+{
+    if (CompanyName::isStored()) {
+        m_session.companyName = CompanyName::stored();
+        return true;
+    }
+    bool ok = false;
+    const QString name = QInputDialog::getText(nullptr, QLatin1String(ProgramInfo::title), CompanyName::promptText(),
+                                               QLineEdit::Normal, QString(), &ok);
+    // Asked once: an empty or cancelled answer is stored as the empty name.
+    m_session.companyName = ok ? name.trimmed() : QString();
+    CompanyName::store(m_session.companyName);
+    return true;
+}
+
+Startup::Result Startup::start()
+{
+    // 1. The splash stands while the slow steps run.
+    auto *splash = new frmSplash();
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QPointer<frmSplash> splashGuard(splash);
+    auto closeSplash = [&splashGuard] {
+        if (splashGuard) {
+            splashGuard->close();
+            delete splashGuard;
+        }
+    };
+
+    // 2. The data source and the main connection.
+    const DataSource::Outcome opened = DataSource::openMain(m_session.programDir);
+    if (opened.status != DataSource::Status::Ok) {
+        closeSplash();
+        QMessageBox box(opened.status == DataSource::Status::OdbcMissing ? QMessageBox::Critical
+                        : opened.status == DataSource::Status::DriverMissing ? QMessageBox::NoIcon
+                                                                              : QMessageBox::Critical,
+                        QLatin1String(ProgramInfo::title), opened.message, QMessageBox::Ok);
+        box.exec();
+        return Result::Failed;
+    }
+
+    // 3. The company name in use.
+    obtainCompanyName();
+    const QString caption = ProgramInfo::mainCaption(m_session.companyName);
+
+    // 4. One copy per user: a second one brings the first forward and ends.
+    if (!m_instance.acquire()) {
+        closeSplash();
+        SingleInstance::activateRunning(caption);
+        DataSource::closeAll();
+        return Result::AlreadyRunning;
+    }
+
+    // 5, 6. The main window, completed in its fixed order.
+    m_explorer = new frmExplorer(m_session);
+    m_explorer->installEventFilter(this);
+    connect(m_explorer, &frmExplorer::optionsRequested, this, &Startup::showOptions);
+    connect(m_explorer, &frmExplorer::aboutRequested, this, [this] { showAbout(true); });
+    m_explorer->CreateSideBarButtons();
+    m_explorer->AttachImageLists();
+    m_explorer->BuildCategoryTree();
+    m_explorer->InitializeCombo();
+    m_explorer->SetUpMenus();
+    m_instance.listen(caption);
+    connect(&m_instance, &SingleInstance::activationRequested, this, [this] {
+        if (!m_explorer)
+            return;
+        if (m_explorer->isMinimized())
+            m_explorer->showNormal();
+        m_explorer->raise();
+        m_explorer->activateWindow();
+    });
+
+    // 7, 8.
+    closeSplash();
+    m_explorer->show();
+
+    // 9. The tip of the day.
+    if (SettingsStore::read(QLatin1String(SettingsStore::Options), QStringLiteral("Show Tips at Startup"),
+                            QStringLiteral("1")).trimmed() != QLatin1String("0")) {
+        auto *tip = new frmTip(m_session.programDir, m_explorer);
+        tip->setAttribute(Qt::WA_DeleteOnClose);
+        tip->show();
+        m_tip = tip;
+    }
+
+    // 10. The short-date check.
+    runShortDateCheck(m_explorer, QLocale::system().dateFormat(QLocale::ShortFormat));
+
+    // 11. The company's details are captured before work starts.
+    if (!CompanyName::hasSystemInfoRow(m_session.db(), m_session.companyName))
+        showOptions();
+    return Result::Running;
+}
+
+void Startup::showOptions()
+{
+    if (!m_explorer)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    frmOptions dialog(m_session, m_explorer);
+    QApplication::restoreOverrideCursor();
+    dialog.exec();
+    m_explorer->reloadShownNode();
+}
+
+void Startup::showAbout(bool owned)
+{
+    frmAbout about(owned ? static_cast<QWidget *>(m_explorer) : nullptr);
+    about.exec();
+}
+
+bool Startup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_explorer && event->type() == QEvent::Close && !m_shutDown) {
+        shutdown();
+        return false; // the window then closes as usual
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Startup::shutdown()
+{
+    m_shutDown = true;
+    // 1. The other windows, the most recently opened first.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        QWidget *w = *it;
+        if (w != m_explorer && w->isVisible())
+            w->close();
+    }
+    // 2. The placement, unless minimised.
+    if (m_explorer)
+        m_explorer->storePlacement();
+    // 3. The connections.
+    DataSource::closeAll();
+}
+
+} // namespace mercanta
