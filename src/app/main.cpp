@@ -1,4 +1,5 @@
 #include "app/programinfo.h"
+#include "app/ui/pictures.h"
 #include "app/ui/startup.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QLatin1String(mercanta::ProgramInfo::title));
     QApplication::setOrganizationName(QStringLiteral("Ledgrove"));
     QApplication::setApplicationVersion(mercanta::ProgramInfo::versionText());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/Mercanta.svg")));
+    QApplication::setWindowIcon(mercanta::picture(QStringLiteral("Mercanta")));
 
     mercanta::Startup startup(QCoreApplication::applicationDirPath());
     switch (startup.start()) {
