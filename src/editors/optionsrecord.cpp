@@ -1,0 +1,190 @@
+#include "editors/optionsrecord.h"
+
+#include "editors/editorsql.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace mercanta {
+
+namespace {
+
+QString text(const EditableRecord &r, const char *column)
+{
+    const QVariant v = r.value(QString::fromLatin1(column));
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString rateText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    // A rate stored as text that is no number is shown as it is.
+    return ok ? QString::number(d, 'g', 15) : v.toString();
+}
+
+// Text columns get the field's text, never NULL: an empty field is empty text.
+QVariant textValue(const QString &s)
+{
+    return QVariant(s.isNull() ? QString(QLatin1String("")) : s);
+}
+
+// The counters carry back what was read; a whole number goes back as one.
+QVariant counterValue(const QString &s)
+{
+    if (s.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    return ok ? QVariant(n) : QVariant(s);
+}
+
+} // namespace
+
+OptionsRecord::OptionsRecord(const QSqlDatabase &db, const QString &companyName)
+    : m_record(db, QString::fromLatin1(editorsql::SystemInfoTable), QString::fromLatin1(editorsql::SystemInfoKey), true),
+      m_companyName(companyName)
+{
+}
+
+OptionsRecord::Opened OptionsRecord::open()
+{
+    if (m_record.fetchWhere(QString::fromLatin1(editorsql::SystemInfoCompany), m_companyName))
+        return Opened::Found;
+    if (m_record.lastError().isValid())
+        return Opened::ReadFailed;
+    // The row exists from now on, even if the dialog is then cancelled.
+    m_record.startNew();
+    return save(designValues()) == SaveResult::Saved ? Opened::Created : Opened::CreateFailed;
+}
+
+CompanyDetails OptionsRecord::details() const
+{
+    CompanyDetails d;
+    d.companyReg = text(m_record, "CompanyReg");
+    d.address1 = text(m_record, "Address1");
+    d.address2 = text(m_record, "Address2");
+    d.address3 = text(m_record, "Address3");
+    d.addressCode = text(m_record, "AddressCode");
+    d.email = text(m_record, "EMAIL");
+    d.phone = text(m_record, "Phone");
+    d.facsimile = text(m_record, "Facsimile");
+    d.taxReg = text(m_record, "TaxReg");
+    d.taxRegistered = !d.taxReg.isEmpty();
+    d.taxName = text(m_record, "TaxName");
+    d.taxRate = rateText(m_record.value(QStringLiteral("TaxRate")));
+    d.nextInvoice = text(m_record, "NEXTINVOICE");
+    d.nextCredit = text(m_record, "NEXTCREDIT");
+    d.nextOrder = text(m_record, "NEXTORDER");
+    d.sponsor = text(m_record, "SPONSOR");
+    return d;
+}
+
+std::optional<double> OptionsRecord::parseRate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    double d = QLocale().toDouble(t, &ok);
+    if (!ok)
+        d = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(d) || d < 0.0 || d > 100.0)
+        return std::nullopt;
+    return d;
+}
+
+OptionsRecord::SaveResult OptionsRecord::save(const CompanyDetails &f)
+{
+    const std::optional<double> rate = parseRate(f.taxRate);
+    if (!rate)
+        return SaveResult::InvalidRate;
+    if (!m_record.isHeld())
+        m_record.startNew();
+    m_record.setValue(QStringLiteral("Address1"), textValue(f.address1));
+    m_record.setValue(QStringLiteral("Address2"), textValue(f.address2));
+    m_record.setValue(QStringLiteral("Address3"), textValue(f.address3));
+    m_record.setValue(QStringLiteral("AddressCode"), textValue(f.addressCode));
+    m_record.setValue(QStringLiteral("Facsimile"), textValue(f.facsimile));
+    m_record.setValue(QStringLiteral("Phone"), textValue(f.phone));
+    m_record.setValue(QStringLiteral("EMAIL"), textValue(f.email));
+    m_record.setValue(QStringLiteral("CompanyReg"), textValue(f.companyReg));
+    // Ticked without a number counts as not registered.
+    m_record.setValue(QStringLiteral("TaxReg"), textValue(f.taxRegistered ? f.taxReg : QString()));
+    m_record.setValue(QStringLiteral("TaxRate"), *rate);
+    m_record.setValue(QStringLiteral("TaxName"), textValue(f.taxName));
+    m_record.setValue(QStringLiteral("NEXTINVOICE"), counterValue(f.nextInvoice));
+    m_record.setValue(QStringLiteral("NEXTCREDIT"), counterValue(f.nextCredit));
+    m_record.setValue(QStringLiteral("NEXTORDER"), counterValue(f.nextOrder));
+    m_record.setValue(QStringLiteral("SPONSOR"), textValue(f.sponsor));
+    const QString company = QString::fromLatin1(editorsql::SystemInfoCompany);
+    if (m_record.value(company).toString().isEmpty())
+        m_record.setValue(company, m_companyName);
+    switch (m_record.save()) {
+    case EditableRecord::SaveResult::Saved: return SaveResult::Saved;
+    case EditableRecord::SaveResult::Changed: return SaveResult::Changed;
+    case EditableRecord::SaveResult::Deleted: return SaveResult::Deleted;
+    case EditableRecord::SaveResult::Refused: break;
+    }
+    return SaveResult::Refused;
+}
+
+void OptionsRecord::rebase()
+{
+    if (m_record.isNew())
+        return;
+    const EditableRecord before = m_record;
+    if (m_record.fetch(before.key()))
+        return;
+    if (m_record.lastError().isValid())
+        m_record = before; // unreadable now: keep the old base rather than add a second row
+    else
+        m_record.startNew();
+}
+
+QString OptionsRecord::omittedTaxNumberMessage()
+{
+    return QStringLiteral("You have omitted your Tax Registration number. "
+                          "Mercanta will not consider you as registered for Tax.");
+}
+
+QString OptionsRecord::invalidRateMessage()
+{
+    return QStringLiteral("The Current Rate must be a number from 0 to 100 (the sales tax rate in percent).");
+}
+
+QString OptionsRecord::saveFailedMessage(SaveResult result, const QString &errorText)
+{
+    switch (result) {
+    case SaveResult::Changed:
+        return QStringLiteral("The company's details were changed elsewhere while this dialog was open, "
+                              "so your changes were not stored.\n\n"
+                              "Press OK again to store your entries in their place, or Cancel to keep "
+                              "the details as they are now.");
+    case SaveResult::Deleted:
+        return QStringLiteral("The company's details were removed elsewhere while this dialog was open, "
+                              "so your changes were not stored.\n\n"
+                              "Press OK again to store your entries as new details, or Cancel.");
+    case SaveResult::InvalidRate:
+        return invalidRateMessage();
+    case SaveResult::Refused:
+    case SaveResult::Saved:
+        break;
+    }
+    return QStringLiteral("The database refused to store the company's details:\n%1\n\n"
+                          "Your entries are kept; press OK to try again, or Cancel.")
+        .arg(errorText);
+}
+
+QString OptionsRecord::openFailedMessage(Opened opened, const QString &errorText)
+{
+    if (opened == Opened::ReadFailed)
+        return QStringLiteral("The company's details could not be read:\n%1").arg(errorText);
+    return QStringLiteral("The company's details could not be created:\n%1\n\n"
+                          "Press OK to try again when you leave this dialog.")
+        .arg(errorText);
+}
+
+} // namespace mercanta

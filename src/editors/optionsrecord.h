@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/editablerecord.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace mercanta {
+
+// What the Company, Tax and Transactions pages show, as the fields' text.
+struct CompanyDetails {
+    QString companyReg;
+    QString address1;
+    QString address2;
+    QString address3;
+    QString addressCode;
+    QString email;
+    QString phone;
+    QString facsimile;
+    bool taxRegistered = false; // the tax box
+    QString taxReg;
+    QString taxName;
+    QString taxRate;
+    QString nextInvoice = QStringLiteral("1");
+    QString nextCredit = QStringLiteral("1");
+    QString nextOrder = QStringLiteral("1");
+    QString sponsor;
+
+    bool operator==(const CompanyDetails &) const = default;
+};
+
+// The SYSTEMINFO row of the company name in use, held while the options
+// dialog is open. Changes made meanwhile through another connection are
+// caught when saving rather than locked out.
+class OptionsRecord
+{
+public:
+    enum class Opened {
+        Found,
+        Created,      // there was none: made at once from the design values
+        CreateFailed, // there was none and the database refused the new one
+        ReadFailed,
+    };
+    enum class SaveResult { Saved, InvalidRate, Changed, Deleted, Refused };
+
+    OptionsRecord(const QSqlDatabase &db, const QString &companyName);
+
+    Opened open();
+    void release() { m_record.release(); }
+    bool isHeld() const { return m_record.isHeld(); }
+    bool isNew() const { return m_record.isNew(); }
+    // The held row as field texts; the tax box is ticked when there is a number.
+    CompanyDetails details() const;
+
+    // The save routine: every field into the row, the tax number only when
+    // the box is ticked, an empty rate as 0, then store.
+    SaveResult save(const CompanyDetails &fields);
+    // After Changed or Deleted: take the stored row (or a new one) as the base,
+    // so the next save stores the fields over what is there now.
+    void rebase();
+    QString errorText() const { return m_record.lastError().text(); }
+
+    static CompanyDetails designValues() { return {}; }
+    // A rate in percent, 0 to 100; the empty text is 0.
+    static std::optional<double> parseRate(const QString &text);
+    static bool omitsTaxNumber(const CompanyDetails &fields) { return fields.taxRegistered && fields.taxReg.isEmpty(); }
+
+    static QString omittedTaxNumberMessage();
+    static QString invalidRateMessage();
+    static QString saveFailedMessage(SaveResult result, const QString &errorText);
+    static QString openFailedMessage(Opened opened, const QString &errorText);
+
+private:
+    EditableRecord m_record;
+    QString m_companyName;
+};
+
+} // namespace mercanta

@@ -1,0 +1,578 @@
+#include "editors/ui/frmoptions.h"
+
+#include "app/programinfo.h"
+#include "data/catalogue.h"
+#include "editors/optionsflags.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace mercanta {
+
+namespace {
+
+// Layout sizes are kept in twips; 15 twips make a pixel at 96 dpi.
+constexpr int twips(int t) { return (t + 7) / 15; }
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+QStringList productColumnNames(const QSqlDatabase &db)
+{
+    QStringList names;
+    for (const ColumnInfo &c : Catalogue::columns(db, QStringLiteral("Products")))
+        names << c.name;
+    return names;
+}
+
+QGroupBox *frame(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *box = new QGroupBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QWidget *panel(const QString &name)
+{
+    auto *w = new QWidget;
+    w->setObjectName(name);
+    return w;
+}
+
+bool isCompanyPage(int index)
+{
+    return index == frmOptions::CompanyPage || index == frmOptions::TaxPage || index == frmOptions::TransactionsPage;
+}
+
+} // namespace
+
+frmOptions::frmOptions(Session &session, QWidget *owner)
+    : QDialog(owner), m_session(session), m_record(session.db(), session.companyName),
+      m_columns(session.db(), productColumnNames(session.db()))
+{
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    buildUi();
+    load();
+}
+
+frmOptions::~frmOptions()
+{
+    m_record.release();
+}
+
+QLineEdit *frmOptions::addField(QFormLayout *form, const QString &name, const QString &caption, int maxLength)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(QStringLiteral("txt") + name);
+    edit->setMaxLength(maxLength);
+    auto *label = new QLabel(caption);
+    label->setObjectName(QStringLiteral("lbl") + name);
+    label->setBuddy(edit);
+    form->addRow(label, edit);
+    return edit;
+}
+
+void frmOptions::buildUi()
+{
+    tbsOptions = new QTabWidget(this);
+    tbsOptions->setObjectName(QStringLiteral("tbsOptions"));
+    tbsOptions->setMinimumSize(twips(5985), twips(4260));
+    tbsOptions->setUsesScrollButtons(false); // every tab in sight
+    tbsOptions->addTab(buildSystemPage(), QStringLiteral("System"));
+    tbsOptions->addTab(buildEmptyPage(QStringLiteral("Clients Parameters"), QStringLiteral("Clients"),
+                                      QStringLiteral("Clients")),
+                       QStringLiteral("Clients"));
+    tbsOptions->addTab(buildEmptyPage(QStringLiteral("Distributors Parameters"), QStringLiteral("Distributors"),
+                                      QStringLiteral("Distributors")),
+                       QStringLiteral("Distributors"));
+    tbsOptions->addTab(buildProductsPage(), QStringLiteral("Products"));
+    tbsOptions->addTab(buildCompanyPage(), QStringLiteral("Company"));
+    tbsOptions->addTab(buildTaxPage(), QStringLiteral("Tax"));
+    tbsOptions->addTab(buildTransactionsPage(), QStringLiteral("Transactions"));
+    for (int i = 0; i < tbsOptions->count(); ++i)
+        panels << tbsOptions->widget(i);
+    connect(tbsOptions, &QTabWidget::currentChanged, this, &frmOptions::showPanel);
+
+    auto makeButton = [this](const QString &name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setFixedSize(twips(1115), twips(350));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdOK = makeButton(QStringLiteral("cmdOK"), QStringLiteral("OK"));
+    cmdOK->setDefault(true);
+    cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("Help"));
+    cmdHelp->setEnabled(false); // there is no help book yet
+    connect(cmdOK, &QPushButton::clicked, this, &frmOptions::okClicked);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdHelp);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tbsOptions);
+    layout->addLayout(buttons);
+
+    setFixedSize(sizeHint().expandedTo(QSize(twips(6180), twips(4920))));
+    watchForTabKeys();
+}
+
+QWidget *frmOptions::buildSystemPage()
+{
+    QWidget *page = panel(QStringLiteral("fraPageSystem"));
+    QGroupBox *box = frame(QStringLiteral("fraSystem"), QStringLiteral("System"), page);
+    auto *v = new QVBoxLayout(box);
+    chkShowTips = new QCheckBox(QStringLiteral("Show Tips at start-up"), box);
+    chkShowTips->setObjectName(QStringLiteral("chkShowTips"));
+    chkSmartWizards = new QCheckBox(QStringLiteral("Enable Smart Wizards"), box);
+    chkSmartWizards->setObjectName(QStringLiteral("chkSmartWizards"));
+    chkNewExplorer = new QCheckBox(QStringLiteral("Enable New Explorer"), box);
+    chkNewExplorer->setObjectName(QStringLiteral("chkNewExplorer"));
+    chkNewExplorer->setToolTip(QStringLiteral("New or Old Type Explorer"));
+    v->addWidget(chkShowTips);
+    v->addWidget(chkSmartWizards);
+    v->addWidget(chkNewExplorer);
+    v->addStretch();
+    auto *outer = new QVBoxLayout(page);
+    outer->addWidget(box);
+    return page;
+}
+
+QWidget *frmOptions::buildEmptyPage(const QString &outerCaption, const QString &innerCaption, const QString &name)
+{
+    QWidget *page = panel(QStringLiteral("fraPage") + name);
+    QString outerName = outerCaption;
+    outerName.remove(QLatin1Char(' '));
+    QGroupBox *outer = frame(QStringLiteral("fra") + outerName, outerCaption, page);
+    QGroupBox *inner = frame(QStringLiteral("fra") + name, innerCaption, outer);
+    auto *v = new QVBoxLayout(outer);
+    v->addWidget(inner);
+    auto *p = new QVBoxLayout(page);
+    p->addWidget(outer);
+    return page;
+}
+
+QWidget *frmOptions::buildProductsPage()
+{
+    QWidget *page = panel(QStringLiteral("fraPageProducts"));
+    QGroupBox *box = frame(QStringLiteral("fraProductCategories"), QStringLiteral("Product Categories"), page);
+    cmbCategories = new QComboBox(box);
+    cmbCategories->setObjectName(QStringLiteral("cmbCategories"));
+    cmbCategories->setEditable(false);
+    connect(cmbCategories, &QComboBox::currentIndexChanged, this, &frmOptions::categoryChosen);
+
+    auto *grid = new QGridLayout;
+    const ColumnChoice &choice = m_columns.choice();
+    for (int i = 0; i < ColumnChoice::MaxBoxes; ++i) {
+        auto *chk = new QCheckBox(box);
+        chk->setObjectName(QStringLiteral("chkColumn%1").arg(i + 1));
+        auto *pos = new QLineEdit(box);
+        pos->setObjectName(QStringLiteral("txtPosition%1").arg(i + 1));
+        pos->setMaxLength(2);
+        pos->setFixedWidth(pos->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 10);
+        pos->setEnabled(false);
+        const bool offered = i < choice.boxCount();
+        chk->setText(choice.caption(i));
+        chk->setVisible(offered);
+        pos->setVisible(offered);
+        if (i == choice.codeBox()) {
+            chk->setChecked(true);
+            chk->setEnabled(false);
+            pos->setEnabled(true);
+        }
+        connect(chk, &QCheckBox::toggled, this, [this, pos](bool on) {
+            pos->setEnabled(on);
+            if (!m_filling)
+                columnBoxEdited();
+        });
+        connect(pos, &QLineEdit::textEdited, this, [this] {
+            if (!m_filling)
+                columnBoxEdited();
+        });
+        const int row = i % 7;
+        const int col = (i / 7) * 3;
+        grid->addWidget(chk, row, col);
+        grid->addWidget(pos, row, col + 1);
+        chkColumns << chk;
+        txtPositions << pos;
+    }
+    grid->setColumnMinimumWidth(2, 24);
+    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(5, 1);
+
+    cmdDefaults = new QPushButton(QStringLiteral("Defaults"), box);
+    cmdDefaults->setObjectName(QStringLiteral("cmdDefaults"));
+    cmdDefaults->setAutoDefault(false);
+    connect(cmdDefaults, &QPushButton::clicked, this, &frmOptions::defaultsClicked);
+
+    auto *v = new QVBoxLayout(box);
+    v->addWidget(cmbCategories);
+    v->addLayout(grid);
+    auto *h = new QHBoxLayout;
+    h->addStretch();
+    h->addWidget(cmdDefaults);
+    v->addLayout(h);
+    auto *p = new QVBoxLayout(page);
+    p->addWidget(box);
+    return page;
+}
+
+QWidget *frmOptions::buildCompanyPage()
+{
+    QWidget *page = panel(QStringLiteral("fraPageCompany"));
+    QGroupBox *company = frame(QStringLiteral("fraCompany"), QStringLiteral("Company"), page);
+    auto *top = new QFormLayout;
+    txtCompanyReg = addField(top, QStringLiteral("CompanyReg"), QStringLiteral("Registration Number:"), 30);
+
+    QGroupBox *address = frame(QStringLiteral("fraAddress"), QStringLiteral("Address"), company);
+    auto *a = new QFormLayout(address);
+    txtAddress1 = addField(a, QStringLiteral("Address1"), QStringLiteral("Line 1:"), 30);
+    txtAddress2 = addField(a, QStringLiteral("Address2"), QStringLiteral("Line 2:"), 30);
+    txtAddress3 = addField(a, QStringLiteral("Address3"), QStringLiteral("Line 3:"), 30);
+    txtAddressCode = addField(a, QStringLiteral("AddressCode"), QStringLiteral("Code:"), 15);
+
+    auto *bottom = new QFormLayout;
+    txtEMail = addField(bottom, QStringLiteral("EMail"), QStringLiteral("e-Mail:"), 30);
+    txtPhone = addField(bottom, QStringLiteral("Phone"), QStringLiteral("Telephone:"), 20);
+    txtFacsimile = addField(bottom, QStringLiteral("Facsimile"), QStringLiteral("Facsimile:"), 20);
+
+    auto *v = new QVBoxLayout(company);
+    v->addLayout(top);
+    v->addWidget(address);
+    v->addLayout(bottom);
+    auto *p = new QVBoxLayout(page);
+    p->addWidget(company);
+    for (QLineEdit *e : {txtCompanyReg, txtAddress1, txtAddress2, txtAddress3, txtAddressCode, txtEMail, txtPhone,
+                         txtFacsimile})
+        connect(e, &QLineEdit::textChanged, this, &frmOptions::markDirty);
+    return page;
+}
+
+QWidget *frmOptions::buildTaxPage()
+{
+    QWidget *page = panel(QStringLiteral("fraPageTax"));
+    QGroupBox *tax = frame(QStringLiteral("fraTax"), QStringLiteral("Tax"), page);
+    chkTaxRegistered = new QCheckBox(QStringLiteral("My company is registered for Sales Tax"), tax);
+    chkTaxRegistered->setObjectName(QStringLiteral("chkTaxRegistered"));
+    chkTaxRegistered->setLayoutDirection(Qt::RightToLeft); // caption left of the box
+    auto *form = new QFormLayout;
+    txtTaxReg = addField(form, QStringLiteral("TaxReg"), QStringLiteral("Registration Number:"), 30);
+    txtTaxName = addField(form, QStringLiteral("TaxName"), QStringLiteral("Sales Tax Name:"), 20);
+    txtTaxRate = addField(form, QStringLiteral("TaxRate"), QStringLiteral("Current Rate:"), 20);
+    auto *v = new QVBoxLayout(tax);
+    v->addWidget(chkTaxRegistered, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+    v->addLayout(form);
+    v->addStretch();
+    auto *p = new QVBoxLayout(page);
+    p->addWidget(tax);
+    connect(chkTaxRegistered, &QCheckBox::toggled, this, &frmOptions::taxBoxChanged);
+    for (QLineEdit *e : {txtTaxReg, txtTaxName, txtTaxRate})
+        connect(e, &QLineEdit::textChanged, this, &frmOptions::markDirty);
+    taxBoxChanged();
+    return page;
+}
+
+QWidget *frmOptions::buildTransactionsPage()
+{
+    QWidget *page = panel(QStringLiteral("fraPageTransactions"));
+    QGroupBox *box = frame(QStringLiteral("fraTransactions"), QStringLiteral("Transactions"), page);
+    auto *form = new QFormLayout(box);
+    txtNextInvoice = addField(form, QStringLiteral("NextInvoice"), QStringLiteral("Next Invoice:"), 30);
+    txtNextCredit = addField(form, QStringLiteral("NextCredit"), QStringLiteral("Next Credit Note:"), 20);
+    txtNextOrder = addField(form, QStringLiteral("NextOrder"), QStringLiteral("Next Order:"), 20);
+    txtSponsor = addField(form, QStringLiteral("Sponsor"), QStringLiteral("Sponsor:"), 20);
+    // The counters belong to the transaction window's numbering.
+    for (QLineEdit *e : {txtNextInvoice, txtNextCredit, txtNextOrder}) {
+        e->setReadOnly(true);
+        e->setText(QStringLiteral("1"));
+    }
+    connect(txtSponsor, &QLineEdit::textChanged, this, &frmOptions::markDirty);
+    auto *p = new QVBoxLayout(page);
+    p->addWidget(box);
+    return page;
+}
+
+void frmOptions::watchForTabKeys()
+{
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+bool frmOptions::eventFilter(QObject *watched, QEvent *event)
+{
+    // The dialog sees Ctrl+Tab and Ctrl+Shift+Tab before any field does.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (mods & Qt::ControlModifier)
+            && !(mods & Qt::AltModifier)) {
+            const bool back = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+            switchTab(back ? -1 : 1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmOptions::switchTab(int step)
+{
+    const int n = tbsOptions->count();
+    if (n > 0)
+        tbsOptions->setCurrentIndex(((tbsOptions->currentIndex() + step) % n + n) % n);
+}
+
+void frmOptions::showPanel(int index)
+{
+    for (int i = 0; i < panels.size(); ++i)
+        panels[i]->setEnabled(i == index && (m_companyAvailable || !isCompanyPage(i)));
+}
+
+void frmOptions::load()
+{
+    QStringList problems;
+    bool createPending = false;
+    {
+        WaitCursor wait;
+        setWindowTitle(QStringLiteral("Options - ") + m_session.companyName);
+        tbsOptions->setCurrentIndex(SystemPage);
+        showPanel(SystemPage);
+
+        const OptionsRecord::Opened opened = m_record.open();
+        switch (opened) {
+        case OptionsRecord::Opened::Found:
+            fillCompany(m_record.details());
+            break;
+        case OptionsRecord::Opened::Created:
+            break; // the fields keep their design values
+        case OptionsRecord::Opened::CreateFailed:
+            createPending = true;
+            problems << OptionsRecord::openFailedMessage(opened, m_record.errorText());
+            break;
+        case OptionsRecord::Opened::ReadFailed:
+            m_companyAvailable = false;
+            problems << OptionsRecord::openFailedMessage(opened, m_record.errorText());
+            break;
+        }
+        showPanel(tbsOptions->currentIndex());
+
+        QString error;
+        m_filling = true;
+        cmbCategories->clear();
+        if (m_columns.loadCategories(&error)) {
+            for (const ProductCategory &c : m_columns.categories())
+                cmbCategories->addItem(c.description, c.id);
+        } else {
+            problems << QStringLiteral("The product categories could not be read:\n%1").arg(error);
+        }
+        m_filling = false;
+        categoryChosen(cmbCategories->currentIndex());
+        cmdDefaults->setEnabled(cmbCategories->count() > 0);
+
+        const OptionFlags flags = OptionFlags::read();
+        chkShowTips->setChecked(flags.showTips);
+        chkSmartWizards->setChecked(flags.smartWizards);
+        chkNewExplorer->setChecked(flags.newExplorer);
+
+        // Filling raised the mark; a row still to be created keeps it.
+        m_dirty = createPending;
+    }
+    for (const QString &p : problems)
+        inform(p);
+}
+
+void frmOptions::fillCompany(const CompanyDetails &d)
+{
+    txtCompanyReg->setText(d.companyReg);
+    txtAddress1->setText(d.address1);
+    txtAddress2->setText(d.address2);
+    txtAddress3->setText(d.address3);
+    txtAddressCode->setText(d.addressCode);
+    txtEMail->setText(d.email);
+    txtPhone->setText(d.phone);
+    txtFacsimile->setText(d.facsimile);
+    txtTaxReg->setText(d.taxReg);
+    txtTaxName->setText(d.taxName);
+    txtTaxRate->setText(d.taxRate);
+    txtNextInvoice->setText(d.nextInvoice);
+    txtNextCredit->setText(d.nextCredit);
+    txtNextOrder->setText(d.nextOrder);
+    txtSponsor->setText(d.sponsor);
+    chkTaxRegistered->setChecked(d.taxRegistered);
+    taxBoxChanged();
+}
+
+CompanyDetails frmOptions::companyFields() const
+{
+    CompanyDetails d;
+    d.companyReg = txtCompanyReg->text();
+    d.address1 = txtAddress1->text();
+    d.address2 = txtAddress2->text();
+    d.address3 = txtAddress3->text();
+    d.addressCode = txtAddressCode->text();
+    d.email = txtEMail->text();
+    d.phone = txtPhone->text();
+    d.facsimile = txtFacsimile->text();
+    d.taxRegistered = chkTaxRegistered->isChecked();
+    d.taxReg = txtTaxReg->text();
+    d.taxName = txtTaxName->text();
+    d.taxRate = txtTaxRate->text();
+    d.nextInvoice = txtNextInvoice->text();
+    d.nextCredit = txtNextCredit->text();
+    d.nextOrder = txtNextOrder->text();
+    d.sponsor = txtSponsor->text();
+    return d;
+}
+
+void frmOptions::taxBoxChanged()
+{
+    const bool on = chkTaxRegistered->isChecked();
+    txtTaxRate->setEnabled(on);
+    txtTaxReg->setEnabled(on);
+    txtTaxName->setEnabled(on);
+    markDirty();
+}
+
+void frmOptions::markDirty()
+{
+    m_dirty = true;
+}
+
+void frmOptions::categoryChosen(int index)
+{
+    if (m_filling)
+        return;
+    WaitCursor wait;
+    showBoxes(m_columns.show(index));
+}
+
+void frmOptions::showBoxes(const QList<ColumnBox> &boxes)
+{
+    m_filling = true;
+    for (int i = 0; i < chkColumns.size(); ++i) {
+        const ColumnBox b = boxes.value(i);
+        const bool ticked = b.ticked || i == m_columns.choice().codeBox();
+        chkColumns[i]->setChecked(ticked);
+        txtPositions[i]->setText(b.position);
+        txtPositions[i]->setEnabled(ticked);
+    }
+    m_filling = false;
+}
+
+QList<ColumnBox> frmOptions::shownBoxes() const
+{
+    QList<ColumnBox> boxes;
+    for (int i = 0; i < m_columns.choice().boxCount(); ++i)
+        boxes.append({chkColumns[i]->isChecked(), txtPositions[i]->text()});
+    return boxes;
+}
+
+void frmOptions::columnBoxEdited()
+{
+    m_columns.edit(cmbCategories->currentIndex(), shownBoxes());
+}
+
+void frmOptions::defaultsClicked()
+{
+    showBoxes(m_columns.defaults(cmbCategories->currentIndex()));
+}
+
+void frmOptions::inform(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramInfo::title), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool frmOptions::storeCompany()
+{
+    const CompanyDetails fields = companyFields();
+    if (!OptionsRecord::parseRate(fields.taxRate)) {
+        tbsOptions->setCurrentIndex(TaxPage);
+        txtTaxRate->setEnabled(true); // so that a stored rate that is no number can be put right
+        inform(OptionsRecord::invalidRateMessage());
+        txtTaxRate->setFocus();
+        txtTaxRate->selectAll();
+        return false;
+    }
+    if (OptionsRecord::omitsTaxNumber(fields))
+        inform(OptionsRecord::omittedTaxNumberMessage());
+    OptionsRecord::SaveResult result;
+    {
+        WaitCursor wait;
+        result = m_record.save(fields);
+    }
+    if (result == OptionsRecord::SaveResult::Saved)
+        return true;
+    const QString message = OptionsRecord::saveFailedMessage(result, m_record.errorText());
+    if (result == OptionsRecord::SaveResult::Changed || result == OptionsRecord::SaveResult::Deleted) {
+        m_record.rebase();
+        if (m_record.isHeld() && !m_record.isNew()) {
+            // The counters are not the user's to type: show what is stored now.
+            const CompanyDetails now = m_record.details();
+            txtNextInvoice->setText(now.nextInvoice);
+            txtNextCredit->setText(now.nextCredit);
+            txtNextOrder->setText(now.nextOrder);
+        }
+    }
+    inform(message);
+    return false;
+}
+
+void frmOptions::okClicked()
+{
+    if (const auto problem = m_columns.check()) {
+        tbsOptions->setCurrentIndex(ProductsPage);
+        cmbCategories->setCurrentIndex(problem->category);
+        inform(ColumnChoice::positionMessage(m_columns.choice().caption(problem->box)));
+        QLineEdit *pos = txtPositions.value(problem->box);
+        if (pos) {
+            pos->setFocus();
+            pos->selectAll();
+        }
+        return;
+    }
+    if (m_dirty && m_companyAvailable) {
+        if (!storeCompany())
+            return;
+        m_dirty = false;
+    }
+    OptionFlags flags;
+    flags.showTips = chkShowTips->isChecked();
+    flags.smartWizards = chkSmartWizards->isChecked();
+    flags.newExplorer = chkNewExplorer->isChecked();
+    flags.write();
+    m_columns.store();
+    accept();
+}
+
+void frmOptions::done(int result)
+{
+    m_record.release();
+    QDialog::done(result);
+}
+
+} // namespace mercanta

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/session.h"
+#include "editors/optionscolumns.h"
+#include "editors/optionsrecord.h"
+
+#include <QDialog>
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace mercanta {
+
+// The options dialog: the company's details, tax registration, sponsor and
+// document counters in its SYSTEMINFO row, the three option flags, and the
+// list columns of each product category.
+class frmOptions : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Page { SystemPage, ClientsPage, DistributorsPage, ProductsPage, CompanyPage, TaxPage, TransactionsPage };
+
+    frmOptions(Session &session, QWidget *owner);
+    ~frmOptions() override;
+
+    bool isDirty() const { return m_dirty; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
+
+private:
+    void buildUi();
+    QWidget *buildSystemPage();
+    QWidget *buildEmptyPage(const QString &outer, const QString &inner, const QString &name);
+    QWidget *buildProductsPage();
+    QWidget *buildCompanyPage();
+    QWidget *buildTaxPage();
+    QWidget *buildTransactionsPage();
+    QLineEdit *addField(QFormLayout *form, const QString &name, const QString &caption, int maxLength);
+    void watchForTabKeys();
+
+    void load();
+    void showPanel(int index);
+    void switchTab(int step);
+    void fillCompany(const CompanyDetails &details);
+    CompanyDetails companyFields() const;
+    void taxBoxChanged();
+    void markDirty();
+
+    void categoryChosen(int index);
+    void showBoxes(const QList<ColumnBox> &boxes);
+    QList<ColumnBox> shownBoxes() const;
+    void columnBoxEdited();
+    void defaultsClicked();
+
+    void okClicked();
+    bool storeCompany();
+    void inform(const QString &text);
+
+    Session &m_session;
+    OptionsRecord m_record;
+    CategoryColumns m_columns;
+    bool m_companyAvailable = true; // false when the row could not be read
+    bool m_dirty = false;
+    bool m_filling = false;
+
+    // Controls; each one's objectName() is its member's name.
+    QTabWidget *tbsOptions = nullptr;
+    QList<QWidget *> panels;
+    QCheckBox *chkShowTips = nullptr;
+    QCheckBox *chkSmartWizards = nullptr;
+    QCheckBox *chkNewExplorer = nullptr;
+    QComboBox *cmbCategories = nullptr;
+    QList<QCheckBox *> chkColumns;
+    QList<QLineEdit *> txtPositions;
+    QPushButton *cmdDefaults = nullptr;
+    QLineEdit *txtCompanyReg = nullptr;
+    QLineEdit *txtAddress1 = nullptr;
+    QLineEdit *txtAddress2 = nullptr;
+    QLineEdit *txtAddress3 = nullptr;
+    QLineEdit *txtAddressCode = nullptr;
+    QLineEdit *txtEMail = nullptr;
+    QLineEdit *txtPhone = nullptr;
+    QLineEdit *txtFacsimile = nullptr;
+    QCheckBox *chkTaxRegistered = nullptr;
+    QLineEdit *txtTaxReg = nullptr;
+    QLineEdit *txtTaxName = nullptr;
+    QLineEdit *txtTaxRate = nullptr;
+    QLineEdit *txtNextInvoice = nullptr;
+    QLineEdit *txtNextCredit = nullptr;
+    QLineEdit *txtNextOrder = nullptr;
+    QLineEdit *txtSponsor = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+};
+
+} // namespace mercanta

@@ -1,0 +1,1044 @@
+#include "app/session.h"
+#include "app/settingsstore.h"
+#include "data/catalogue.h"
+#include "data/datasource.h"
+#include "editors/optionscolumns.h"
+#include "editors/optionsrecord.h"
+#include "editors/ui/frmoptions.h"
+#include "support/modalresponder.h"
+#include "support/testenv.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace mercanta;
+using mercanta::test::ModalResponder;
+using mercanta::test::TestEnv;
+
+namespace {
+
+const QString Company = QStringLiteral("Ledgrove Naturals");
+
+bool exec(QSqlDatabase db, const QString &text)
+{
+    QSqlQuery q(db);
+    const bool ok = q.exec(text);
+    if (!ok)
+        qWarning() << text << q.lastError().text();
+    return ok;
+}
+
+// Every SYSTEMINFO row, column by column, as text ("<null>" for no value).
+QList<QStringList> systemRows(QSqlDatabase db)
+{
+    QList<QStringList> rows;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM SYSTEMINFO ORDER BY ID")))
+        return rows;
+    while (q.next()) {
+        QStringList row;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            row << r.fieldName(i) + QLatin1Char('=') + (r.isNull(i) ? QStringLiteral("<null>") : r.value(i).toString());
+        rows << row;
+    }
+    return rows;
+}
+
+QVariant column(QSqlDatabase db, const QString &name, const QString &company = Company)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE CompanyName = ?").arg(name));
+    q.addBindValue(company);
+    if (!q.exec() || !q.next())
+        return QVariant(QStringLiteral("<no row>"));
+    return q.value(0);
+}
+
+const QStringList ProductColumns = {"Code", "Category", "Description", "CaseLot", "CSRP", "CBV", "CPV", "CDP",
+                                    "CMP", "SRP", "BV", "PV", "DP", "MP", "OnHand", "ReOrderLvl", "ReOrderQty",
+                                    "Maximum", "OnOrder", "Reserved", "HTD", "YTD", "MTD", "Status"};
+
+QString columnsSetting(const QString &id)
+{
+    return SettingsStore::contains(SettingsStore::Columns, id) ? SettingsStore::read(SettingsStore::Columns, id)
+                                                               : QStringLiteral("<absent>");
+}
+
+QString optionSetting(const QString &name)
+{
+    return SettingsStore::contains(SettingsStore::Options, name) ? SettingsStore::read(SettingsStore::Options, name)
+                                                                 : QStringLiteral("<absent>");
+}
+
+} // namespace
+
+class tst_Options : public QObject
+{
+    Q_OBJECT
+
+    QString m_dir;
+    QSqlDatabase m_db;
+    Session m_session;
+
+    template<typename T> static T *child(QWidget *w, const QString &name)
+    {
+        T *c = w->findChild<T *>(name);
+        if (!c)
+            qWarning() << "no control" << name;
+        return c;
+    }
+
+    void openDatabase(const QString &company = Company)
+    {
+        TestEnv::resetSettings();
+        m_dir = TestEnv::newProgramDir();
+        const auto out = DataSource::openMain(m_dir);
+        QVERIFY2(out.status == DataSource::Status::Ok, qPrintable(out.message));
+        m_db = out.connection;
+        m_session.programDir = m_dir;
+        m_session.companyName = company;
+    }
+
+    void insertCompanyRow(const QString &taxReg = QStringLiteral("VAT 4410"))
+    {
+        QSqlQuery q(m_db);
+        QVERIFY(q.prepare("INSERT INTO SYSTEMINFO (CompanyName, CompanyReg, Address1, Address2, Address3, "
+                          "AddressCode, Phone, Facsimile, EMAIL, TaxReg, TaxRate, TaxName, NEXTINVOICE, "
+                          "NEXTCREDIT, NEXTORDER, SPONSOR) VALUES (?, 'CK 1999/01', '12 Mill Lane', 'Upton', "
+                          "NULL, '7700', '021 555 0101', '021 555 0102', 'info@ledgrove.example', ?, 14, 'VAT', "
+                          "17, 4, 9, 'R. Marsh')"));
+        q.addBindValue(m_session.companyName);
+        q.addBindValue(taxReg);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+
+    // The index of the column box captioned with this column name.
+    static int boxOf(frmOptions &dlg, const QString &caption)
+    {
+        for (int i = 1; i <= ColumnChoice::MaxBoxes; ++i) {
+            auto *chk = dlg.findChild<QCheckBox *>(QStringLiteral("chkColumn%1").arg(i));
+            if (chk && chk->text() == caption)
+                return i;
+        }
+        return -1;
+    }
+    static QCheckBox *columnBox(frmOptions &dlg, const QString &caption)
+    {
+        return dlg.findChild<QCheckBox *>(QStringLiteral("chkColumn%1").arg(boxOf(dlg, caption)));
+    }
+    static QLineEdit *positionBox(frmOptions &dlg, const QString &caption)
+    {
+        return dlg.findChild<QLineEdit *>(QStringLiteral("txtPosition%1").arg(boxOf(dlg, caption)));
+    }
+    // "Code=1,Description=2": the ticked boxes and their positions, in box order.
+    static QString shownColumns(frmOptions &dlg)
+    {
+        QStringList parts;
+        for (int i = 1; i <= ColumnChoice::MaxBoxes; ++i) {
+            auto *chk = dlg.findChild<QCheckBox *>(QStringLiteral("chkColumn%1").arg(i));
+            auto *pos = dlg.findChild<QLineEdit *>(QStringLiteral("txtPosition%1").arg(i));
+            if (chk->isChecked())
+                parts << chk->text() + QLatin1Char('=') + pos->text();
+            if (pos->isEnabled() != chk->isChecked())
+                parts << QStringLiteral("(position box of %1 wrongly enabled)").arg(chk->text());
+        }
+        return parts.join(QLatin1Char(','));
+    }
+    // Brings the page holding the control on top, as the user would before using it.
+    static void reveal(QWidget *w)
+    {
+        auto *tabs = w->window()->findChild<QTabWidget *>(QStringLiteral("tbsOptions"));
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(w))
+                tabs->setCurrentIndex(i);
+        }
+    }
+    static void click(QAbstractButton *b)
+    {
+        reveal(b);
+        b->click();
+    }
+    static void chooseCategory(frmOptions &dlg, const QString &description)
+    {
+        auto *cmb = dlg.findChild<QComboBox *>(QStringLiteral("cmbCategories"));
+        reveal(cmb);
+        const int i = cmb->findText(description);
+        QVERIFY2(i >= 0, qPrintable(description));
+        cmb->setCurrentIndex(i);
+    }
+    static void typeInto(QLineEdit *edit, const QString &text)
+    {
+        reveal(edit);
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, text);
+    }
+    // Edits as the user makes them: "Code=1" types a position, "MP-" clears
+    // the box, "CaseLot+" ticks it, "CaseLot+2" ticks it and types 2.
+    static void applyEdits(frmOptions &dlg, const QStringList &edits)
+    {
+        static const QRegularExpression re(QStringLiteral("^(\\w+)([=+-])(.*)$"));
+        for (const QString &e : edits) {
+            const auto m = re.match(e);
+            QVERIFY2(m.hasMatch(), qPrintable(e));
+            QCheckBox *chk = columnBox(dlg, m.captured(1));
+            QVERIFY2(chk, qPrintable(e));
+            if ((m.captured(2) == QLatin1String("+") && !chk->isChecked())
+                || (m.captured(2) == QLatin1String("-") && chk->isChecked()))
+                click(chk);
+            if (m.captured(2) == QLatin1String("=") || !m.captured(3).isEmpty())
+                typeInto(positionBox(dlg, m.captured(1)), m.captured(3));
+        }
+    }
+    void setListView(const QString &id, const QString &listView)
+    {
+        QSqlQuery q(m_db);
+        QVERIFY(q.prepare("UPDATE CATEGORIES SET LISTVIEW = ? WHERE ID = ?"));
+        q.addBindValue(listView.isNull() ? QVariant() : QVariant(listView));
+        q.addBindValue(id);
+        QVERIFY(q.exec());
+    }
+
+private slots:
+    void init() { openDatabase(); }
+    void cleanup()
+    {
+        m_db = QSqlDatabase();
+        DataSource::closeAll();
+    }
+
+    // ---- logic ----
+
+    void parseRate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("rate");
+        QTest::newRow("empty is 0") << "" << true << 0.0;
+        QTest::newRow("blank is 0") << "  " << true << 0.0;
+        QTest::newRow("whole") << "15" << true << 15.0;
+        QTest::newRow("fraction") << "14.5" << true << 14.5;
+        QTest::newRow("upper bound") << "100" << true << 100.0;
+        QTest::newRow("zero") << "0" << true << 0.0;
+        QTest::newRow("words") << "fifteen" << false << 0.0;
+        QTest::newRow("percent sign") << "15%" << false << 0.0;
+        QTest::newRow("negative") << "-1" << false << 0.0;
+        QTest::newRow("above 100") << "100.5" << false << 0.0;
+        QTest::newRow("infinite") << "inf" << false << 0.0;
+        QTest::newRow("not a number") << "nan" << false << 0.0;
+    }
+    void parseRate()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(double, rate);
+        const auto r = OptionsRecord::parseRate(text);
+        QCOMPARE(r.has_value(), valid);
+        if (valid)
+            QCOMPARE(*r, rate);
+    }
+
+    void parsePosition_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position"); // 0: refused
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("99") << "99" << 99;
+        QTest::newRow("leading zero") << "07" << 7;
+        QTest::newRow("blanks") << " 3 " << 3;
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("100") << "100" << 0;
+        QTest::newRow("negative") << "-1" << 0;
+        QTest::newRow("letters") << "ab" << 0;
+        QTest::newRow("fraction") << "1.5" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void parsePosition()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QCOMPARE(ColumnChoice::parsePosition(text).value_or(0), position);
+    }
+
+    void choiceOffersFirstColumns()
+    {
+        const ColumnChoice choice(ProductColumns);
+        QCOMPARE(choice.boxCount(), 14);
+        QCOMPARE(choice.caption(13), QStringLiteral("MP"));
+        QCOMPARE(choice.codeBox(), 0);
+        // A table with fewer columns offers fewer boxes; one with more still 14.
+        QCOMPARE(ColumnChoice(ProductColumns.mid(0, 15)).boxCount(), 5);
+        QCOMPARE(ColumnChoice(ProductColumns.mid(0, 8)).boxCount(), 0);
+        QCOMPARE(ColumnChoice(ProductColumns + QStringList{"X1", "X2"}).boxCount(), 14);
+        // The catalogue gives the same columns.
+        QStringList names;
+        for (const ColumnInfo &c : Catalogue::columns(m_db, "Products"))
+            names << c.name;
+        QCOMPARE(names, ProductColumns);
+    }
+
+    void compose_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("boxes"); // per box: "-" clear, "+" ticked unnumbered, or a position
+        QTest::addColumn<QString>("letters");  // "!n": box n (0-based) has a bad position
+        QTest::newRow("by position") << "A" << "2 - 1 - - - - - - 3" << "CAJ";
+        QTest::newRow("unnumbered after, in box order") << "A" << "1 - + + - - - - - 2" << "AJCD";
+        QTest::newRow("ties in box order") << "A" << "1 - 1 - - - - - - 1" << "ACJ";
+        QTest::newRow("code is always listed") << "A" << "- - 1" << "CA";
+        QTest::newRow("letters beyond the boxes kept in order") << "CAXJO" << "2 - 1 - - - - - - 3" << "CAJXO";
+        QTest::newRow("bad letters of the base dropped") << "Ca?OO" << "1" << "AO";
+        QTest::newRow("empty base keeps every column beyond")
+            << "" << "1" << "AOPQRSTUVWX";
+        QTest::newRow("bad position") << "A" << "1 - 0" << "!2";
+        QTest::newRow("bad position on an unticked box is ignored") << "CA" << "1" << "A";
+    }
+    void compose()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, boxes);
+        QFETCH(QString, letters);
+        const ColumnChoice choice(ProductColumns);
+        QList<ColumnBox> list(choice.boxCount());
+        const QStringList parts = boxes.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int i = 0; i < parts.size(); ++i) {
+            list[i].ticked = parts[i] != QLatin1String("-");
+            if (list[i].ticked && parts[i] != QLatin1String("+"))
+                list[i].position = parts[i];
+        }
+        if (QTest::currentDataTag() == QLatin1String("bad position on an unticked box is ignored"))
+            list[5].position = QStringLiteral("xx");
+        const ColumnChoice::Composed c = choice.compose(list, base);
+        if (letters.startsWith(QLatin1Char('!'))) {
+            QVERIFY(!c.ok());
+            QCOMPARE(c.badBox, letters.mid(1).toInt());
+        } else {
+            QVERIFY(c.ok());
+            QCOMPARE(c.letters, letters);
+        }
+    }
+
+    void boxesForSkipsBadLetters_data()
+    {
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<QString>("shown"); // box:position for ticked boxes
+        QTest::newRow("ACJ") << "ACJ" << "0:1 2:2 9:3";
+        QTest::newRow("beyond the table") << "AZC" << "0:1 2:2";
+        QTest::newRow("repeat") << "ACA" << "0:1 2:2";
+        QTest::newRow("not capitals") << "a@C" << "0: 2:1";
+        QTest::newRow("beyond the boxes") << "OAC" << "0:2 2:3";
+        QTest::newRow("empty is every column") << ""
+                                               << "0:1 1:2 2:3 3:4 4:5 5:6 6:7 7:8 8:9 9:10 10:11 11:12 12:13 13:14";
+    }
+    void boxesForSkipsBadLetters()
+    {
+        QFETCH(QString, letters);
+        QFETCH(QString, shown);
+        const ColumnChoice choice(ProductColumns);
+        QStringList got;
+        const QList<ColumnBox> boxes = choice.boxesFor(letters);
+        for (int i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].ticked)
+                got << QStringLiteral("%1:%2").arg(i).arg(boxes[i].position);
+        }
+        QCOMPARE(got.join(QLatin1Char(' ')), shown);
+    }
+
+    // ---- opening and the company row ----
+
+    void firstStartCancelLeavesRow_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void firstStartCancelLeavesRow()
+    {
+        QFETCH(bool, escape);
+        QVERIFY(systemRows(m_db).isEmpty());
+        ModalResponder responder;
+        {
+            frmOptions dlg(m_session, nullptr);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            QCOMPARE(dlg.windowTitle(), QStringLiteral("Options - ") + Company);
+            QVERIFY(!dlg.isDirty());
+            // The row is there already while the dialog is open.
+            QCOMPARE(systemRows(m_db).size(), 1);
+            child<QLineEdit>(&dlg, "txtAddress1")->setText("typed, then cancelled");
+            child<QCheckBox>(&dlg, "chkShowTips")->setChecked(false);
+            if (escape)
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+            else
+                child<QPushButton>(&dlg, "cmdCancel")->click();
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            QVERIFY(!dlg.isVisible());
+        }
+        QCOMPARE(responder.count(), 0);
+        const QList<QStringList> rows = systemRows(m_db);
+        QCOMPARE(rows.size(), 1);
+        const QStringList expected = {"ID=1", "CompanyName=" + Company, "CompanyReg=", "Address1=", "Address2=",
+                                      "Address3=", "AddressCode=", "Phone=", "Facsimile=", "EMAIL=", "TaxReg=",
+                                      "TaxRate=0", "TaxName=", "NEXTINVOICE=1", "NEXTCREDIT=1", "NEXTORDER=1",
+                                      "SPONSOR="};
+        QCOMPARE(rows[0], expected);
+        QCOMPARE(optionSetting("Show Tips at Startup"), QStringLiteral("<absent>"));
+        // Opened again, the row is found rather than made twice.
+        { frmOptions again(m_session, nullptr); }
+        QCOMPARE(systemRows(m_db).size(), 1);
+    }
+
+    void opensExistingRow_data()
+    {
+        QTest::addColumn<QString>("taxReg");
+        QTest::newRow("registered") << "VAT 4410";
+        QTest::newRow("not registered") << "";
+    }
+    void opensExistingRow()
+    {
+        QFETCH(QString, taxReg);
+        insertCompanyRow(taxReg);
+        // Another company's row is not the one shown.
+        QVERIFY(exec(m_db, "INSERT INTO SYSTEMINFO (CompanyName, Address1) VALUES ('Other Co', 'elsewhere')"));
+        frmOptions dlg(m_session, nullptr);
+        QCOMPARE(child<QLineEdit>(&dlg, "txtCompanyReg")->text(), QStringLiteral("CK 1999/01"));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtAddress1")->text(), QStringLiteral("12 Mill Lane"));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtAddress3")->text(), QString());
+        QCOMPARE(child<QLineEdit>(&dlg, "txtEMail")->text(), QStringLiteral("info@ledgrove.example"));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtTaxReg")->text(), taxReg);
+        QCOMPARE(child<QLineEdit>(&dlg, "txtTaxRate")->text(), QStringLiteral("14"));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtNextInvoice")->text(), QStringLiteral("17"));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtNextCredit")->text(), QStringLiteral("4"));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtNextOrder")->text(), QStringLiteral("9"));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtSponsor")->text(), QStringLiteral("R. Marsh"));
+        const bool registered = !taxReg.isEmpty();
+        reveal(child<QCheckBox>(&dlg, "chkTaxRegistered"));
+        QCOMPARE(child<QCheckBox>(&dlg, "chkTaxRegistered")->isChecked(), registered);
+        for (const char *name : {"txtTaxReg", "txtTaxName", "txtTaxRate"})
+            QCOMPARE(child<QLineEdit>(&dlg, name)->isEnabled(), registered);
+        QVERIFY(!dlg.isDirty());
+        QCOMPARE(systemRows(m_db).size(), 2);
+        // The tax box switches the three fields.
+        click(child<QCheckBox>(&dlg, "chkTaxRegistered"));
+        for (const char *name : {"txtTaxReg", "txtTaxName", "txtTaxRate"})
+            QCOMPARE(child<QLineEdit>(&dlg, name)->isEnabled(), !registered);
+    }
+
+    void windowLayout_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("maxLength");
+        QTest::newRow("CompanyReg") << "CompanyReg" << "Registration Number:" << 30;
+        QTest::newRow("Address1") << "Address1" << "Line 1:" << 30;
+        QTest::newRow("Address2") << "Address2" << "Line 2:" << 30;
+        QTest::newRow("Address3") << "Address3" << "Line 3:" << 30;
+        QTest::newRow("AddressCode") << "AddressCode" << "Code:" << 15;
+        QTest::newRow("EMail") << "EMail" << "e-Mail:" << 30;
+        QTest::newRow("Phone") << "Phone" << "Telephone:" << 20;
+        QTest::newRow("Facsimile") << "Facsimile" << "Facsimile:" << 20;
+        QTest::newRow("TaxReg") << "TaxReg" << "Registration Number:" << 30;
+        QTest::newRow("TaxName") << "TaxName" << "Sales Tax Name:" << 20;
+        QTest::newRow("TaxRate") << "TaxRate" << "Current Rate:" << 20;
+        QTest::newRow("NextInvoice") << "NextInvoice" << "Next Invoice:" << 30;
+        QTest::newRow("NextCredit") << "NextCredit" << "Next Credit Note:" << 20;
+        QTest::newRow("NextOrder") << "NextOrder" << "Next Order:" << 20;
+        QTest::newRow("Sponsor") << "Sponsor" << "Sponsor:" << 20;
+    }
+    void windowLayout()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        QFETCH(int, maxLength);
+        frmOptions dlg(m_session, nullptr);
+        QLineEdit *edit = child<QLineEdit>(&dlg, "txt" + field);
+        QVERIFY(edit);
+        QCOMPARE(edit->maxLength(), maxLength);
+        QCOMPARE(child<QLabel>(&dlg, "lbl" + field)->text(), caption);
+        QCOMPARE(edit->isReadOnly(), field.startsWith(QLatin1String("Next")));
+
+        auto *tabs = child<QTabWidget>(&dlg, "tbsOptions");
+        QStringList names;
+        for (int i = 0; i < tabs->count(); ++i)
+            names << tabs->tabText(i);
+        QCOMPARE(names, QStringList({"System", "Clients", "Distributors", "Products", "Company", "Tax",
+                                     "Transactions"}));
+        QCOMPARE(tabs->currentIndex(), 0);
+        for (int i = 0; i < tabs->count(); ++i)
+            QCOMPARE(tabs->widget(i)->isEnabled(), i == 0);
+        auto *ok = child<QPushButton>(&dlg, "cmdOK");
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QVERIFY(ok->isDefault());
+        QCOMPARE(child<QPushButton>(&dlg, "cmdCancel")->text(), QStringLiteral("Cancel"));
+        auto *help = child<QPushButton>(&dlg, "cmdHelp");
+        QCOMPARE(help->text(), QStringLiteral("Help"));
+        QVERIFY(!help->isEnabled());
+        QCOMPARE(child<QCheckBox>(&dlg, "chkNewExplorer")->toolTip(), QStringLiteral("New or Old Type Explorer"));
+        QCOMPARE(child<QCheckBox>(&dlg, "chkShowTips")->text(), QStringLiteral("Show Tips at start-up"));
+        QCOMPARE(child<QCheckBox>(&dlg, "chkTaxRegistered")->text(),
+                 QStringLiteral("My company is registered for Sales Tax"));
+        for (const char *frame : {"fraSystem", "fraClientsParameters", "fraClients", "fraDistributorsParameters",
+                                  "fraDistributors", "fraProductCategories", "fraCompany", "fraAddress", "fraTax",
+                                  "fraTransactions"})
+            QVERIFY2(dlg.findChild<QGroupBox *>(frame), frame);
+        QVERIFY(dlg.width() >= 412 && dlg.height() >= 328);
+        QCOMPARE(dlg.minimumSize(), dlg.maximumSize()); // fixed border
+    }
+
+    void onlySystemBoxChangedLeavesRow()
+    {
+        insertCompanyRow();
+        const QList<QStringList> before = systemRows(m_db);
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        click(child<QCheckBox>(&dlg, "chkSmartWizards"));
+        // Products page edits do not count as company changes either.
+        chooseCategory(dlg, "Nutrition");
+        QVERIFY(!dlg.isDirty());
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(responder.count(), 0);
+        QCOMPARE(systemRows(m_db), before);
+        QCOMPARE(optionSetting("Show Tips at Startup"), QStringLiteral("1"));
+        QCOMPARE(optionSetting("Enable Smart Wizards"), QStringLiteral("0"));
+        QCOMPARE(optionSetting("Enable New Explorer"), QStringLiteral("1"));
+        // A category that was only looked at gets no setting.
+        QCOMPARE(columnsSetting("AC"), QStringLiteral("<absent>"));
+    }
+
+    void dirtyOnlyFromCompanyPages_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("dirty");
+        QTest::newRow("System box") << "chkNewExplorer" << false;
+        QTest::newRow("column box") << "chkColumn4" << false;
+        QTest::newRow("position box") << "txtPosition3" << false;
+        QTest::newRow("company field") << "txtPhone" << true;
+        QTest::newRow("address field") << "txtAddressCode" << true;
+        QTest::newRow("tax box") << "chkTaxRegistered" << true;
+        QTest::newRow("tax field") << "txtTaxName" << true;
+        QTest::newRow("sponsor") << "txtSponsor" << true;
+    }
+    void dirtyOnlyFromCompanyPages()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, dirty);
+        insertCompanyRow();
+        frmOptions dlg(m_session, nullptr);
+        QVERIFY(!dlg.isDirty());
+        if (auto *chk = dlg.findChild<QCheckBox *>(control))
+            click(chk);
+        else if (auto *edit = dlg.findChild<QLineEdit *>(control))
+            typeInto(edit, "9");
+        else
+            QFAIL(qPrintable(control));
+        QCOMPARE(dlg.isDirty(), dirty);
+    }
+
+    void clearingTaxBoxKeepsRateAndName()
+    {
+        insertCompanyRow();
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        click(child<QCheckBox>(&dlg, "chkTaxRegistered"));
+        QVERIFY(dlg.isDirty());
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(responder.count(), 0);
+        QCOMPARE(column(m_db, "TaxReg").toString(), QString());
+        QVERIFY(!column(m_db, "TaxReg").isNull());
+        QCOMPARE(column(m_db, "TaxRate").toDouble(), 14.0);
+        QCOMPARE(column(m_db, "TaxName").toString(), QStringLiteral("VAT"));
+        QCOMPARE(column(m_db, "NEXTINVOICE").toInt(), 17);
+    }
+
+    void tickedTaxBoxWithoutNumber()
+    {
+        insertCompanyRow(QString());
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        click(child<QCheckBox>(&dlg, "chkTaxRegistered"));
+        typeInto(child<QLineEdit>(&dlg, "txtTaxRate"), "15");
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.texts(),
+                 QStringList("You have omitted your Tax Registration number. "
+                             "Mercanta will not consider you as registered for Tax."));
+        QCOMPARE(responder.icons(), QList<QMessageBox::Icon>{QMessageBox::NoIcon});
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(column(m_db, "TaxReg").toString(), QString());
+        QCOMPARE(column(m_db, "TaxRate").toDouble(), 15.0);
+    }
+
+    void rateMustBeNumber_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("empty is 0") << "" << true << 0.0;
+        QTest::newRow("fraction") << "12.5" << true << 12.5;
+        QTest::newRow("100") << "100" << true << 100.0;
+        QTest::newRow("text") << "standard" << false << 0.0;
+        QTest::newRow("negative") << "-5" << false << 0.0;
+        QTest::newRow("above 100") << "250" << false << 0.0;
+    }
+    void rateMustBeNumber()
+    {
+        QFETCH(QString, rate);
+        QFETCH(bool, accepted);
+        QFETCH(double, stored);
+        insertCompanyRow();
+        const QList<QStringList> before = systemRows(m_db);
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        typeInto(child<QLineEdit>(&dlg, "txtAddress2"), "Lower Upton");
+        typeInto(child<QLineEdit>(&dlg, "txtTaxRate"), rate);
+        click(child<QCheckBox>(&dlg, "chkShowTips"));
+        applyEdits(dlg, {"CaseLot+"});
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        if (accepted) {
+            QCOMPARE(responder.count(), 0);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(column(m_db, "TaxRate").toDouble(), stored);
+            QCOMPARE(column(m_db, "Address2").toString(), QStringLiteral("Lower Upton"));
+            QCOMPARE(optionSetting("Show Tips at Startup"), QStringLiteral("0"));
+            return;
+        }
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts()[0].contains("Current Rate"), qPrintable(responder.texts()[0]));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(child<QTabWidget>(&dlg, "tbsOptions")->currentIndex(), int(frmOptions::TaxPage));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtTaxRate")->text(), rate);
+        QCOMPARE(child<QLineEdit>(&dlg, "txtAddress2")->text(), QStringLiteral("Lower Upton"));
+        // Nothing at all is stored.
+        QCOMPARE(systemRows(m_db), before);
+        QCOMPARE(optionSetting("Show Tips at Startup"), QStringLiteral("<absent>"));
+        QCOMPARE(columnsSetting("BE"), QStringLiteral("<absent>"));
+        // Put right, it goes through.
+        typeInto(child<QLineEdit>(&dlg, "txtTaxRate"), "15");
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(column(m_db, "TaxRate").toDouble(), 15.0);
+        QCOMPARE(columnsSetting("BE"), QStringLiteral("CAJMDO"));
+    }
+
+    void companyNameWithApostrophe()
+    {
+        const QString name = QStringLiteral("O'Neil's Naturals");
+        m_session.companyName = name;
+        {
+            ModalResponder responder;
+            frmOptions dlg(m_session, nullptr);
+            QCOMPARE(dlg.windowTitle(), QStringLiteral("Options - O'Neil's Naturals"));
+            typeInto(child<QLineEdit>(&dlg, "txtAddress1"), "1 O'Connell St");
+            typeInto(child<QLineEdit>(&dlg, "txtSponsor"), "D'Arcy");
+            child<QPushButton>(&dlg, "cmdOK")->click();
+            QCOMPARE(responder.count(), 0);
+        }
+        QCOMPARE(systemRows(m_db).size(), 1);
+        QCOMPARE(column(m_db, "Address1", name).toString(), QStringLiteral("1 O'Connell St"));
+        frmOptions again(m_session, nullptr);
+        QCOMPARE(child<QLineEdit>(&again, "txtSponsor")->text(), QStringLiteral("D'Arcy"));
+        QCOMPARE(systemRows(m_db).size(), 1);
+    }
+
+    void changedMeanwhileRefused()
+    {
+        insertCompanyRow();
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        typeInto(child<QLineEdit>(&dlg, "txtAddress2"), "Lower Upton");
+        // The transaction window numbers an invoice meanwhile, and someone edits the phone.
+        QSqlError err;
+        QSqlDatabase other = DataSource::openPrivateConnection(m_dir, &err);
+        QVERIFY2(other.isOpen(), qPrintable(err.text()));
+        QVERIFY(exec(other, "UPDATE SYSTEMINFO SET NEXTINVOICE = 18, Phone = '021 555 0199'"));
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts()[0].contains("changed elsewhere"), qPrintable(responder.texts()[0]));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(child<QLineEdit>(&dlg, "txtAddress2")->text(), QStringLiteral("Lower Upton"));
+        QCOMPARE(column(m_db, "Address2").toString(), QStringLiteral("Upton"));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtNextInvoice")->text(), QStringLiteral("18"));
+        // OK again stores the entries over the other change, but not the counter.
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 1);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(column(m_db, "Address2").toString(), QStringLiteral("Lower Upton"));
+        QCOMPARE(column(m_db, "Phone").toString(), QStringLiteral("021 555 0101"));
+        QCOMPARE(column(m_db, "NEXTINVOICE").toInt(), 18);
+    }
+
+    void removedMeanwhileStoredAnew()
+    {
+        insertCompanyRow();
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        typeInto(child<QLineEdit>(&dlg, "txtSponsor"), "J. Vale");
+        QVERIFY(exec(m_db, "DELETE FROM SYSTEMINFO"));
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts()[0].contains("removed elsewhere"), qPrintable(responder.texts()[0]));
+        QVERIFY(dlg.isVisible());
+        QVERIFY(systemRows(m_db).isEmpty());
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(systemRows(m_db).size(), 1);
+        QCOMPARE(column(m_db, "SPONSOR").toString(), QStringLiteral("J. Vale"));
+        QCOMPARE(column(m_db, "NEXTINVOICE").toInt(), 17);
+    }
+
+    void databaseRefusalKeepsDialogOpen()
+    {
+        insertCompanyRow();
+        QVERIFY(exec(m_db, "CREATE TRIGGER no_change BEFORE UPDATE ON SYSTEMINFO "
+                           "BEGIN SELECT RAISE(ABORT, 'details are frozen'); END"));
+        const QList<QStringList> before = systemRows(m_db);
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        typeInto(child<QLineEdit>(&dlg, "txtFacsimile"), "none");
+        click(child<QCheckBox>(&dlg, "chkNewExplorer"));
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts()[0].contains("refused"), qPrintable(responder.texts()[0]));
+        QVERIFY2(responder.texts()[0].contains("details are frozen"), qPrintable(responder.texts()[0]));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(systemRows(m_db), before);
+        QCOMPARE(optionSetting("Enable New Explorer"), QStringLiteral("<absent>"));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtFacsimile")->text(), QStringLiteral("none"));
+        QVERIFY(exec(m_db, "DROP TRIGGER no_change"));
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(column(m_db, "Facsimile").toString(), QStringLiteral("none"));
+        QCOMPARE(optionSetting("Enable New Explorer"), QStringLiteral("0"));
+    }
+
+    void creationRefusedIsRetriedOnOk()
+    {
+        QVERIFY(exec(m_db, "CREATE TRIGGER no_insert BEFORE INSERT ON SYSTEMINFO "
+                           "BEGIN SELECT RAISE(ABORT, 'read-only copy'); END"));
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts()[0].contains("could not be created"), qPrintable(responder.texts()[0]));
+        QVERIFY(systemRows(m_db).isEmpty());
+        QVERIFY(dlg.isDirty());
+        QVERIFY(exec(m_db, "DROP TRIGGER no_insert"));
+        typeInto(child<QLineEdit>(&dlg, "txtSponsor"), "K. Oduya");
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(systemRows(m_db).size(), 1);
+        QCOMPARE(column(m_db, "SPONSOR").toString(), QStringLiteral("K. Oduya"));
+        QCOMPARE(column(m_db, "NEXTORDER").toInt(), 1);
+    }
+
+    void unreadableRowLeavesCompanyPagesOff()
+    {
+        QVERIFY(exec(m_db, "DROP TABLE SYSTEMINFO"));
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts()[0].contains("could not be read"), qPrintable(responder.texts()[0]));
+        auto *tabs = child<QTabWidget>(&dlg, "tbsOptions");
+        for (int page : {int(frmOptions::CompanyPage), int(frmOptions::TaxPage), int(frmOptions::TransactionsPage)}) {
+            tabs->setCurrentIndex(page);
+            QVERIFY(!tabs->widget(page)->isEnabled());
+        }
+        tabs->setCurrentIndex(frmOptions::SystemPage);
+        QVERIFY(tabs->widget(frmOptions::SystemPage)->isEnabled());
+        click(child<QCheckBox>(&dlg, "chkShowTips"));
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 1);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(optionSetting("Show Tips at Startup"), QStringLiteral("0"));
+    }
+
+    // ---- System page ----
+
+    void systemBoxesFromSettings_data()
+    {
+        QTest::addColumn<QString>("stored"); // null: absent
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("absent") << QString() << true;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("True") << "True" << true;
+        QTest::newRow("False") << "False" << false;
+    }
+    void systemBoxesFromSettings()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, ticked);
+        const QStringList names = {"Show Tips at Startup", "Enable Smart Wizards", "Enable New Explorer"};
+        const QStringList boxes = {"chkShowTips", "chkSmartWizards", "chkNewExplorer"};
+        for (int i = 0; i < 3; ++i) {
+            TestEnv::resetSettings();
+            if (!stored.isNull())
+                SettingsStore::write(SettingsStore::Options, names[i], stored);
+            ModalResponder responder;
+            frmOptions dlg(m_session, nullptr);
+            for (int j = 0; j < 3; ++j)
+                QCOMPARE(child<QCheckBox>(&dlg, boxes[j])->isChecked(), j == i ? ticked : true);
+            child<QPushButton>(&dlg, "cmdOK")->click();
+            for (int j = 0; j < 3; ++j)
+                QCOMPARE(optionSetting(names[j]), (j == i ? ticked : true) ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    }
+
+    void ctrlTabWraps()
+    {
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *tabs = child<QTabWidget>(&dlg, "tbsOptions");
+        auto current = [&] { return tabs->currentIndex(); };
+        auto onlyCurrentEnabled = [&] {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->widget(i)->isEnabled() != (i == tabs->currentIndex()))
+                    return false;
+            }
+            return true;
+        };
+        QCOMPARE(current(), 0);
+        QTest::keyClick(child<QCheckBox>(&dlg, "chkShowTips"), Qt::Key_Backtab,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(current(), int(frmOptions::TransactionsPage));
+        QVERIFY(onlyCurrentEnabled());
+        // From a field that has the focus.
+        QLineEdit *sponsor = child<QLineEdit>(&dlg, "txtSponsor");
+        sponsor->setFocus();
+        QTest::keyClick(sponsor, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(current(), int(frmOptions::SystemPage));
+        QVERIFY(onlyCurrentEnabled());
+        QCOMPARE(sponsor->text(), QString());
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&dlg, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(current(), int(frmOptions::CompanyPage));
+        QLineEdit *reg = child<QLineEdit>(&dlg, "txtCompanyReg");
+        reg->setFocus();
+        QTest::keyClick(reg, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(current(), int(frmOptions::TaxPage));
+        QTest::keyClick(child<QLineEdit>(&dlg, "txtTaxRate"), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(current(), int(frmOptions::CompanyPage));
+        QVERIFY(onlyCurrentEnabled());
+        // A plain Tab still moves between fields and leaves the page alone.
+        QTest::keyClick(reg, Qt::Key_Tab);
+        QCOMPARE(current(), int(frmOptions::CompanyPage));
+        QVERIFY(!dlg.isDirty());
+    }
+
+    // ---- Products page ----
+
+    void productsPageCaptions()
+    {
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        reveal(child<QComboBox>(&dlg, "cmbCategories"));
+        for (int i = 1; i <= 14; ++i) {
+            auto *chk = child<QCheckBox>(&dlg, QStringLiteral("chkColumn%1").arg(i));
+            QCOMPARE(chk->text(), ProductColumns[i - 1]);
+            QCOMPARE(chk->isEnabled(), i != 1);
+            QCOMPARE(child<QLineEdit>(&dlg, QStringLiteral("txtPosition%1").arg(i))->maxLength(), 2);
+        }
+        QVERIFY(!dlg.findChild<QCheckBox *>("chkColumn15"));
+        // Two columns of seven: box 8 stands right of box 1, at the same height.
+        auto *one = child<QCheckBox>(&dlg, "chkColumn1");
+        auto *seven = child<QCheckBox>(&dlg, "chkColumn7");
+        auto *eight = child<QCheckBox>(&dlg, "chkColumn8");
+        QCOMPARE(eight->y(), one->y());
+        QVERIFY(eight->x() > one->x());
+        QVERIFY(seven->y() > one->y());
+        QCOMPARE(seven->x(), one->x());
+        auto *cmb = child<QComboBox>(&dlg, "cmbCategories");
+        QStringList entries;
+        for (int i = 0; i < cmb->count(); ++i)
+            entries << cmb->itemText(i);
+        QCOMPARE(entries, QStringList({"Audio & Video", "Business Kits", "Catalogues", "Cosmetics & Fragrances",
+                                       "Home Care", "Nutrition", "Personal Care", "Product Brochures",
+                                       "Promotional Items", "Stationery & Forms", "Training Manuals"}));
+        QCOMPARE(cmb->currentIndex(), 0);
+        QCOMPARE(shownColumns(dlg), QStringLiteral("Code=2,Description=1,SRP=3,DP=4"));
+        QCOMPARE(child<QPushButton>(&dlg, "cmdDefaults")->text(), QStringLiteral("Defaults"));
+    }
+
+    void categoryShowsColumnsInUse_data()
+    {
+        QTest::addColumn<QString>("listView");
+        QTest::addColumn<QString>("setting"); // null: absent
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ACJ") << "ACJ" << QString() << "Code=1,Description=2,SRP=3";
+        QTest::newRow("beyond the table skipped") << "AZC" << QString() << "Code=1,Description=2";
+        QTest::newRow("repeat skipped") << "ACAC" << QString() << "Code=1,Description=2";
+        QTest::newRow("no code") << "JC" << QString() << "Code=,Description=2,SRP=1";
+        QTest::newRow("beyond the boxes") << "CAJMNLKO" << QString()
+                                          << "Code=2,Description=1,SRP=3,BV=7,PV=6,DP=4,MP=5";
+        QTest::newRow("setting wins") << "ACJ" << "DA" << "Code=2,CaseLot=1";
+        QTest::newRow("empty setting is every column")
+            << "ACJ" << ""
+            << "Code=1,Category=2,Description=3,CaseLot=4,CSRP=5,CBV=6,CPV=7,CDP=8,CMP=9,SRP=10,BV=11,PV=12,DP=13,MP=14";
+        QTest::newRow("no LISTVIEW") << QString() << QString()
+                                     << "Code=1,Category=2,Description=3,CaseLot=4,CSRP=5,CBV=6,CPV=7,CDP=8,CMP=9,"
+                                        "SRP=10,BV=11,PV=12,DP=13,MP=14";
+    }
+    void categoryShowsColumnsInUse()
+    {
+        QFETCH(QString, listView);
+        QFETCH(QString, setting);
+        QFETCH(QString, shown);
+        setListView("AA", listView);
+        if (!setting.isNull())
+            SettingsStore::write(SettingsStore::Columns, "AA", setting);
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        chooseCategory(dlg, "Personal Care");
+        QCOMPARE(shownColumns(dlg), shown);
+        // Choosing another category and back shows it afresh.
+        chooseCategory(dlg, "Home Care");
+        QCOMPARE(shownColumns(dlg), QStringLiteral("Code=2,Description=1,SRP=3,BV=7,PV=6,DP=4,MP=5"));
+        chooseCategory(dlg, "Personal Care");
+        QCOMPARE(shownColumns(dlg), shown);
+        // Looking stores nothing.
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 0);
+        QCOMPARE(columnsSetting("AA"), setting.isNull() ? QStringLiteral("<absent>") : setting);
+    }
+
+    void okStoresColumnChoice_data()
+    {
+        QTest::addColumn<QString>("setting"); // AA's setting; null: absent (LISTVIEW "CAJMNLKO")
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("swap first two") << QString() << QStringList{"Code=1", "Description=2"} << "ACJMNLKO";
+        QTest::newRow("clear one") << QString() << QStringList{"SRP-"} << "CAMNLKO";
+        QTest::newRow("tick one without position") << QString() << QStringList{"CaseLot+"} << "CAJMNLKDO";
+        QTest::newRow("tie goes by box order") << QString() << QStringList{"CaseLot+1"} << "CDAJMNLKO";
+        QTest::newRow("move to the end") << QString() << QStringList{"Description=99"} << "AJMNLKCO";
+        QTest::newRow("cleared position goes after") << QString() << QStringList{"Code="} << "CJMNLKAO";
+        QTest::newRow("from a setting") << "JA" << QStringList{"CMP+3", "Code=1", "SRP=2"} << "AJI";
+        QTest::newRow("setting beyond the boxes kept") << "ARJQ" << QStringList{"SRP=1", "Code=2"} << "JARQ";
+        QTest::newRow("tick and clear again") << QString() << QStringList{"CBV+", "CBV-"} << "CAJMNLKO";
+    }
+    void okStoresColumnChoice()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, stored);
+        if (!setting.isNull())
+            SettingsStore::write(SettingsStore::Columns, "AA", setting);
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        chooseCategory(dlg, "Personal Care");
+        applyEdits(dlg, edits);
+        QVERIFY(!dlg.isDirty());
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 0);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(columnsSetting("AA"), stored);
+        QCOMPARE(columnsSetting("AB"), QStringLiteral("<absent>"));
+    }
+
+    void editsKeptPerCategory()
+    {
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        chooseCategory(dlg, "Personal Care");
+        applyEdits(dlg, {"SRP-"});
+        chooseCategory(dlg, "Catalogues");
+        applyEdits(dlg, {"CaseLot+", "Code=1", "Description=2"});
+        chooseCategory(dlg, "Nutrition");
+        chooseCategory(dlg, "Personal Care");
+        QCOMPARE(shownColumns(dlg), QStringLiteral("Code=2,Description=1,BV=7,PV=6,DP=4,MP=5"));
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 0);
+        QCOMPARE(columnsSetting("AA"), QStringLiteral("CAMNLKO"));
+        QCOMPARE(columnsSetting("BB"), QStringLiteral("ACJMDO"));
+        QCOMPARE(columnsSetting("AC"), QStringLiteral("<absent>"));
+        QCOMPARE(columnsSetting("BE"), QStringLiteral("<absent>"));
+    }
+
+    void badPositionRefused_data()
+    {
+        QTest::addColumn<QString>("position");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("letters") << "x1";
+        QTest::newRow("negative") << "-3";
+    }
+    void badPositionRefused()
+    {
+        QFETCH(QString, position);
+        insertCompanyRow();
+        const QList<QStringList> before = systemRows(m_db);
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        chooseCategory(dlg, "Home Care");
+        applyEdits(dlg, {"MP=" + position});
+        chooseCategory(dlg, "Nutrition");
+        typeInto(child<QLineEdit>(&dlg, "txtPhone"), "021 555 0177");
+        click(child<QCheckBox>(&dlg, "chkShowTips"));
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 1);
+        QCOMPARE(responder.texts()[0], QStringLiteral("The position of the column \"MP\" must be a whole number from 1 to 99."));
+        QVERIFY(dlg.isVisible());
+        // The page shows the category and the box in question.
+        QCOMPARE(child<QTabWidget>(&dlg, "tbsOptions")->currentIndex(), int(frmOptions::ProductsPage));
+        QCOMPARE(child<QComboBox>(&dlg, "cmbCategories")->currentText(), QStringLiteral("Home Care"));
+        QCOMPARE(positionBox(dlg, "MP")->text(), position);
+        QCOMPARE(columnsSetting("AB"), QStringLiteral("<absent>"));
+        QCOMPARE(optionSetting("Show Tips at Startup"), QStringLiteral("<absent>"));
+        QCOMPARE(systemRows(m_db), before);
+        typeInto(positionBox(dlg, "MP"), "1");
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(columnsSetting("AB"), QStringLiteral("CNAJMLKO"));
+        QCOMPARE(column(m_db, "Phone").toString(), QStringLiteral("021 555 0177"));
+    }
+
+    void defaultsRestoresListView_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK stores") << true;
+        QTest::newRow("Cancel stores nothing") << false;
+    }
+    void defaultsRestoresListView()
+    {
+        QFETCH(bool, ok);
+        SettingsStore::write(SettingsStore::Columns, "AA", QStringLiteral("AD"));
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        chooseCategory(dlg, "Personal Care");
+        QCOMPARE(shownColumns(dlg), QStringLiteral("Code=1,CaseLot=2"));
+        child<QPushButton>(&dlg, "cmdDefaults")->click();
+        QCOMPARE(shownColumns(dlg), QStringLiteral("Code=2,Description=1,SRP=3,BV=7,PV=6,DP=4,MP=5"));
+        child<QPushButton>(&dlg, ok ? "cmdOK" : "cmdCancel")->click();
+        QCOMPARE(responder.count(), 0);
+        QCOMPARE(columnsSetting("AA"), ok ? QStringLiteral("CAJMNLKO") : QStringLiteral("AD"));
+    }
+};
+
+MERCANTA_TEST_MAIN(tst_Options)
+#include "tst_options.moc"
