@@ -1,0 +1,191 @@
+#include "app/companyname.h"
+#include "app/programinfo.h"
+#include "app/settingsstore.h"
+#include "app/ui/startup.h"
+#include "data/datasource.h"
+#include "explorer/ui/frmexplorer.h"
+#include "support/modalresponder.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace mercanta;
+using mercanta::test::ModalResponder;
+using mercanta::test::TestEnv;
+
+namespace {
+
+int systemInfoRows(const QString &name)
+{
+    QSqlQuery q(DataSource::main());
+    q.prepare("SELECT COUNT(*) FROM SYSTEMINFO WHERE CompanyName = ?");
+    q.addBindValue(name);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+void seedCompany(const QString &name, bool withRow, const QString &dir)
+{
+    CompanyName::store(name);
+    if (withRow) {
+        QSqlError err;
+        QSqlDatabase db = DataSource::openConnection(DataSource::connectText(dir), "seed", &err);
+        QSqlQuery q(db);
+        q.prepare("INSERT INTO SYSTEMINFO (CompanyName) VALUES (?)");
+        q.addBindValue(name);
+        QVERIFY(q.exec());
+        q.finish();
+        db.close();
+    }
+}
+
+} // namespace
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { TestEnv::resetSettings(); }
+    void cleanup()
+    {
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows)
+            w->close();
+        DataSource::closeAll();
+    }
+
+    void firstStartAsksNameRegistersAndOpensOptions()
+    {
+        TestEnv::resetOdbcIni();
+        const QString dir = TestEnv::newProgramDir();
+        ModalResponder responder;
+        responder.queueText(QStringLiteral("O'Hara & Sons"));
+        bool optionsShown = false;
+        responder.setOtherHandler([&](QWidget *w) {
+            if (w->objectName() == QLatin1String("frmOptions")) {
+                optionsShown = true;
+                QVERIFY(w->windowTitle() == "Options - O'Hara & Sons");
+                static_cast<QDialog *>(w)->reject();
+            }
+        });
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Running);
+        QCOMPARE(responder.texts().value(0), CompanyName::promptText());
+        QVERIFY(optionsShown);
+        QCOMPARE(CompanyName::stored(), QStringLiteral("O'Hara & Sons"));
+        QVERIFY(startup.explorer()->isVisible());
+        QCOMPARE(startup.explorer()->windowTitle(), ProgramInfo::mainCaption("O'Hara & Sons"));
+        QVERIFY(startup.tipWindow() && startup.tipWindow()->isVisible()); // absent setting: shown
+        // Cancelling the options dialog still leaves the company's row.
+        QCOMPARE(systemInfoRows("O'Hara & Sons"), 1);
+        QSettings ini(TestEnv::odbcIniPath(), QSettings::IniFormat);
+        QCOMPARE(ini.value("mdbMercanta/Database").toString(), dir + "/Mercanta.mdb");
+    }
+
+    void knownCompanyStartsQuietly_data()
+    {
+        QTest::addColumn<QString>("tips");
+        QTest::addColumn<bool>("tipShown");
+        QTest::newRow("tips off") << "0" << false;
+        QTest::newRow("tips on") << "1" << true;
+        QTest::newRow("not a number") << "maybe" << true;
+    }
+    void knownCompanyStartsQuietly()
+    {
+        QFETCH(QString, tips);
+        QFETCH(bool, tipShown);
+        const QString dir = TestEnv::newProgramDir();
+        seedCompany("Acme", true, dir);
+        SettingsStore::write("Options", "Show Tips at Startup", tips);
+        ModalResponder responder;
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Running);
+        QCOMPARE(responder.count(), 0); // no prompt, no options dialog, no short-date message
+        QCOMPARE(bool(startup.tipWindow()), tipShown);
+    }
+
+    void emptyCompanyNameIsStoredOnce()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        {
+            ModalResponder responder;
+            responder.queueText(QString(), false); // cancelled
+            responder.setOtherHandler([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+            Startup startup(dir);
+            QCOMPARE(startup.start(), Startup::Result::Running);
+            QCOMPARE(responder.count(), 1);
+        }
+        DataSource::closeAll();
+        QVERIFY(CompanyName::isStored());
+        QCOMPARE(CompanyName::stored(), QString());
+        ModalResponder responder;
+        Startup again(dir);
+        QCOMPARE(again.start(), Startup::Result::Running);
+        QCOMPARE(responder.count(), 0); // asked only once; the empty name's row exists now
+    }
+
+    void missingDatabaseEndsWithMessage()
+    {
+        const QString dir = TestEnv::newProgramDir(false);
+        ModalResponder responder;
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Failed);
+        QCOMPARE(responder.count(), 1);
+        QVERIFY(responder.texts()[0].contains(dir + "/Mercanta.mdb"));
+        QVERIFY(!QFile::exists(dir + "/Mercanta.mdb"));
+        QVERIFY(!CompanyName::isStored()); // no setting written
+    }
+
+    void secondCopyRaisesFirstAndEnds()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        seedCompany("Acme / Partners", true, dir);
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        Startup first(dir);
+        QCOMPARE(first.start(), Startup::Result::Running);
+        first.explorer()->showMinimized();
+        QTRY_VERIFY(first.explorer()->isMinimized());
+
+        Startup second(dir);
+        QCOMPARE(second.start(), Startup::Result::AlreadyRunning);
+        QVERIFY(!second.explorer());
+        QTRY_VERIFY(!first.explorer()->isMinimized());
+        // The first copy's connection still works.
+        QCOMPARE(systemInfoRows("Acme / Partners"), 1);
+    }
+
+    void closingStoresPlacementUnlessMinimised()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        seedCompany("Acme", true, dir);
+        SettingsStore::write("Options", "Show Tips at Startup", "1");
+        {
+            Startup startup(dir);
+            QCOMPARE(startup.start(), Startup::Result::Running);
+            QPointer<QWidget> tip = startup.tipWindow();
+            QVERIFY(tip);
+            startup.explorer()->resize(700, 600);
+            startup.explorer()->close();
+            QVERIFY(!tip || !tip->isVisible()); // the other windows close first
+            QVERIFY(!DataSource::main().isOpen());
+        }
+        const double width = SettingsStore::readNumber("Settings", "MainWidth", 0);
+        QVERIFY2(width > 6500, qPrintable(QString::number(width)));
+        SettingsStore::write("Settings", "MainWidth", "7777");
+        {
+            Startup startup(dir);
+            QCOMPARE(startup.start(), Startup::Result::Running);
+            startup.explorer()->showMinimized();
+            QTRY_VERIFY(startup.explorer()->isMinimized());
+            startup.explorer()->close();
+        }
+        QCOMPARE(SettingsStore::read("Settings", "MainWidth"), QStringLiteral("7777"));
+    }
+};
+
+MERCANTA_TEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
