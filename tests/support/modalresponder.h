@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -41,7 +42,7 @@ private:
     QStringList m_texts;
     QList<QMessageBox::Icon> m_icons;
     std::function<void(QWidget *)> m_other;
-    QWidget *m_last = nullptr;
+    QPointer<QWidget> m_last; // a guard, since a later box may reuse the address of one gone
 };
 
 } // namespace mercanta::test

@@ -1,0 +1,131 @@
+#include "editors/productrecord.h"
+
+namespace mercanta {
+
+ProductRecord::ProductRecord(const QSqlDatabase &db, const QLocale &locale)
+    : SheetRecord(db, QLatin1String(sheetsql::ProductsTable), false, locale)
+{
+}
+
+const QList<SheetTab> &ProductRecord::tabs() const
+{
+    static const QList<SheetTab> t = {
+        {QStringLiteral("General"), QStringLiteral("General Details")},
+        {QStringLiteral("Information"), QString()},
+        {QStringLiteral("Cases"), QStringLiteral("Case Details")},
+        {QStringLiteral("Single"), QStringLiteral("Single Items")},
+        {QStringLiteral("Inventory"), QStringLiteral("Inventory")},
+        {QStringLiteral("Statistics"), QStringLiteral("Statistics")},
+    };
+    return t;
+}
+
+const QList<SheetField> &ProductRecord::fields() const
+{
+    using K = FieldKind;
+    static const QList<SheetField> f = {
+        {QStringLiteral("Code"), QStringLiteral("Code:"), General, K::Whole, 0},
+        {QStringLiteral("Category"), QStringLiteral("Category:"), General, K::Choice, 0},
+        {QStringLiteral("Description"), QStringLiteral("Description:"), General, K::Text, 50},
+        {QStringLiteral("CaseLot"), QStringLiteral("Quantity:"), Cases, K::Whole, 0},
+        {QStringLiteral("CSRP"), QStringLiteral("Suggested Retail Price:"), Cases, K::Money, 0},
+        {QStringLiteral("CBV"), QStringLiteral("Business Volume:"), Cases, K::Money, 0},
+        {QStringLiteral("CPV"), QStringLiteral("Point Value:"), Cases, K::Number, 0},
+        {QStringLiteral("CDP"), QStringLiteral("Distributor Price:"), Cases, K::Money, 0},
+        {QStringLiteral("CMP"), QStringLiteral("Member Price:"), Cases, K::Money, 0},
+        {QStringLiteral("SRP"), QStringLiteral("Suggested Retail Price:"), Single, K::Money, 0},
+        {QStringLiteral("BV"), QStringLiteral("Business Volume:"), Single, K::Money, 0},
+        {QStringLiteral("PV"), QStringLiteral("Point Value:"), Single, K::Number, 0},
+        {QStringLiteral("DP"), QStringLiteral("Distributor Price:"), Single, K::Money, 0},
+        {QStringLiteral("MP"), QStringLiteral("Member Price:"), Single, K::Money, 0},
+        {QStringLiteral("OnHand"), QStringLiteral("On Hand:"), Inventory, K::Whole, 0},
+        {QStringLiteral("ReOrderLvl"), QStringLiteral("Minimum Quantity:"), Inventory, K::Whole, 0},
+        {QStringLiteral("ReOrderQty"), QStringLiteral("Reorder Level:"), Inventory, K::Whole, 0},
+        {QStringLiteral("Maximum"), QStringLiteral("Maximum Quantity:"), Inventory, K::Whole, 0},
+        {QStringLiteral("OnOrder"), QStringLiteral("On Order:"), Inventory, K::Whole, 0},
+        {QStringLiteral("Reserved"), QStringLiteral("Reserved:"), Inventory, K::Whole, 0},
+        {QStringLiteral("HTD"), QStringLiteral("Historical to Date:"), Statistics, K::Whole, 0},
+        {QStringLiteral("YTD"), QStringLiteral("This Year to Date:"), Statistics, K::Whole, 0},
+        {QStringLiteral("MTD"), QStringLiteral("This Month to Date:"), Statistics, K::Whole, 0},
+        {QStringLiteral("Status"), QStringLiteral("Status:"), Statistics, K::Number, 0},
+    };
+    return f;
+}
+
+SheetRecord::Required ProductRecord::firstRequired() const
+{
+    return {QStringLiteral("Code"), noCodeMessage()};
+}
+
+SheetRecord::Required ProductRecord::secondRequired() const
+{
+    return {QStringLiteral("Description"), noDescriptionMessage()};
+}
+
+QString ProductRecord::headerForNew(const QString &categoryDescription)
+{
+    return QStringLiteral("New product of ") + categoryDescription;
+}
+
+bool ProductRecord::isProductCategory(const QString &categoryId)
+{
+    return categoryId.size() == 2
+           && (categoryId.startsWith(QLatin1Char('A')) || categoryId.startsWith(QLatin1Char('B')));
+}
+
+QString ProductRecord::noDescriptionMessage()
+{
+    return QStringLiteral("You need to enter a description. Please check.");
+}
+
+QString ProductRecord::noCodeMessage()
+{
+    return QStringLiteral("You need to capture a product code. Please check.");
+}
+
+QString ProductRecord::duplicateCodeMessage()
+{
+    return QStringLiteral("A product exists with this code. Please try again");
+}
+
+SheetOutcome ProductRecord::precheck(const FieldTexts &texts) const
+{
+    // An emptied code would otherwise be stored as 0.
+    if (texts.value(QStringLiteral("Code")).trimmed().isEmpty())
+        return {SheetOutcome::Kind::BadField, QStringLiteral("Code"), noCodeMessage()};
+    return {};
+}
+
+SheetOutcome ProductRecord::explainRefusal(const FieldTexts &texts, const SheetOutcome &refusal) const
+{
+    const auto code = fieldtext::parse(texts.value(QStringLiteral("Code")), FieldKind::Whole, m_locale).value;
+    const bool codeMoved = m_record.isNew() || code != m_record.originalValue(QStringLiteral("Code"));
+    if (codeMoved && code.isValid() && sheetsql::productCodeExists(m_db, code.toInt()))
+        return {SheetOutcome::Kind::DuplicateCode, QStringLiteral("Code"), duplicateCodeMessage()};
+    return refusal;
+}
+
+QString ProductRecord::categoryQuery() const
+{
+    return sheetsql::productCategories();
+}
+
+QString ProductRecord::changedMessage() const
+{
+    return QStringLiteral("This product was changed elsewhere while you were editing it (for example by a "
+                          "transaction), so your changes were not stored. They are still shown here: note them, "
+                          "press Cancel and open the product again.");
+}
+
+QString ProductRecord::deletedMessage() const
+{
+    return QStringLiteral("This product was deleted elsewhere while you were editing it, so your changes were "
+                          "not stored.");
+}
+
+QString ProductRecord::missingMessage() const
+{
+    return QStringLiteral("This product no longer exists; it may have been deleted elsewhere.");
+}
+
+} // namespace mercanta

@@ -1,0 +1,161 @@
+#include "editors/sheetrecord.h"
+
+namespace mercanta {
+
+SheetRecord::SheetRecord(const QSqlDatabase &db, const QString &table, bool keyIsAutomatic, const QLocale &locale)
+    : m_db(db), m_record(db, table, QLatin1String(sheetsql::KeyColumn), keyIsAutomatic), m_locale(locale)
+{
+}
+
+QString SheetRecord::noCategoryMessage()
+{
+    return QStringLiteral("You need to specify a category. Please check.");
+}
+
+SheetRecord::NewCheck SheetRecord::checkNew(bool categoryChosen, const FieldTexts &texts) const
+{
+    if (!categoryChosen)
+        return {false, QStringLiteral("Category"), noCategoryMessage()};
+    const Required first = firstRequired();
+    const Required second = secondRequired();
+    const bool hasFirst = !texts.value(first.column).isEmpty();
+    if (hasFirst && !texts.value(second.column).isEmpty())
+        return {true, QString(), QString()};
+    if (hasFirst)
+        return {false, second.column, second.message};
+    return {false, first.column, first.message};
+}
+
+const SheetField *SheetRecord::field(const QString &column) const
+{
+    for (const SheetField &f : fields()) {
+        if (f.column == column)
+            return &f;
+    }
+    return nullptr;
+}
+
+int SheetRecord::tabOf(const QString &column) const
+{
+    const SheetField *f = field(column);
+    return f ? f->tab : 0;
+}
+
+bool SheetRecord::load(const QString &codeText)
+{
+    bool ok = false;
+    const int code = codeText.trimmed().toInt(&ok);
+    if (!ok || !m_record.fetch(code)) {
+        m_record.release();
+        m_shown.clear();
+        return false;
+    }
+    m_shown = texts();
+    return true;
+}
+
+void SheetRecord::startNew()
+{
+    m_record.startNew();
+    m_shown = texts();
+}
+
+void SheetRecord::release()
+{
+    m_record.release();
+    m_shown.clear();
+}
+
+FieldTexts SheetRecord::texts() const
+{
+    FieldTexts out;
+    for (const SheetField &f : fields()) {
+        if (f.kind != FieldKind::Choice)
+            out.insert(f.column, fieldtext::display(m_record.value(f.column), f.kind, m_locale));
+    }
+    return out;
+}
+
+QList<CategoryEntry> SheetRecord::categories() const
+{
+    return sheetsql::readCategories(m_db, categoryQuery());
+}
+
+SheetOutcome SheetRecord::setColumns(const FieldTexts &texts, const QString &categoryDescription)
+{
+    // Everything is checked before anything is set.
+    QList<QPair<QString, QVariant>> values;
+    for (const SheetField &f : fields()) {
+        if (f.kind == FieldKind::Choice || f.kind == FieldKind::ShownOnly)
+            continue;
+        const QString text = texts.value(f.column);
+        if (f.kind == FieldKind::Text) {
+            values.append({f.column, fieldtext::storedText(text)});
+            continue;
+        }
+        // An amount shows two decimals of the four it keeps: a field left as
+        // shown keeps the stored value rather than its rounded display.
+        if (!m_record.isNew() && text == m_shown.value(f.column) && !m_record.originalValue(f.column).isNull()) {
+            values.append({f.column, m_record.originalValue(f.column)});
+            continue;
+        }
+        const fieldtext::Parsed p = fieldtext::parse(text, f.kind, m_locale);
+        if (p.problem != fieldtext::Problem::None)
+            return {SheetOutcome::Kind::BadField, f.column,
+                    fieldtext::problemMessage(f, tabs().value(f.tab).name, p.problem)};
+        values.append({f.column, p.value});
+    }
+    if (categoryDescription.isEmpty())
+        return {SheetOutcome::Kind::NoSuchCategory, QStringLiteral("Category"),
+                noCategoryMessage()};
+    const auto id = sheetsql::categoryId(m_db, categoryDescription);
+    if (!id)
+        return {SheetOutcome::Kind::NoSuchCategory, QStringLiteral("Category"),
+                QStringLiteral("The category \"%1\" no longer exists. Please choose another.").arg(categoryDescription)};
+    m_record.setValue(QStringLiteral("Category"), *id);
+    for (const auto &[column, value] : values)
+        m_record.setValue(column, value);
+    return {};
+}
+
+SheetOutcome SheetRecord::save(const FieldTexts &texts, const QString &categoryDescription)
+{
+    SheetOutcome outcome = precheck(texts);
+    if (outcome.saved())
+        outcome = setColumns(texts, categoryDescription);
+    if (outcome.saved())
+        outcome = store();
+    if (outcome.kind == SheetOutcome::Kind::Refused)
+        outcome = explainRefusal(texts, outcome);
+    if (outcome.saved())
+        m_shown = texts;
+    return outcome;
+}
+
+SheetOutcome SheetRecord::precheck(const FieldTexts &) const
+{
+    return {};
+}
+
+SheetOutcome SheetRecord::explainRefusal(const FieldTexts &, const SheetOutcome &refusal) const
+{
+    return refusal;
+}
+
+SheetOutcome SheetRecord::store()
+{
+    switch (m_record.save()) {
+    case EditableRecord::SaveResult::Saved:
+        return {};
+    case EditableRecord::SaveResult::Changed:
+        return {SheetOutcome::Kind::Changed, QString(), changedMessage()};
+    case EditableRecord::SaveResult::Deleted:
+        return {SheetOutcome::Kind::Deleted, QString(), deletedMessage()};
+    case EditableRecord::SaveResult::Refused:
+        break;
+    }
+    return {SheetOutcome::Kind::Refused, QString(),
+            QStringLiteral("The changes were not stored.\n\n") + m_record.lastError().text()};
+}
+
+} // namespace mercanta

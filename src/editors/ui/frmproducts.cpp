@@ -1,0 +1,75 @@
+#include "editors/ui/frmproducts.h"
+
+#include "app/session.h"
+#include "app/ui/pictures.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace mercanta {
+
+frmProducts::frmProducts(Session &session, QWidget *owner)
+    : PropertySheet(session, owner, m_product, QStringLiteral("Product Properties")),
+      m_product(session.db(), locale())
+{
+    setObjectName(QStringLiteral("frmProducts"));
+    build();
+}
+
+bool frmProducts::ShowProduct(const QString &code)
+{
+    m_newMode = false;
+    if (!m_product.load(code)) {
+        showMessage(m_product.missingMessage());
+        return false;
+    }
+    loadPicture(m_product.categoryId());
+    fillCategories(m_product.categoryId());
+    fillFields();
+    header()->setText(field(QStringLiteral("Description"))->text());
+    showModally();
+    return m_cancelled;
+}
+
+void frmProducts::NewProduct(const QString &category)
+{
+    m_newMode = true;
+    m_product.startNew();
+    fillCategories(category);
+    fillFields();
+    header()->setText(ProductRecord::headerForNew(currentCategory()));
+    loadPicture(category);
+    showModally();
+}
+
+void frmProducts::afterSave()
+{
+    loadPicture(m_product.categoryId());
+    header()->setText(field(QStringLiteral("Description"))->text());
+}
+
+void frmProducts::fieldLeft(QLineEdit *edit)
+{
+    if (edit == field(QStringLiteral("Description")))
+        header()->setText(edit->text());
+}
+
+void frmProducts::loadPicture(const QString &categoryId)
+{
+    const QIcon icon = ProductRecord::isProductCategory(categoryId) ? picture(categoryId) : QIcon();
+    headerPicture()->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(headerPicture()->size()));
+}
+
+bool ShowProduct(Session &session, QWidget *owner, const QString &code)
+{
+    frmProducts sheet(session, owner);
+    return sheet.ShowProduct(code);
+}
+
+void NewProduct(Session &session, QWidget *owner, const QString &category)
+{
+    frmProducts sheet(session, owner);
+    sheet.NewProduct(category);
+}
+
+} // namespace mercanta

@@ -1,0 +1,812 @@
+#include "app/session.h"
+#include "data/datasource.h"
+#include "data/money.h"
+#include "editors/productrecord.h"
+#include "editors/sheettabkeys.h"
+#include "editors/ui/frmproducts.h"
+#include "support/modalresponder.h"
+#include "support/testenv.h"
+#include "support/whenshown.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabBar>
+#include <QTest>
+
+using namespace mercanta;
+using mercanta::test::ModalResponder;
+using mercanta::test::TestEnv;
+using mercanta::test::whenShown;
+
+namespace {
+
+const QStringList NumericColumns = {"CaseLot", "CSRP", "CBV",     "CPV",     "CDP",     "CMP",     "SRP",
+                                    "BV",      "PV",   "DP",      "MP",      "OnHand",  "ReOrderLvl", "ReOrderQty",
+                                    "Maximum", "OnOrder", "Reserved", "HTD", "YTD",     "MTD",     "Status"};
+
+bool exec(QSqlDatabase db, const QString &text)
+{
+    QSqlQuery q(db);
+    const bool ok = q.exec(text);
+    if (!ok)
+        qWarning() << text << q.lastError().text();
+    return ok;
+}
+
+QVariant scalar(QSqlDatabase db, const QString &text)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(text) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+// A stored row as text, so that rows read before and after compare whole.
+QStringList rowOf(QSqlDatabase db, int code)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList out;
+    if (!q.exec(QStringLiteral("SELECT * FROM PRODUCTS WHERE Code = %1").arg(code)) || !q.next())
+        return out;
+    for (int i = 0; i < q.record().count(); ++i)
+        out << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
+    return out;
+}
+
+QLineEdit *edit(QWidget *sheet, const QString &column)
+{
+    return sheet->findChild<QLineEdit *>(QStringLiteral("txt") + column);
+}
+
+QPushButton *button(QWidget *sheet, const QString &name)
+{
+    return sheet->findChild<QPushButton *>(name);
+}
+
+QComboBox *categoryList(QWidget *sheet)
+{
+    return sheet->findChild<QComboBox *>(QStringLiteral("cmbCategory"));
+}
+
+QTabBar *tabs(QWidget *sheet)
+{
+    return sheet->findChild<QTabBar *>(QStringLiteral("tbsProperties"));
+}
+
+QStringList enabledPanels(QWidget *sheet)
+{
+    QStringList out;
+    for (const QString &t : {"General", "Information", "Cases", "Single", "Inventory", "Statistics"}) {
+        if (sheet->findChild<QWidget *>(QStringLiteral("fra") + t)->isEnabled())
+            out << t;
+    }
+    return out;
+}
+
+QImage headerImage(QWidget *sheet)
+{
+    return sheet->findChild<QLabel *>(QStringLiteral("picHeader"))->pixmap().toImage();
+}
+
+QString focusName(QWidget *sheet)
+{
+    return sheet->focusWidget() ? sheet->focusWidget()->objectName() : QString();
+}
+
+std::optional<Money> moneyIn(QSqlDatabase db, const QString &column, int code)
+{
+    return Money::fromVariant(scalar(db, QStringLiteral("SELECT %1 FROM PRODUCTS WHERE Code = %2").arg(column).arg(code)));
+}
+
+} // namespace
+
+class tst_ProductSheet : public QObject
+{
+    Q_OBJECT
+
+    QString m_dir;
+    Session m_session;
+
+    QSqlDatabase db() const { return m_session.db(); }
+    int productCount() const { return scalar(db(), "SELECT COUNT(*) FROM PRODUCTS").toInt(); }
+
+    bool show(const QString &code, std::function<void(frmProducts *)> action)
+    {
+        whenShown<frmProducts>(std::move(action));
+        frmProducts sheet(m_session, nullptr);
+        return sheet.ShowProduct(code);
+    }
+    void showNew(const QString &category, std::function<void(frmProducts *)> action)
+    {
+        whenShown<frmProducts>(std::move(action));
+        frmProducts sheet(m_session, nullptr);
+        sheet.NewProduct(category);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void init()
+    {
+        m_dir = TestEnv::newProgramDir();
+        const auto out = DataSource::openMain(m_dir);
+        QCOMPARE(out.status, DataSource::Status::Ok);
+        m_session = Session{};
+        m_session.programDir = m_dir;
+        QVERIFY(exec(db(), "INSERT INTO PRODUCTS VALUES (100, 'AA', 'Lotion', 12, 2000, 150.25, 150, 1800, 1900, "
+                           "250.5, 12.5, 12.5, 200, 210, 5, 2, 10, 50, 0, 1, 30, 20, 3, 1)"));
+        QVERIFY(exec(db(), "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (200, 'AB', 'Polish', 9)"));
+        QVERIFY(exec(db(), "INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP) "
+                           "VALUES (300, 'BA', 'Brochure', NULL, NULL)"));
+    }
+
+    void cleanup() { DataSource::closeAll(); }
+
+    // --- Logic without a display -------------------------------------------------
+
+    void showsColumnValues_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        const int money = int(FieldKind::Money), number = int(FieldKind::Number), whole = int(FieldKind::Whole);
+        QTest::newRow("price 250.5") << "en_US" << money << QVariant(250.5) << "250.50";
+        QTest::newRow("price 2000") << "en_US" << money << QVariant(2000.0) << "2,000.00";
+        QTest::newRow("price stored whole") << "en_US" << money << QVariant(2000) << "2,000.00";
+        QTest::newRow("price as text") << "en_US" << money << QVariant("1234567.891") << "1,234,567.89";
+        QTest::newRow("price rounds half even") << "en_US" << money << QVariant(0.125) << "0.12";
+        QTest::newRow("price German") << "de_DE" << money << QVariant(2000.0) << "2.000,00";
+        QTest::newRow("price C locale groups") << "C" << money << QVariant(2000.0) << "2,000.00";
+        QTest::newRow("point value 12.5") << "en_US" << number << QVariant(12.5) << "12.5";
+        QTest::newRow("point value 12") << "en_US" << number << QVariant(12.0) << "12";
+        QTest::newRow("point value large") << "en_US" << number << QVariant(1000000.0) << "1000000";
+        QTest::newRow("point value German") << "de_DE" << number << QVariant(12.5) << "12,5";
+        QTest::newRow("whole") << "en_US" << whole << QVariant(1000000) << "1000000";
+        QTest::newRow("null") << "en_US" << money << QVariant() << "";
+    }
+    void showsColumnValues()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, kind);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        QCOMPARE(fieldtext::display(value, FieldKind(kind), QLocale(locale)), shown);
+    }
+
+    void readsNumbersBack_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("problem");
+        const int money = int(FieldKind::Money), number = int(FieldKind::Number), whole = int(FieldKind::Whole);
+        const int none = int(fieldtext::Problem::None), nan = int(fieldtext::Problem::NotANumber),
+                  notWhole = int(fieldtext::Problem::NotWhole), tooLarge = int(fieldtext::Problem::TooLarge);
+        QTest::newRow("formatted amount") << "en_US" << money << "2,000.00" << QVariant("2000.0000") << none;
+        QTest::newRow("half to even, up") << "en_US" << money << "1.23455" << QVariant("1.2346") << none;
+        QTest::newRow("half to even, down") << "en_US" << money << "1.23445" << QVariant("1.2344") << none;
+        QTest::newRow("negative amount") << "en_US" << money << "-12.5" << QVariant("-12.5000") << none;
+        QTest::newRow("empty amount is 0") << "en_US" << money << "" << QVariant("0.0000") << none;
+        QTest::newRow("German amount") << "de_DE" << money << "2.000,00" << QVariant("2000.0000") << none;
+        QTest::newRow("German decimals") << "de_DE" << money << "12,5" << QVariant("12.5000") << none;
+        QTest::newRow("French typed space") << "fr_FR" << money << "2 000,50" << QVariant("2000.5000") << none;
+        QTest::newRow("plain point elsewhere") << "fr_FR" << money << "12.5" << QVariant("12.5000") << none;
+        QTest::newRow("amount letters") << "en_US" << money << "12x" << QVariant() << nan;
+        QTest::newRow("amount exponent") << "en_US" << money << "1e5" << QVariant() << nan;
+        QTest::newRow("amount two points") << "en_US" << money << "1.2.3" << QVariant() << nan;
+        QTest::newRow("amount too large") << "en_US" << money << "99999999999999999" << QVariant() << tooLarge;
+        QTest::newRow("whole") << "en_US" << whole << "12" << QVariant(12) << none;
+        QTest::newRow("whole negative") << "en_US" << whole << "-4" << QVariant(-4) << none;
+        QTest::newRow("whole with zero decimals") << "en_US" << whole << "12.00" << QVariant(12) << none;
+        QTest::newRow("whole with fraction") << "en_US" << whole << "1.5" << QVariant() << notWhole;
+        QTest::newRow("whole too large") << "en_US" << whole << "3000000000" << QVariant() << tooLarge;
+        QTest::newRow("whole words") << "en_US" << whole << "ten" << QVariant() << nan;
+        QTest::newRow("empty whole is 0") << "en_US" << whole << " " << QVariant(0) << none;
+        QTest::newRow("number") << "en_US" << number << "12.5" << QVariant(12.5) << none;
+        QTest::newRow("German number") << "de_DE" << number << "12,5" << QVariant(12.5) << none;
+        QTest::newRow("number sign only") << "en_US" << number << "-" << QVariant() << nan;
+    }
+    void readsNumbersBack()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QVariant, stored);
+        QFETCH(int, problem);
+        const fieldtext::Parsed p = fieldtext::parse(text, FieldKind(kind), QLocale(locale));
+        QCOMPARE(int(p.problem), problem);
+        if (problem == int(fieldtext::Problem::None)) {
+            QCOMPARE(p.value.typeId(), stored.typeId());
+            QCOMPARE(p.value, stored);
+        }
+    }
+
+    void tabKeysWrap_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("selected");
+        const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, alt = Qt::AltModifier;
+        QTest::newRow("next") << 2 << int(Qt::Key_Tab) << ctrl << 3;
+        QTest::newRow("last to first") << 5 << int(Qt::Key_Tab) << ctrl << 0;
+        QTest::newRow("previous") << 2 << int(Qt::Key_Tab) << (ctrl | shift) << 1;
+        QTest::newRow("first to last") << 0 << int(Qt::Key_Tab) << (ctrl | shift) << 5;
+        QTest::newRow("backtab") << 0 << int(Qt::Key_Backtab) << (ctrl | shift) << 5;
+        QTest::newRow("alt ignored") << 5 << int(Qt::Key_Tab) << (ctrl | alt) << 0;
+        QTest::newRow("plain tab") << 2 << int(Qt::Key_Tab) << 0 << -1;
+        QTest::newRow("other key") << 2 << int(Qt::Key_A) << ctrl << -1;
+    }
+    void tabKeysWrap()
+    {
+        QFETCH(int, current);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, selected);
+        QCOMPARE(switchedTab(current, 6, key, Qt::KeyboardModifiers(modifiers)), selected);
+    }
+
+    // --- The sheet ---------------------------------------------------------------
+
+    void showsProduct_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("code") << 100 << "Code" << "100";
+        QTest::newRow("description") << 100 << "Description" << "Lotion";
+        QTest::newRow("case lot") << 100 << "CaseLot" << "12";
+        QTest::newRow("case price grouped") << 100 << "CSRP" << "2,000.00";
+        QTest::newRow("case volume") << 100 << "CBV" << "150.25";
+        QTest::newRow("case points") << 100 << "CPV" << "150";
+        QTest::newRow("single price two decimals") << 100 << "SRP" << "250.50";
+        QTest::newRow("single points as stored") << 100 << "PV" << "12.5";
+        QTest::newRow("minimum quantity") << 100 << "ReOrderLvl" << "2";
+        QTest::newRow("reorder level") << 100 << "ReOrderQty" << "10";
+        QTest::newRow("month to date") << 100 << "MTD" << "3";
+        QTest::newRow("status") << 100 << "Status" << "1";
+        QTest::newRow("empty price") << 300 << "CSRP" << "";
+        QTest::newRow("empty whole number") << 300 << "CaseLot" << "";
+    }
+    void showsProduct()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, column);
+        QFETCH(QString, shown);
+        QString seen;
+        const bool cancelled = show(QString::number(code), [&](frmProducts *s) {
+            seen = edit(s, column)->text();
+            button(s, "cmdOK")->click();
+        });
+        QCOMPARE(seen, shown);
+        QCOMPARE(cancelled, false);
+    }
+
+    void opensOnGeneralWithHeader()
+    {
+        bool checked = false;
+        show("100", [&](frmProducts *s) {
+            QCOMPARE(s->windowTitle(), QStringLiteral("Product Properties"));
+            QCOMPARE(edit(s, "Header")->text(), QStringLiteral("Lotion"));
+            QVERIFY(edit(s, "Header")->isReadOnly());
+            QVERIFY(!headerImage(s).isNull());
+            QCOMPARE(categoryList(s)->count(), 11);
+            QCOMPARE(categoryList(s)->itemText(0), QStringLiteral("Personal Care"));
+            QCOMPARE(categoryList(s)->currentText(), QStringLiteral("Personal Care"));
+            QStringList names;
+            for (int i = 0; i < tabs(s)->count(); ++i)
+                names << tabs(s)->tabText(i);
+            QCOMPARE(names, QStringList({"General", "Information", "Cases", "Single", "Inventory", "Statistics"}));
+            QCOMPARE(tabs(s)->currentIndex(), 0);
+            QCOMPARE(enabledPanels(s), QStringList{"General"});
+            QCOMPARE(edit(s, "Description")->maxLength(), 50);
+            QVERIFY(edit(s, "SRP")->alignment() & Qt::AlignRight);
+            QVERIFY(!button(s, "cmdApply")->isEnabled());
+            QVERIFY(!s->isDirty());
+            QCOMPARE(button(s, "cmdApply")->text(), QStringLiteral("&Apply"));
+            QVERIFY(button(s, "cmdOK")->isDefault());
+            QCOMPARE(s->height(), 401);
+            QVERIFY(s->width() >= 361);
+            QVERIFY(tabs(s)->sizeHint().width() <= tabs(s)->width()); // every tab in sight
+            // A click on a tab shows its panel alone.
+            tabs(s)->setCurrentIndex(3);
+            QCOMPARE(enabledPanels(s), QStringList{"Single"});
+            checked = true;
+            button(s, "cmdOK")->click();
+        });
+        QVERIFY(checked);
+    }
+
+    void okUntouchedWritesNothing()
+    {
+        const QStringList before = rowOf(db(), 100);
+        const qlonglong changes = scalar(db(), "SELECT total_changes()").toLongLong();
+        const bool cancelled = show("100", [&](frmProducts *s) { button(s, "cmdOK")->click(); });
+        QCOMPARE(cancelled, false);
+        QCOMPARE(scalar(db(), "SELECT total_changes()").toLongLong(), changes);
+        QCOMPARE(rowOf(db(), 100), before);
+        QCOMPARE(m_session.dataChanged, false);
+    }
+
+    void editAndOkStores()
+    {
+        const bool cancelled = show("100", [&](frmProducts *s) {
+            edit(s, "Description")->setText("Body Lotion");
+            edit(s, "SRP")->setText("1,234.56785");
+            edit(s, "PV")->setText("7.25");
+            edit(s, "OnHand")->setText("");
+            categoryList(s)->setCurrentIndex(categoryList(s)->findText("Home Care"));
+            button(s, "cmdOK")->click();
+            QVERIFY(!s->isVisible());
+        });
+        QCOMPARE(cancelled, false);
+        QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(),
+                 QStringLiteral("Body Lotion"));
+        QCOMPARE(scalar(db(), "SELECT Category FROM PRODUCTS WHERE Code = 100").toString(), QStringLiteral("AB"));
+        QCOMPARE(moneyIn(db(), "SRP", 100), Money::parse("1234.5678"));
+        QCOMPARE(scalar(db(), "SELECT PV FROM PRODUCTS WHERE Code = 100").toDouble(), 7.25);
+        QCOMPARE(scalar(db(), "SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt(), 0);
+        QCOMPARE(moneyIn(db(), "CSRP", 100), Money::parse("2000")); // untouched
+        QCOMPARE(m_session.dataChanged, true);
+    }
+
+    void untouchedAmountKeepsItsDecimals()
+    {
+        QVERIFY(exec(db(), "UPDATE PRODUCTS SET SRP = 1.2345 WHERE Code = 100"));
+        show("100", [&](frmProducts *s) {
+            QCOMPARE(edit(s, "SRP")->text(), QStringLiteral("1.23"));
+            edit(s, "Description")->setText("Lotion 2");
+            button(s, "cmdOK")->click();
+        });
+        QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(), QStringLiteral("Lotion 2"));
+        QCOMPARE(moneyIn(db(), "SRP", 100), Money::parse("1.2345"));
+    }
+
+    void applyStoresAndMirrorsDirtyMark()
+    {
+        const QImage before = [&] {
+            QImage img;
+            show("100", [&](frmProducts *s) { img = headerImage(s); });
+            return img;
+        }();
+        const bool cancelled = show("100", [&](frmProducts *s) {
+            QVERIFY(!button(s, "cmdApply")->isEnabled());
+            QTest::keyClicks(edit(s, "Description"), " XL");
+            QVERIFY(s->isDirty());
+            QVERIFY(button(s, "cmdApply")->isEnabled());
+            categoryList(s)->setCurrentIndex(categoryList(s)->findText("Nutrition"));
+            button(s, "cmdApply")->click();
+            QVERIFY(s->isVisible());
+            QVERIFY(!s->isDirty());
+            QVERIFY(!button(s, "cmdApply")->isEnabled());
+            QCOMPARE(edit(s, "Header")->text(), QStringLiteral("Lotion XL"));
+            QVERIFY(headerImage(s) != before); // the new category's picture
+            QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(),
+                     QStringLiteral("Lotion XL"));
+            QCOMPARE(m_session.dataChanged, true);
+            // Choosing the category already shown is no change.
+            categoryList(s)->setCurrentIndex(categoryList(s)->findText("Nutrition"));
+            QVERIFY(!button(s, "cmdApply")->isEnabled());
+            button(s, "cmdCancel")->click();
+        });
+        QCOMPARE(cancelled, true);
+        QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(), QStringLiteral("Lotion XL"));
+        QCOMPARE(scalar(db(), "SELECT Category FROM PRODUCTS WHERE Code = 100").toString(), QStringLiteral("AC"));
+    }
+
+    void descriptionLeavingFocusUpdatesHeader()
+    {
+        show("100", [&](frmProducts *s) {
+            s->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(s));
+            edit(s, "Description")->setFocus();
+            edit(s, "Description")->setText("Hand Lotion");
+            QCOMPARE(edit(s, "Header")->text(), QStringLiteral("Lotion"));
+            edit(s, "Code")->setFocus();
+            QCOMPARE(edit(s, "Header")->text(), QStringLiteral("Hand Lotion"));
+            button(s, "cmdCancel")->click();
+        });
+    }
+
+    void cancelStoresNothing_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("close box") << true;
+    }
+    void cancelStoresNothing()
+    {
+        QFETCH(bool, closeBox);
+        const QStringList before = rowOf(db(), 100);
+        const bool cancelled = show("100", [&](frmProducts *s) {
+            edit(s, "Description")->setText("Changed");
+            edit(s, "CSRP")->setText("1");
+            categoryList(s)->setCurrentIndex(2);
+            if (closeBox)
+                s->close();
+            else
+                button(s, "cmdCancel")->click();
+            QVERIFY(!s->isVisible());
+        });
+        QCOMPARE(cancelled, true);
+        QCOMPARE(rowOf(db(), 100), before);
+        QCOMPARE(m_session.dataChanged, false);
+    }
+
+    void oneSheetForSeveralProducts()
+    {
+        frmProducts sheet(m_session, nullptr);
+        QStringList shown;
+        int listed = 0;
+        for (const QString code : {"100", "200", "300"}) {
+            whenShown<frmProducts>([&](frmProducts *s) {
+                shown << edit(s, "Code")->text();
+                listed = categoryList(s)->count();
+                button(s, code == "100" ? "cmdOK" : "cmdCancel")->click();
+            });
+            if (sheet.ShowProduct(code))
+                break;
+        }
+        QCOMPARE(shown, QStringList({"100", "200"}));
+        QCOMPARE(listed, 11); // each category once, also on the second showing
+    }
+
+    void missingProductIsReported()
+    {
+        ModalResponder responder;
+        frmProducts sheet(m_session, nullptr);
+        QCOMPARE(sheet.ShowProduct("999"), false);
+        QCOMPARE(responder.texts(), QStringList{ProductRecord(db()).missingMessage()});
+    }
+
+    void newProductWithCodeGetsZeros()
+    {
+        bool checked = false;
+        showNew("AB", [&](frmProducts *s) {
+            QCOMPARE(edit(s, "Header")->text(), QStringLiteral("New product of Home Care"));
+            QCOMPARE(categoryList(s)->currentText(), QStringLiteral("Home Care"));
+            QVERIFY(!headerImage(s).isNull());
+            QVERIFY(!button(s, "cmdApply")->isEnabled());
+            QCOMPARE(edit(s, "Code")->text(), QString());
+            QCOMPARE(enabledPanels(s), QStringList{"General"});
+            edit(s, "Code")->setText("555");
+            edit(s, "Description")->setText("Glass Cleaner");
+            button(s, "cmdOK")->click();
+            QVERIFY(!s->isVisible());
+            checked = true;
+        });
+        QVERIFY(checked);
+        QCOMPARE(scalar(db(), "SELECT Category FROM PRODUCTS WHERE Code = 555").toString(), QStringLiteral("AB"));
+        QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 555").toString(),
+                 QStringLiteral("Glass Cleaner"));
+        for (const QString &column : NumericColumns) {
+            const QVariant v = scalar(db(), QStringLiteral("SELECT %1 FROM PRODUCTS WHERE Code = 555").arg(column));
+            QVERIFY2(!v.isNull() && v.toDouble() == 0.0, qPrintable(column));
+        }
+        QCOMPARE(m_session.dataChanged, true);
+    }
+
+    void newProductByApplyCloses()
+    {
+        showNew("BA", [&](frmProducts *s) {
+            edit(s, "Code")->setText("42");
+            edit(s, "Description")->setText("Leaflet");
+            edit(s, "SRP")->setText("0.5");
+            button(s, "cmdApply")->click();
+            QVERIFY(!s->isVisible());
+        });
+        QCOMPARE(moneyIn(db(), "SRP", 42), Money::parse("0.5"));
+    }
+
+    void newProductWithoutCategory()
+    {
+        showNew("", [&](frmProducts *s) {
+            QCOMPARE(edit(s, "Header")->text(), QStringLiteral("New product of "));
+            QCOMPARE(categoryList(s)->currentIndex(), -1);
+            QVERIFY(headerImage(s).isNull());
+            button(s, "cmdCancel")->click();
+        });
+        showNew("CA", [&](frmProducts *s) { // not a product category
+            QCOMPARE(categoryList(s)->currentIndex(), -1);
+            QVERIFY(headerImage(s).isNull());
+            QCOMPARE(edit(s, "Header")->text(), QStringLiteral("New product of "));
+            button(s, "cmdCancel")->click();
+        });
+        QCOMPARE(productCount(), 3);
+    }
+
+    void newProductChecks_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString cat = ProductRecord::noCategoryMessage();
+        QTest::newRow("nothing") << "" << "" << "" << "cmdOK" << cat << "cmbCategory";
+        QTest::newRow("category comes first") << "" << "5" << "Soap" << "cmdOK" << cat << "cmbCategory";
+        QTest::newRow("no description") << "AA" << "5" << "" << "cmdOK"
+                                        << "You need to enter a description. Please check." << "txtDescription";
+        QTest::newRow("no code") << "AA" << "" << "Soap" << "cmdOK"
+                                 << "You need to capture a product code. Please check." << "txtCode";
+        QTest::newRow("category only") << "AA" << "" << "" << "cmdOK"
+                                       << "You need to capture a product code. Please check." << "txtCode";
+        QTest::newRow("no description, Apply") << "AA" << "5" << "" << "cmdApply"
+                                               << "You need to enter a description. Please check."
+                                               << "txtDescription";
+    }
+    void newProductChecks()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, code);
+        QFETCH(QString, description);
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        ModalResponder responder;
+        bool checked = false;
+        showNew(category, [&](frmProducts *s) {
+            edit(s, "Code")->setText(code);
+            edit(s, "Description")->setText(description);
+            edit(s, "CSRP")->setText("3");
+            s->findChild<QTabBar *>("tbsProperties")->setCurrentIndex(2);
+            ::button(s, button)->click();
+            QCOMPARE(responder.texts(), QStringList{message});
+            QCOMPARE(responder.icons().value(0), QMessageBox::NoIcon);
+            QVERIFY(s->isVisible());
+            QCOMPARE(tabs(s)->currentIndex(), 0);
+            QCOMPARE(focusName(s), focus);
+            QVERIFY(!s->isDirty());
+            QVERIFY(!::button(s, "cmdApply")->isEnabled());
+            QCOMPARE(edit(s, "Description")->text(), description); // what was typed stays
+            checked = true;
+            ::button(s, "cmdCancel")->click();
+        });
+        QVERIFY(checked);
+        QCOMPARE(productCount(), 3);
+        QCOMPARE(m_session.dataChanged, false);
+    }
+
+    void notANumberIsRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("case price") << "CSRP" << "12x" << "cmdOK" << 2
+                                    << "\"Suggested Retail Price\" on the Cases tab needs a number. Please check.";
+        QTest::newRow("single price") << "SRP" << "abc" << "cmdOK" << 3
+                                      << "\"Suggested Retail Price\" on the Single tab needs a number. Please check.";
+        QTest::newRow("points, two points") << "CPV" << "1.2.3" << "cmdApply" << 2
+                                            << "\"Point Value\" on the Cases tab needs a number. Please check.";
+        QTest::newRow("case lot fraction") << "CaseLot" << "1.5" << "cmdOK" << 2
+                                           << "\"Quantity\" on the Cases tab needs a whole number. Please check.";
+        QTest::newRow("on hand words") << "OnHand" << "ten" << "cmdApply" << 4
+                                       << "\"On Hand\" on the Inventory tab needs a whole number. Please check.";
+        QTest::newRow("minimum sign only") << "ReOrderLvl" << "-" << "cmdOK" << 4
+                                           << "\"Minimum Quantity\" on the Inventory tab needs a whole number. "
+                                              "Please check.";
+        QTest::newRow("history too large") << "HTD" << "99999999999" << "cmdOK" << 5
+                                           << "\"Historical to Date\" on the Statistics tab holds a number that "
+                                              "is too large. Please check.";
+        QTest::newRow("status") << "Status" << "1,5x" << "cmdOK" << 5
+                                << "\"Status\" on the Statistics tab needs a number. Please check.";
+        QTest::newRow("code letters") << "Code" << "12a" << "cmdOK" << 0
+                                      << "\"Code\" on the General tab needs a whole number. Please check.";
+        QTest::newRow("code emptied") << "Code" << "" << "cmdApply" << 0
+                                      << "You need to capture a product code. Please check.";
+    }
+    void notANumberIsRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, button);
+        QFETCH(int, tab);
+        QFETCH(QString, message);
+        const QStringList before = rowOf(db(), 100);
+        ModalResponder responder;
+        bool checked = false;
+        const bool cancelled = show("100", [&](frmProducts *s) {
+            edit(s, "Description")->setText("Not stored");
+            edit(s, column)->setText(text);
+            ::button(s, button)->click();
+            QCOMPARE(responder.texts(), QStringList{message});
+            QVERIFY(s->isVisible());
+            QCOMPARE(tabs(s)->currentIndex(), tab);
+            QCOMPARE(enabledPanels(s).size(), 1);
+            QCOMPARE(focusName(s), "txt" + column);
+            QCOMPARE(edit(s, column)->text(), text);
+            QVERIFY(s->isDirty());
+            QVERIFY(::button(s, "cmdApply")->isEnabled());
+            checked = true;
+            ::button(s, "cmdCancel")->click();
+        });
+        QVERIFY(checked);
+        QCOMPARE(cancelled, true);
+        QCOMPARE(rowOf(db(), 100), before);
+        QCOMPARE(m_session.dataChanged, false);
+    }
+
+    void notANumberInNewProduct()
+    {
+        ModalResponder responder;
+        showNew("AA", [&](frmProducts *s) {
+            edit(s, "Code")->setText("77");
+            edit(s, "Description")->setText("Soap");
+            edit(s, "DP")->setText("cheap");
+            button(s, "cmdOK")->click();
+            QVERIFY(s->isVisible());
+            QCOMPARE(tabs(s)->currentIndex(), 3);
+            edit(s, "DP")->setText("3.5");
+            button(s, "cmdOK")->click();
+            QVERIFY(!s->isVisible());
+        });
+        QCOMPARE(responder.texts(),
+                 QStringList{"\"Distributor Price\" on the Single tab needs a number. Please check."});
+        QCOMPARE(moneyIn(db(), "DP", 77), Money::parse("3.5"));
+    }
+
+    void duplicateCodeOfExistingProduct()
+    {
+        const QStringList polish = rowOf(db(), 200);
+        ModalResponder responder;
+        const bool cancelled = show("100", [&](frmProducts *s) {
+            s->findChild<QTabBar *>("tbsProperties")->setCurrentIndex(4);
+            edit(s, "Code")->setText("200");
+            button(s, "cmdOK")->click();
+            QCOMPARE(responder.texts(), QStringList{"A product exists with this code. Please try again"});
+            QVERIFY(s->isVisible());
+            QCOMPARE(tabs(s)->currentIndex(), 0);
+            QCOMPARE(focusName(s), QStringLiteral("txtCode"));
+            QCOMPARE(edit(s, "Code")->text(), QStringLiteral("200"));
+            button(s, "cmdApply")->click();
+            QCOMPARE(responder.count(), 2);
+            QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(),
+                     QStringLiteral("Lotion"));
+            QCOMPARE(m_session.dataChanged, false);
+            // Put right, it goes through.
+            edit(s, "Code")->setText("150");
+            button(s, "cmdOK")->click();
+            QVERIFY(!s->isVisible());
+        });
+        QCOMPARE(cancelled, false);
+        QCOMPARE(rowOf(db(), 200), polish);
+        QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 150").toString(), QStringLiteral("Lotion"));
+        QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM PRODUCTS WHERE Code = 100").toInt(), 0);
+    }
+
+    void duplicateCodeOfNewProduct()
+    {
+        ModalResponder responder;
+        showNew("AA", [&](frmProducts *s) {
+            edit(s, "Code")->setText("100");
+            edit(s, "Description")->setText("Second Lotion");
+            button(s, "cmdOK")->click();
+            QCOMPARE(responder.texts(), QStringList{"A product exists with this code. Please try again"});
+            QVERIFY(s->isVisible());
+            QCOMPARE(productCount(), 3);
+            QCOMPARE(edit(s, "Description")->text(), QStringLiteral("Second Lotion"));
+            edit(s, "Code")->setText("101");
+            button(s, "cmdOK")->click();
+            QVERIFY(!s->isVisible());
+        });
+        QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(), QStringLiteral("Lotion"));
+        QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 101").toString(),
+                 QStringLiteral("Second Lotion"));
+    }
+
+    void concurrentChangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("changed") << "UPDATE PRODUCTS SET OnHand = 7 WHERE Code = 100" << false;
+        QTest::newRow("deleted") << "DELETE FROM PRODUCTS WHERE Code = 100" << true;
+    }
+    void concurrentChangeIsRefused()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, deleted);
+        QSqlError error;
+        QSqlDatabase other = DataSource::openPrivateConnection(m_dir, &error);
+        QVERIFY2(other.isOpen(), qPrintable(error.text()));
+        const ProductRecord rules(db());
+        const QString expected = deleted ? rules.deletedMessage() : rules.changedMessage();
+        ModalResponder responder;
+        const bool cancelled = show("100", [&](frmProducts *s) {
+            edit(s, "Description")->setText("Body Lotion");
+            edit(s, "SRP")->setText("260");
+            QVERIFY(exec(other, statement));
+            button(s, "cmdOK")->click();
+            QCOMPARE(responder.texts(), QStringList{expected});
+            QVERIFY(s->isVisible());
+            QCOMPARE(edit(s, "Description")->text(), QStringLiteral("Body Lotion"));
+            QCOMPARE(edit(s, "SRP")->text(), QStringLiteral("260"));
+            QVERIFY(button(s, "cmdApply")->isEnabled());
+            button(s, "cmdApply")->click();
+            QCOMPARE(responder.count(), 2);
+            QVERIFY(s->isVisible());
+            button(s, "cmdCancel")->click();
+        });
+        QCOMPARE(cancelled, true);
+        if (deleted) {
+            QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM PRODUCTS WHERE Code = 100").toInt(), 0);
+        } else {
+            QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(),
+                     QStringLiteral("Lotion"));
+            QCOMPARE(scalar(db(), "SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt(), 7);
+            QCOMPARE(moneyIn(db(), "SRP", 100), Money::parse("250.5"));
+        }
+        QCOMPARE(m_session.dataChanged, false);
+    }
+
+    void specialCharactersRoundTrip()
+    {
+        const QString text = QStringLiteral("O'Brien \"Best\" C:\\x\\n 100% _ Ünïcødé 日本語 Ωμέγα");
+        QVERIFY(text.size() <= 50);
+        show("100", [&](frmProducts *s) {
+            edit(s, "Description")->setText(text);
+            button(s, "cmdOK")->click();
+        });
+        QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(), text);
+        showNew("BB", [&](frmProducts *s) {
+            edit(s, "Code")->setText("9");
+            edit(s, "Description")->setText(text + "'");
+            button(s, "cmdOK")->click();
+        });
+        QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 9").toString(), text + "'");
+        QString shown, header;
+        show("100", [&](frmProducts *s) {
+            shown = edit(s, "Description")->text();
+            header = edit(s, "Header")->text();
+            button(s, "cmdOK")->click();
+        });
+        QCOMPARE(shown, text);
+        QCOMPARE(header, text);
+    }
+
+    void ctrlTabSwitchesAndWraps()
+    {
+        bool checked = false;
+        show("100", [&](frmProducts *s) {
+            edit(s, "Code")->setFocus();
+            auto press = [s](Qt::KeyboardModifiers modifiers) {
+                QWidget *target = s->focusWidget() ? s->focusWidget() : s;
+                QTest::keyClick(target, Qt::Key_Tab, modifiers);
+            };
+            press(Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(tabs(s)->currentIndex(), 5);
+            QCOMPARE(enabledPanels(s), QStringList{"Statistics"});
+            press(Qt::ControlModifier);
+            QCOMPARE(tabs(s)->currentIndex(), 0);
+            QCOMPARE(enabledPanels(s), QStringList{"General"});
+            for (int i = 1; i <= 5; ++i) {
+                press(Qt::ControlModifier);
+                QCOMPARE(tabs(s)->currentIndex(), i);
+            }
+            press(Qt::ControlModifier | Qt::AltModifier);
+            QCOMPARE(tabs(s)->currentIndex(), 0);
+            // The keys went to the sheet, not into a field.
+            QCOMPARE(edit(s, "Code")->text(), QStringLiteral("100"));
+            QVERIFY(!s->isDirty());
+            checked = true;
+            button(s, "cmdOK")->click();
+        });
+        QVERIFY(checked);
+    }
+};
+
+MERCANTA_TEST_MAIN(tst_ProductSheet)
+#include "tst_productsheet.moc"
