@@ -1,0 +1,71 @@
+#include "explorer/ui/categorytree.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace mercanta {
+
+CategoryTree::CategoryTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setColumnCount(1);
+    header()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);
+}
+
+QString CategoryTree::key(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, KeyRole).toString() : QString();
+}
+
+QList<QTreeWidgetItem *> CategoryTree::nodesInOrder() const
+{
+    QList<QTreeWidgetItem *> out;
+    QTreeWidgetItemIterator it(const_cast<CategoryTree *>(this));
+    for (; *it; ++it)
+        out.append(*it);
+    return out;
+}
+
+QTreeWidgetItem *CategoryTree::nodeByKey(const QString &k) const
+{
+    for (QTreeWidgetItem *n : nodesInOrder()) {
+        if (key(n) == k)
+            return n;
+    }
+    return nullptr;
+}
+
+void CategoryTree::mousePressEvent(QMouseEvent *event)
+{
+    QTreeWidget::mousePressEvent(event);
+    emit nodePressed(itemAt(event->position().toPoint()), event->button());
+}
+
+void CategoryTree::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    emit nodeReleased(itemAt(event->position().toPoint()), event->button(), event->globalPosition().toPoint());
+}
+
+void CategoryTree::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    emit treeDoubleClicked();
+}
+
+void CategoryTree::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F2) { // in-place renaming is refused
+        event->accept();
+        return;
+    }
+    QTreeWidgetItem *before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    if (currentItem() && currentItem() != before)
+        emit keyboardSelection(currentItem());
+}
+
+} // namespace mercanta
