@@ -765,6 +765,26 @@ private slots:
         QCOMPARE(w->itemModel()->rowCount(), 1);
     }
 
+    void unreadableCategoriesAreReportedOnce()
+    {
+        QVERIFY(exec("ALTER TABLE CATEGORIES RENAME TO CATEGORIES_GONE"));
+        ModalResponder responder;
+        auto w = start();
+        QCOMPARE(responder.count(), 1);
+        QVERIFY(responder.texts().first().startsWith("The categories could not be read."));
+        // The fixed nodes are there and the root is shown.
+        QCOMPARE(tree(*w)->topLevelItem(0)->childCount(), 7);
+        QCOMPARE(w->node("A")->childCount(), 0);
+        QCOMPARE(w->shownNodeKey(), QStringLiteral("ROOT"));
+        clickNode(*w, "P");
+        QCOMPARE(w->itemModel()->rowCount(), 8);
+        w->RefreshNode(w->node("C")); // neither its categories nor its items can be read
+        QCOMPARE(responder.count(), 3);
+        QVERIFY(responder.texts().at(1).startsWith("The categories of \"Clients\" could not be read."));
+        QVERIFY(responder.texts().at(2).startsWith("The items of \"Clients\" could not be listed."));
+        QCOMPARE(w->itemModel()->rowCount(), 0);
+    }
+
     // ---- View settings
 
     void viewModePersistsAcrossWindows()

@@ -221,13 +221,16 @@ void frmExplorer::applyPendingOuterSize()
     // the window is on the screen.
     if (!m_pendingOuterPx.isValid() || !isVisible())
         return;
+    if (size() != m_pendingOuterPx) { // resized by someone else meanwhile: theirs stands
+        m_pendingOuterPx = QSize();
+        return;
+    }
     const QSize frame = frameGeometry().size() - size();
     if (frame.isNull() || frame.width() < 0 || frame.height() < 0)
         return;
-    const QSize target = m_pendingOuterPx - frame;
     m_pendingOuterPx = QSize();
-    if (!isMaximized() && !isMinimized() && target != size())
-        resize(target);
+    if (!isMaximized() && !isMinimized())
+        resize(size() - frame);
 }
 
 void frmExplorer::storePlacement() const

@@ -151,6 +151,7 @@ private:
     // Tree and location box.
     QIcon treePicture(const QString &key);
     QIcon listPicture(const QString &key);
+    bool addCategoryNodes(const QString &masterKey, QString *error);
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
                              const QString &picture, const QString &selectedPicture);
     void nodeSelectionChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);

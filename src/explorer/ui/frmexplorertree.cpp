@@ -117,28 +117,43 @@ void frmExplorer::BuildCategoryTree()
     trvExplorer->setCurrentItem(root);
     for (const MasterNode &m : CategoryNodes::masters())
         addNode(root, m.key, m.text, m.picture, m.selectedPicture);
-    for (const QString &letter : CategoryNodes::categoryMasters())
-        AddCategoryNodes(letter);
+    // One message for a database that cannot be read, not one per master.
+    QString error;
+    for (const QString &letter : CategoryNodes::categoryMasters()) {
+        if (!addCategoryNodes(letter, &error))
+            break;
+    }
+    if (!error.isEmpty())
+        QMessageBox::warning(this, QString::fromLatin1(ProgramInfo::title),
+                             QStringLiteral("The categories could not be read.\n\n%1").arg(error));
 }
 
 void frmExplorer::AddCategoryNodes(const QString &masterKey)
 {
+    QString error;
+    if (!addCategoryNodes(masterKey, &error))
+        QMessageBox::warning(this, QString::fromLatin1(ProgramInfo::title),
+                             QStringLiteral("The categories of \"%1\" could not be read.\n\n%2")
+                                 .arg(node(masterKey)->text(0), error));
+}
+
+bool frmExplorer::addCategoryNodes(const QString &masterKey, QString *error)
+{
     QTreeWidgetItem *master = node(masterKey);
     if (!master || !CategoryNodes::isCategoryMaster(masterKey))
-        return;
+        return true;
     QSqlQuery q(m_session.db());
     q.setForwardOnly(true);
     if (!q.exec(ExplorerSql::categoryNodes(masterKey))) {
-        QMessageBox::warning(this, QString::fromLatin1(ProgramInfo::title),
-                             QStringLiteral("The categories of \"%1\" could not be read.\n\n%2")
-                                 .arg(master->text(0), q.lastError().text()));
-        return;
+        *error = q.lastError().text();
+        return false;
     }
     while (q.next()) {
         const QString id = q.value(0).toString();
         addNode(master, id, q.value(1).toString(), CategoryNodes::categoryPicture(id),
                 CategoryNodes::categorySelectedPicture(id));
     }
+    return true;
 }
 
 void frmExplorer::RemoveChildren(QTreeWidgetItem *n)
