@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -558,6 +559,28 @@ private slots:
         QVERIFY(t->findChildren<QLineEdit *>().isEmpty());
         QCOMPARE(QApplication::focusWidget(), t);
         QVERIFY(!w->CanEditLabel());
+    }
+
+    void expandingAMasterDoesNotListIt()
+    {
+        auto w = start();
+        QTreeWidget *t = tree(*w);
+        QTreeWidgetItem *b = w->node("B");
+        const QRect r = t->visualItemRect(b);
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, QPoint(r.left() - t->indentation() / 2, r.center().y()));
+        QVERIFY(b->isExpanded());
+        QCOMPARE(w->shownNodeKey(), QStringLiteral("ROOT"));
+        QCOMPARE(t->currentItem(), w->node("ROOT"));
+    }
+
+    void f4OpensAndClosesTheLocationList()
+    {
+        auto w = start();
+        QComboBox *box = combo(*w);
+        QTest::keyClick(tree(*w), Qt::Key_F4);
+        QTRY_VERIFY(box->view()->isVisible());
+        box->hidePopup();
+        QTRY_VERIFY(!box->view()->isVisible());
     }
 
     void rightClickSelectsAndShowsTheNode()

@@ -13,6 +13,7 @@ CategoryTree::CategoryTree(QWidget *parent) : QTreeWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
+    setContextMenuPolicy(Qt::PreventContextMenu); // the explorer opens its own on mouse up
 }
 
 QString CategoryTree::key(const QTreeWidgetItem *node)
@@ -38,16 +39,23 @@ QTreeWidgetItem *CategoryTree::nodeByKey(const QString &k) const
     return nullptr;
 }
 
+QTreeWidgetItem *CategoryTree::nodeAt(const QPoint &pos) const
+{
+    // Over the node's picture or text; the expand arrow left of it is not the node.
+    QTreeWidgetItem *n = itemAt(pos);
+    return n && visualItemRect(n).contains(pos) ? n : nullptr;
+}
+
 void CategoryTree::mousePressEvent(QMouseEvent *event)
 {
     QTreeWidget::mousePressEvent(event);
-    emit nodePressed(itemAt(event->position().toPoint()), event->button());
+    emit nodePressed(nodeAt(event->position().toPoint()), event->button());
 }
 
 void CategoryTree::mouseReleaseEvent(QMouseEvent *event)
 {
     QTreeWidget::mouseReleaseEvent(event);
-    emit nodeReleased(itemAt(event->position().toPoint()), event->button(), event->globalPosition().toPoint());
+    emit nodeReleased(nodeAt(event->position().toPoint()), event->button(), event->globalPosition().toPoint());
 }
 
 void CategoryTree::mouseDoubleClickEvent(QMouseEvent *event)

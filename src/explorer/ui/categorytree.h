@@ -22,6 +22,7 @@ public:
     QTreeWidgetItem *nodeByKey(const QString &key) const;
     // Every node, a node before its children (the tree's own order).
     QList<QTreeWidgetItem *> nodesInOrder() const;
+    QTreeWidgetItem *nodeAt(const QPoint &viewportPos) const;
 
 signals:
     void nodePressed(QTreeWidgetItem *node, Qt::MouseButton button);

@@ -22,6 +22,7 @@ ItemListView::ItemListView(QWidget *parent) : QStackedWidget(parent)
         v->setSelectionMode(QAbstractItemView::ExtendedSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setContextMenuPolicy(Qt::PreventContextMenu); // the explorer opens its own on mouse up
         v->viewport()->installEventFilter(this);
         connect(v, &QAbstractItemView::clicked, this, &ItemListView::itemClicked);
         connect(v, &QAbstractItemView::doubleClicked, this, &ItemListView::itemDoubleClicked);
