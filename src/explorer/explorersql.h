@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace mercanta::ExplorerSql {
+
+// The explorer's SQL text, all of it. Outside values go in as quoted
+// literals with apostrophes doubled, or bound.
+
+// The categories under one master letter, in ID order.
+QString categoryNodes(const QString &masterLetter);
+// A category's LISTVIEW; the ID is bound.
+QString categoryListView();
+// The condition that picks one category's items.
+QString categoryCondition(const QString &id);
+// Every item of a master's categories: code, description or company,
+// category description, category ID.
+QString masterListing(const QString &masterLetter);
+// A select list over one table, with optional condition and order.
+QString select(const QStringList &columns, const QString &table, const QString &condition, const QString &order);
+
+} // namespace mercanta::ExplorerSql

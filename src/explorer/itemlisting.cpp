@@ -1,0 +1,150 @@
+#include "explorer/itemlisting.h"
+
+#include "app/settingsstore.h"
+#include "explorer/categorynodes.h"
+#include "explorer/explorersql.h"
+#include "explorer/rowreader.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace mercanta::ItemListings {
+
+namespace {
+
+ItemListing failed(const QString &error)
+{
+    ItemListing out;
+    out.error = error;
+    return out;
+}
+
+QString readListView(const QSqlDatabase &db, const QString &id, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(ExplorerSql::categoryListView())) {
+        *error = q.lastError().text();
+        return {};
+    }
+    q.addBindValue(id);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return {};
+    }
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+} // namespace
+
+ItemListing master(const QSqlDatabase &db, const QString &letter)
+{
+    if (!CategoryNodes::isCategoryMaster(letter))
+        return failed(QStringLiteral("\"%1\" is not a master of categories.").arg(letter));
+    const bool products = CategoryNodes::kindOfKey(letter) == QLatin1String("Products");
+    ItemListing out;
+    ItemListContents &c = out.contents;
+    c.setColumns({
+        {products ? QStringLiteral("Description") : QStringLiteral("Company"), 3000, Qt::AlignLeft, {}, CellKind::Plain},
+        {QStringLiteral("Code"), 500, Qt::AlignRight, {}, CellKind::Plain},
+        {QStringLiteral("Category"), 2000, Qt::AlignLeft, {}, CellKind::Plain},
+    });
+    RowReader r(db);
+    if (!r.exec(ExplorerSql::masterListing(letter)))
+        return failed(r.error());
+    if (r.columnCount() < 4)
+        return failed(QStringLiteral("The query returned %1 columns instead of 4.").arg(r.columnCount()));
+    QString id, lastId;
+    int picture = -1;
+    while (r.next()) {
+        r.appendCell(1, c.cells[0].buffer());
+        c.cells[0].endCell();
+        r.appendCell(0, c.cells[1].buffer());
+        c.cells[1].endCell();
+        r.appendCell(2, c.cells[2].buffer());
+        c.cells[2].endCell();
+        id.clear();
+        r.appendCell(3, id);
+        if (picture < 0 || id != lastId) {
+            picture = c.pictureIndex(id);
+            lastId = id;
+        }
+        c.pictures.append(quint16(picture));
+        ++c.rows;
+    }
+    if (r.hasError())
+        return failed(r.error());
+    return out;
+}
+
+ItemListing category(const QSqlDatabase &db, const QString &id)
+{
+    const QString table = CategoryNodes::kindOfKey(id);
+    if (!CategoryNodes::isCategoryKey(id) || (table != QLatin1String("Products") && table != QLatin1String("Recipients")))
+        return failed(QStringLiteral("\"%1\" is not a category.").arg(id));
+
+    QString error;
+    const QString listView = readListView(db, id, &error);
+    if (!error.isEmpty())
+        return failed(error);
+    const QString section = QString::fromLatin1(SettingsStore::Columns);
+    const QString specification = SettingsStore::read(section, id, listView);
+    SettingsStore::write(section, id, specification);
+
+    const QList<ColumnInfo> definitions = Catalogue::columns(db, table, &error);
+    if (definitions.isEmpty())
+        return failed(error.isEmpty() ? QStringLiteral("The columns of %1 could not be read.").arg(table) : error);
+    const QString condition = ExplorerSql::categoryCondition(id);
+    const QString order = QStringLiteral("CODE");
+    SelectStatement select = BuildSelect(definitions, specification, table, condition, order);
+    if (select.headers.isEmpty())
+        select = BuildSelect(definitions, listView, table, condition, order);
+    if (select.headers.isEmpty())
+        select = BuildSelect(definitions, QString(), table, condition, order);
+
+    ItemListing out;
+    ItemListContents &c = out.contents;
+    c.setColumns(select.headers);
+    const int columns = int(select.headers.size());
+    const quint16 picture = quint16(c.pictureIndex(id));
+    RowReader r(db);
+    if (!r.exec(select.sql))
+        return failed(r.error());
+    if (r.columnCount() < columns)
+        return failed(QStringLiteral("The query returned %1 columns instead of %2.").arg(r.columnCount()).arg(columns));
+    while (r.next()) {
+        for (int i = 0; i < columns; ++i) {
+            r.appendCell(i, c.cells[i].buffer());
+            c.cells[i].endCell();
+        }
+        c.pictures.append(picture);
+        ++c.rows;
+    }
+    if (r.hasError())
+        return failed(r.error());
+    return out;
+}
+
+QStringList reportNames()
+{
+    return {QStringLiteral("Transaction Summary"), QStringLiteral("Distributor Price List"),
+            QStringLiteral("Customer Price List"),  QStringLiteral("Inventory Report"),
+            QStringLiteral("Transaction Report"),   QStringLiteral("Points & Business Value"),
+            QStringLiteral("Sales Report"),         QStringLiteral("Customer Listing")};
+}
+
+ItemListing reports()
+{
+    ItemListing out;
+    ItemListContents &c = out.contents;
+    c.setColumns({{QStringLiteral("Report Type"), 2000, Qt::AlignLeft, {}, CellKind::Plain}});
+    const quint16 picture = quint16(c.pictureIndex(QStringLiteral("Reports")));
+    for (const QString &name : reportNames()) {
+        c.cells[0].append(name);
+        c.pictures.append(picture);
+        ++c.rows;
+    }
+    return out;
+}
+
+} // namespace mercanta::ItemListings

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "explorer/itemlistmodel.h"
+
+namespace mercanta {
+
+// The contents of the item list for a tree node, read from the database.
+struct ItemListing {
+    ItemListContents contents;
+    QString error; // the database's complaint; empty when the list was read
+    bool ok() const { return error.isEmpty(); }
+};
+
+namespace ItemListings {
+
+// Every item of a master's categories ("A", "B", "C", "D" or "S"), each
+// with its own category's picture.
+ItemListing master(const QSqlDatabase &db, const QString &letter);
+
+// The items of one category, in the columns of its column specification: the
+// "Columns" setting, by default the category's LISTVIEW (and stored back).
+// A column specification that yields no column falls back to LISTVIEW, then to
+// every column.
+ItemListing category(const QSqlDatabase &db, const QString &id);
+
+// The eight reports, in the order the Reports node lists them.
+QStringList reportNames();
+ItemListing reports();
+
+} // namespace ItemListings
+
+} // namespace mercanta

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include "explorer/listcolumns.h"
+
+namespace mercanta {
+
+// One list column's cells as read, packed into one buffer: a hundred
+// thousand rows cost a few allocations instead of one string per cell.
+class PackedTexts
+{
+public:
+    void append(QStringView text);
+    QString &buffer() { return m_chars; }
+    void endCell() { m_ends.append(quint32(m_chars.size())); } // after appending to buffer()
+    int size() const { return int(m_ends.size()); }
+    QStringView at(int i) const;
+    void reserve(int cells) { m_ends.reserve(cells); }
+
+private:
+    QString m_chars;
+    QList<quint32> m_ends;
+};
+
+// What the item list shows: headers, each row's cells, each row's picture.
+struct ItemListContents {
+    QList<ListColumn> columns;
+    QList<PackedTexts> cells; // one per column
+    QStringList pictureKeys;  // distinct picture keys
+    QList<quint16> pictures;  // per row, an index into pictureKeys
+    int rows = 0;
+
+    void setColumns(const QList<ListColumn> &headers);
+    int pictureIndex(const QString &key); // adds the key when new
+};
+
+// The explorer's item list. Cells keep the database's text and are
+// formatted when shown, so filling costs no formatting of rows never seen.
+class ItemListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        KeyRole = Qt::UserRole + 1, // header: the column's letter in the column specification
+        WidthRole,                  // header: width in twips
+        PictureKeyRole,             // cell: the row's picture key
+    };
+
+    explicit ItemListModel(QObject *parent = nullptr);
+
+    void setContents(ItemListContents &&contents);
+    void clear();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    const QList<ListColumn> &columns() const { return m_contents.columns; }
+    // The shown text of a cell; column 0 is the item text.
+    QString text(int row, int column) const;
+    QString pictureKey(int row) const;
+
+protected:
+    // The picture of pictureKeys()[index]; the widget side supplies icons.
+    virtual QVariant picture(int index) const;
+    const QStringList &pictureKeys() const { return m_contents.pictureKeys; }
+
+private:
+    ItemListContents m_contents;
+    QLocale m_locale;
+};
+
+} // namespace mercanta

@@ -1,0 +1,79 @@
+#include "explorer/ui/categorytree.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace mercanta {
+
+CategoryTree::CategoryTree(QWidget *parent) : QTreeWidget(parent)
+{
+    setColumnCount(1);
+    header()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);
+    setContextMenuPolicy(Qt::PreventContextMenu); // the explorer opens its own on mouse up
+}
+
+QString CategoryTree::key(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, KeyRole).toString() : QString();
+}
+
+QList<QTreeWidgetItem *> CategoryTree::nodesInOrder() const
+{
+    QList<QTreeWidgetItem *> out;
+    QTreeWidgetItemIterator it(const_cast<CategoryTree *>(this));
+    for (; *it; ++it)
+        out.append(*it);
+    return out;
+}
+
+QTreeWidgetItem *CategoryTree::nodeByKey(const QString &k) const
+{
+    for (QTreeWidgetItem *n : nodesInOrder()) {
+        if (key(n) == k)
+            return n;
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *CategoryTree::nodeAt(const QPoint &pos) const
+{
+    // Over the node's picture or text; the expand arrow left of it is not the node.
+    QTreeWidgetItem *n = itemAt(pos);
+    return n && visualItemRect(n).contains(pos) ? n : nullptr;
+}
+
+void CategoryTree::mousePressEvent(QMouseEvent *event)
+{
+    QTreeWidget::mousePressEvent(event);
+    emit nodePressed(nodeAt(event->position().toPoint()), event->button());
+}
+
+void CategoryTree::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    emit nodeReleased(nodeAt(event->position().toPoint()), event->button(), event->globalPosition().toPoint());
+}
+
+void CategoryTree::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    emit treeDoubleClicked();
+}
+
+void CategoryTree::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F2) { // in-place renaming is refused
+        event->accept();
+        return;
+    }
+    QTreeWidgetItem *before = currentItem();
+    QTreeWidget::keyPressEvent(event);
+    if (currentItem() && currentItem() != before)
+        emit keyboardSelection(currentItem());
+}
+
+} // namespace mercanta

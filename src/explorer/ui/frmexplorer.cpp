@@ -1,0 +1,530 @@
+#include "explorer/ui/frmexplorer.h"
+
+#include "app/programinfo.h"
+#include "app/session.h"
+#include "explorer/explorersettings.h"
+#include "explorer/ui/categorytree.h"
+#include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/itemlistview.h"
+#include "explorer/ui/panelbar.h"
+#include "explorer/ui/splitterarea.h"
+#include "explorer/ui/waitcursor.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+
+namespace mercanta {
+
+namespace {
+
+QRect toPixels(const TwipRect &r)
+{
+    const int l = twipsToPixels(r.left), t = twipsToPixels(r.top);
+    return QRect(l, t, qMax(0, twipsToPixels(r.right()) - l), qMax(0, twipsToPixels(r.bottom()) - t));
+}
+
+constexpr double ToolbarHeight = 420;
+constexpr double StatusBarHeight = 270;
+constexpr double SideBarCollapsed = 90;
+constexpr double SideBarFull = 830;
+constexpr double SideBarLineX = 745;
+
+} // namespace
+
+frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("frmExplorer"));
+    createControls();
+    createMenus();
+    createContextMenu();
+    loadWindow();
+}
+
+frmExplorer::~frmExplorer() = default;
+
+void frmExplorer::createControls()
+{
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(m_client);
+    m_client->installEventFilter(this);
+
+    // The splitters' hit areas lie under the panes; only the gaps between
+    // the panes reach them.
+    imgVSplitter = new SplitterArea(Qt::Vertical, m_client);
+    imgVSplitter->setObjectName(QStringLiteral("imgVSplitter"));
+    imgHSplitter = new SplitterArea(Qt::Horizontal, m_client);
+    imgHSplitter->setObjectName(QStringLiteral("imgHSplitter"));
+    connect(imgVSplitter, &SplitterArea::pressed, this, &frmExplorer::vSplitterPressed);
+    connect(imgVSplitter, &SplitterArea::moved, this, &frmExplorer::vSplitterMoved);
+    connect(imgVSplitter, &SplitterArea::released, this, &frmExplorer::vSplitterReleased);
+    connect(imgHSplitter, &SplitterArea::pressed, this, &frmExplorer::hSplitterPressed);
+    connect(imgHSplitter, &SplitterArea::moved, this, &frmExplorer::hSplitterMoved);
+    connect(imgHSplitter, &SplitterArea::released, this, &frmExplorer::hSplitterReleased);
+
+    tlbExplorer = new QToolBar(m_client);
+    tlbExplorer->setObjectName(QStringLiteral("tlbExplorer"));
+    tlbExplorer->setMovable(false);
+    tlbExplorer->setFloatable(false);
+    tlbExplorer->setIconSize(QSize(16, 16));
+    tlbExplorer->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    createToolbar();
+
+    stbLabels = new PanelBar(m_client);
+    stbLabels->setObjectName(QStringLiteral("stbLabels"));
+    stbLabels->addPanel(QStringLiteral("TreeView"), 0);
+    stbLabels->addPanel(QStringLiteral("ListView"), 0);
+
+    trvExplorer = new CategoryTree(m_client);
+    trvExplorer->setObjectName(QStringLiteral("trvExplorer"));
+    connect(trvExplorer, &QTreeWidget::currentItemChanged, this, &frmExplorer::nodeSelectionChanged);
+    connect(trvExplorer, &CategoryTree::nodePressed, this, &frmExplorer::treeMousePressed);
+    connect(trvExplorer, &CategoryTree::nodeReleased, this, &frmExplorer::treeMouseReleased);
+    connect(trvExplorer, &CategoryTree::treeDoubleClicked, this, &frmExplorer::treeDoubleClicked);
+    connect(trvExplorer, &CategoryTree::keyboardSelection, this, [this](QTreeWidgetItem *n) {
+        if (n && CategoryTree::key(n) != m_shownKey)
+            NodeClick(n);
+    });
+
+    m_model = new ExplorerListModel(this);
+    lsvExplorer = new ItemListView(m_client);
+    lsvExplorer->setObjectName(QStringLiteral("lsvExplorer"));
+    lsvExplorer->setModel(m_model);
+    connect(lsvExplorer, &ItemListView::itemClicked, this, &frmExplorer::ItemClick);
+    connect(lsvExplorer, &ItemListView::rightButtonReleased, this, &frmExplorer::listRightButtonReleased);
+
+    picSideBar = new QFrame(m_client);
+    picSideBar->setObjectName(QStringLiteral("picSideBar"));
+    picSideBar->setAutoFillBackground(true);
+    picSideBar->setMouseTracking(true);
+    picSideBar->setCursor(Qt::PointingHandCursor);
+    picSideBar->installEventFilter(this);
+    tmrSideBar = new QTimer(this);
+    tmrSideBar->setObjectName(QStringLiteral("tmrSideBar"));
+    connect(tmrSideBar, &QTimer::timeout, this, &frmExplorer::sideBarTimerTick);
+    linSideBar1 = new QFrame(picSideBar);
+    linSideBar1->setObjectName(QStringLiteral("linSideBar1"));
+    linSideBar1->setAutoFillBackground(true);
+    linSideBar1->setBackgroundRole(QPalette::Dark);
+    linSideBar2 = new QFrame(picSideBar);
+    linSideBar2->setObjectName(QStringLiteral("linSideBar2"));
+    linSideBar2->setAutoFillBackground(true);
+    linSideBar2->setBackgroundRole(QPalette::Light);
+
+    auto dragBar = [this](const char *name) {
+        auto *bar = new QWidget(m_client);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setAutoFillBackground(true);
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        bar->setPalette(p);
+        bar->hide();
+        return bar;
+    };
+    picVSplitter = dragBar("picVSplitter");
+    picHSplitter = dragBar("picHSplitter");
+
+    picInfoView = new QWidget(m_client);
+    picInfoView->setObjectName(QStringLiteral("picInfoView"));
+    tbsInfo = new QTabBar(picInfoView);
+    tbsInfo->setObjectName(QStringLiteral("tbsInfo"));
+    rtfInfo = new QTextEdit(picInfoView);
+    rtfInfo->setObjectName(QStringLiteral("rtfInfo"));
+    rtfInfo->setReadOnly(true);
+    picInfoView->hide();
+
+    stbExplorer = new PanelBar(m_client);
+    stbExplorer->setObjectName(QStringLiteral("stbExplorer"));
+    stbExplorer->addPanel(QStringLiteral("Info"));
+    stbExplorer->addPanel(QStringLiteral("UserName"), 120);
+    stbExplorer->addPanel(QStringLiteral("Progress"), 120);
+}
+
+void frmExplorer::loadWindow()
+{
+    WaitCursor wait;
+    const ExplorerPlacement placement = ExplorerSettings::readPlacement();
+    placeWindow(QRect(twipsToPixels(placement.left), twipsToPixels(placement.top), twipsToPixels(placement.width),
+                      twipsToPixels(placement.height)));
+
+    m_treeShown = ExplorerSettings::readActiveTree();
+    m_activeSideBar = ExplorerSettings::readActiveSideBar();
+    mnuViewTreeView->setChecked(m_treeShown);
+    mnuViewActiveSideBar->setChecked(m_activeSideBar);
+
+    m_layout = ExplorerLayout::designed(placement.splitterLeft);
+
+    picSideBar->move(0, picSideBar->y());
+    SetSideBarMode();
+    tmrSideBar->setInterval(100);
+
+    stbLabels->setPanelText(QStringLiteral("TreeView"), QStringLiteral("Welcome"));
+    stbLabels->setPanelText(QStringLiteral("ListView"), QStringLiteral("Contents"));
+
+    // Full-row selection and movable column headers are the list's own
+    // settings (ItemListView).
+
+    QString caption = ProgramInfo::mainCaption(m_session.companyName);
+    // "[*]" would be taken for the modified mark and vanish from the title.
+    caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(caption);
+
+    stbExplorer->setPanelText(QStringLiteral("Info"), m_session.companyName);
+    stbExplorer->setPanelText(QStringLiteral("UserName"), QString());
+
+    m_newExplorer = ExplorerSettings::readEnableNewExplorer();
+    if (m_newExplorer) {
+        FlatToolbar();
+        FlatListView();
+    }
+    applyStoredViewMode();
+}
+
+void frmExplorer::placeWindow(const QRect &outerPx)
+{
+    QRect r = outerPx;
+    // A placement left from a screen that is gone would open the window
+    // where nobody sees it; it then goes back to the default corner.
+    bool visible = false;
+    const QRect titleArea(r.topLeft(), QSize(r.width(), qMin(r.height(), 32)));
+    for (const QScreen *s : QGuiApplication::screens()) {
+        const QRect seen = s->availableGeometry().intersected(titleArea);
+        if (seen.width() >= 48 && seen.height() >= 16)
+            visible = true;
+    }
+    if (!visible && QGuiApplication::primaryScreen()) {
+        const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+        const ExplorerPlacement d;
+        r.moveTopLeft(avail.topLeft() + QPoint(twipsToPixels(d.left), twipsToPixels(d.top)));
+        if (!avail.contains(r.topLeft()))
+            r.moveTopLeft(avail.topLeft());
+    }
+    move(r.topLeft());
+    resize(r.size());
+    m_pendingOuterPx = r.size();
+}
+
+void frmExplorer::applyPendingOuterSize()
+{
+    // The stored size is the outer one; the frame's size is only known once
+    // the window is on the screen.
+    if (!m_pendingOuterPx.isValid() || !isVisible())
+        return;
+    if (size() != m_pendingOuterPx) { // resized by someone else meanwhile: theirs stands
+        m_pendingOuterPx = QSize();
+        return;
+    }
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull() || frame.width() < 0 || frame.height() < 0)
+        return;
+    m_pendingOuterPx = QSize();
+    if (!isMaximized() && !isMinimized())
+        resize(size() - frame);
+}
+
+void frmExplorer::storePlacement() const
+{
+    if (isMinimized())
+        return;
+    const QRect f = frameGeometry();
+    ExplorerPlacement p;
+    p.left = pixelsToTwips(f.x());
+    p.top = pixelsToTwips(f.y());
+    p.width = pixelsToTwips(f.width());
+    p.height = pixelsToTwips(f.height());
+    p.splitterLeft = m_layout.vSplitter.left;
+    ExplorerSettings::writePlacement(p);
+}
+
+QSize frmExplorer::outerSizePx() const
+{
+    return frameGeometry().size();
+}
+
+// ---- Layout
+
+ExplorerLayoutInput frmExplorer::layoutInput(double x, double y) const
+{
+    ExplorerLayoutInput in;
+    in.x = x;
+    in.y = y;
+    const QSize outer = outerSizePx();
+    in.outerWidth = pixelsToTwips(outer.width());
+    in.outerHeight = pixelsToTwips(outer.height());
+    in.innerWidth = pixelsToTwips(m_client->width());
+    in.innerHeight = pixelsToTwips(m_client->height());
+    in.sideBarWidth = m_activeSideBar ? SideBarCollapsed : SideBarFull;
+    in.toolbarVisible = mnuViewToolbar->isChecked();
+    in.toolbarHeight = ToolbarHeight;
+    in.statusBarVisible = mnuViewStatusBar->isChecked();
+    in.statusBarHeight = StatusBarHeight;
+    in.treeShown = m_treeShown;
+    in.paneOpen = m_paneOpen;
+    return in;
+}
+
+void frmExplorer::SizeControls(double &x, double &y)
+{
+    m_layout = mercanta::SizeControls(layoutInput(x, y), m_layout);
+    x = m_layout.x;
+    y = m_layout.y;
+    applyLayout();
+}
+
+void frmExplorer::relayout()
+{
+    double x = m_layout.vSplitter.left, y = m_layout.hSplitter.top;
+    SizeControls(x, y);
+}
+
+void frmExplorer::applyLayout()
+{
+    const ExplorerLayout &l = m_layout;
+    tlbExplorer->setGeometry(toPixels(l.toolbar));
+    tlbExplorer->setVisible(mnuViewToolbar->isChecked());
+    stbExplorer->setGeometry(toPixels(l.statusBar));
+    stbExplorer->setVisible(mnuViewStatusBar->isChecked());
+
+    stbLabels->setGeometry(toPixels(l.headerStrip));
+    stbLabels->setVisible(l.headerStrip.height > 0);
+    stbLabels->setPanelWidth(QStringLiteral("TreeView"), twipsToPixels(l.treePanelWidth));
+    stbLabels->setPanelWidth(QStringLiteral("ListView"), twipsToPixels(l.listPanelWidth));
+
+    trvExplorer->setGeometry(toPixels(l.tree));
+    trvExplorer->setVisible(l.treeVisible);
+    lsvExplorer->setGeometry(toPixels(l.list));
+
+    QRect side = toPixels(l.sideBar);
+    if (m_sideBarOut)
+        side.setWidth(twipsToPixels(SideBarFull));
+    picSideBar->setGeometry(side);
+    const int lineX = twipsToPixels(SideBarLineX);
+    const int lineTop = twipsToPixels(l.sideBarLineTop);
+    const int lineHeight = qMax(0, twipsToPixels(l.sideBarLineBottom) - lineTop);
+    linSideBar1->setGeometry(lineX, lineTop, 1, lineHeight);
+    linSideBar2->setGeometry(lineX + 1, lineTop, 2, lineHeight);
+
+    imgVSplitter->setGeometry(toPixels(l.vSplitter));
+    imgVSplitter->setVisible(l.treeVisible);
+    imgHSplitter->setGeometry(toPixels(l.hSplitter));
+    imgHSplitter->setVisible(m_paneOpen);
+    if (!m_dragging) {
+        picVSplitter->setGeometry(toPixels(l.vDragBar));
+        picHSplitter->setGeometry(toPixels(l.hDragBar));
+    }
+
+    picInfoView->setGeometry(toPixels(l.infoPane));
+    picInfoView->setVisible(m_paneOpen);
+    tbsInfo->setGeometry(toPixels(l.infoTabs));
+    rtfInfo->setGeometry(toPixels(l.infoText));
+
+    // The side bar lies over the tree when it slides out; the drag bars over all.
+    imgVSplitter->lower();
+    imgHSplitter->lower();
+    picSideBar->raise();
+    picVSplitter->raise();
+    picHSplitter->raise();
+}
+
+void frmExplorer::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    applyPendingOuterSize();
+    if (isMinimized())
+        return;
+    // Below 5000 x 6200 twips the window snaps back.
+    const QSize outer = outerSizePx();
+    const OuterSize snapped = snapToMinimumSize({pixelsToTwips(outer.width()), pixelsToTwips(outer.height())});
+    const int minW = int(std::ceil(snapped.width / TwipsPerPixel));
+    const int minH = int(std::ceil(snapped.height / TwipsPerPixel));
+    if (outer.width() < minW || outer.height() < minH)
+        resize(size() + QSize(qMax(0, minW - outer.width()), qMax(0, minH - outer.height())));
+}
+
+void frmExplorer::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    applyPendingOuterSize();
+}
+
+void frmExplorer::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    applyStoredViewMode();
+}
+
+bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_client && event->type() == QEvent::Resize) {
+        if (!isMinimized())
+            relayout();
+    } else if (watched == m_client && event->type() == QEvent::Paint) {
+        applyStoredViewMode();
+    } else if (watched == picSideBar && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
+        sideBarMouseOver();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Splitters
+
+void frmExplorer::vSplitterPressed(const QPoint &)
+{
+    const TwipRect &hit = m_layout.vSplitter;
+    m_dragBar = hit.left;
+    picVSplitter->setGeometry(toPixels({hit.left, hit.top, hit.width / 2, hit.height - 20}));
+    picVSplitter->show();
+    picVSplitter->raise();
+    m_dragging = true;
+}
+
+void frmExplorer::vSplitterMoved(const QPoint &pos)
+{
+    if (!m_dragging)
+        return;
+    m_dragBar = splitterDragPosition(m_layout.vSplitter.left, pixelsToTwips(pos.x()),
+                                     pixelsToTwips(outerSizePx().width()));
+    picVSplitter->move(twipsToPixels(m_dragBar), picVSplitter->y());
+}
+
+void frmExplorer::vSplitterReleased(const QPoint &)
+{
+    if (!m_dragging)
+        return;
+    double x = m_dragBar, y = m_layout.hSplitter.top;
+    picVSplitter->hide();
+    m_dragging = false;
+    SizeControls(x, y);
+}
+
+void frmExplorer::hSplitterPressed(const QPoint &)
+{
+    const TwipRect &hit = m_layout.hSplitter;
+    m_dragBar = hit.top;
+    picHSplitter->setGeometry(toPixels({hit.left, hit.top, hit.width - 20, hit.height / 2}));
+    picHSplitter->show();
+    picHSplitter->raise();
+    m_dragging = true;
+}
+
+void frmExplorer::hSplitterMoved(const QPoint &pos)
+{
+    if (!m_dragging)
+        return;
+    m_dragBar = splitterDragPosition(m_layout.hSplitter.top, pixelsToTwips(pos.y()),
+                                     pixelsToTwips(outerSizePx().height()));
+    picHSplitter->move(picHSplitter->x(), twipsToPixels(m_dragBar));
+}
+
+void frmExplorer::hSplitterReleased(const QPoint &)
+{
+    if (!m_dragging)
+        return;
+    double x = m_layout.vSplitter.left, y = m_dragBar;
+    picHSplitter->hide();
+    m_dragging = false;
+    SizeControls(x, y);
+}
+
+// ---- View
+
+void frmExplorer::applyStoredViewMode()
+{
+    const int mode = ExplorerSettings::readViewMode();
+    if (m_viewModeShown && mode == m_viewMode)
+        return;
+    m_viewModeShown = true;
+    showViewMode(mode);
+}
+
+void frmExplorer::showViewMode(int mode)
+{
+    lsvExplorer->setViewMode(mode);
+    m_viewMode = mode;
+    if (QAction *button = toolbarEntry(mode + 18))
+        button->setChecked(true);
+    if (mode >= 0 && mode < mnuListViewMode.size())
+        mnuListViewMode.at(mode)->setChecked(true);
+}
+
+void frmExplorer::SetViewMode(int mode)
+{
+    if (mode < 0 || mode > 3 || mode == m_viewMode)
+        return;
+    showViewMode(mode);
+    ExplorerSettings::writeViewMode(mode);
+}
+
+void frmExplorer::toggleToolbar()
+{
+    WaitCursor wait;
+    relayout();
+}
+
+void frmExplorer::toggleStatusBar()
+{
+    WaitCursor wait;
+    relayout();
+}
+
+void frmExplorer::toggleTreeView()
+{
+    WaitCursor wait;
+    m_treeShown = mnuViewTreeView->isChecked();
+    ExplorerSettings::writeActiveTree(m_treeShown);
+    relayout();
+}
+
+void frmExplorer::toggleActiveSideBar()
+{
+    WaitCursor wait;
+    m_activeSideBar = mnuViewActiveSideBar->isChecked();
+    ExplorerSettings::writeActiveSideBar(m_activeSideBar);
+    SetSideBarMode();
+    relayout();
+}
+
+void frmExplorer::SetSideBarMode()
+{
+    if (m_activeSideBar) {
+        picSideBar->resize(twipsToPixels(SideBarCollapsed), picSideBar->height());
+        linSideBar1->show();
+        linSideBar2->show();
+    } else {
+        tmrSideBar->stop();
+        m_sideBarOut = false;
+        picSideBar->resize(twipsToPixels(SideBarFull), picSideBar->height());
+        linSideBar1->hide();
+        linSideBar2->hide();
+    }
+    trvExplorer->move(picSideBar->width(), trvExplorer->y());
+}
+
+void frmExplorer::FlatToolbar()
+{
+    for (QAction *entry : std::as_const(m_toolbarEntries)) {
+        if (auto *b = qobject_cast<QToolButton *>(tlbExplorer->widgetForAction(entry)))
+            b->setAutoRaise(!b->autoRaise());
+    }
+    tlbExplorer->update();
+}
+
+void frmExplorer::FlatListView()
+{
+    if (!m_newExplorer)
+        return;
+    lsvExplorer->setFlatHeader(true);
+}
+
+} // namespace mercanta

@@ -1,0 +1,263 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+
+#include "explorer/explorerlayout.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QMenu;
+class QTabBar;
+class QTextEdit;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace mercanta {
+
+struct Session;
+struct ItemListing;
+class CategoryTree;
+class ExplorerListModel;
+class ItemListView;
+class PanelBar;
+class SplitterArea;
+
+// The main window: category tree, item list, information pane, side bar,
+// toolbar with the location box, header strip and status bar.
+class frmExplorer : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmExplorer(Session &session, QWidget *parent = nullptr);
+    ~frmExplorer() override;
+
+    // Completion after construction, in this order, before show().
+    void LoadSideBarButtons();
+    void CreateSideBarButtons() { LoadSideBarButtons(); }
+    void AttachImageLists();
+    void BuildCategoryTree();
+    void InitializeCombo();
+    void SetUpMenus();
+
+    // Placement in twips into the settings; nothing while minimised.
+    void storePlacement() const;
+    // Lists the shown node's items afresh (after the options dialog).
+    void reloadShownNode();
+
+    // Layout and view.
+    void SizeControls(double &x, double &y);
+    void SetSideBarMode();
+    void SetViewMode(int mode);
+    void FlatToolbar();
+    void FlatListView();
+    void ShowSideBar();
+    void HideSideBar();
+
+    // Category tree.
+    void AddCategoryNodes(const QString &masterKey);
+    void NodeClick(QTreeWidgetItem *node);
+    void ShowCategory(QTreeWidgetItem *node);
+    void RefreshNode(QTreeWidgetItem *node);
+    void RemoveChildren(QTreeWidgetItem *node);
+    QString CurrentKind() const;
+    bool CanEditLabel() const { return false; }
+    QTreeWidgetItem *node(const QString &key) const;
+
+    // Item list.
+    void ClearItemList();
+    void ListMasterCategory(const QString &letter);
+    void ListCategory(const QString &id);
+    void ListReports();
+    void SelectListItem();
+    int FindColumn(const QString &headerText) const;
+    void MenuCheck();
+    void ListSelectAll();
+    void ListInvertSelection();
+    void ItemClick(const QModelIndex &item);
+
+    // Location box.
+    void UpDateCombo(const QString &nodeText);
+    void ComboChildren(QTreeWidgetItem *node, const QString &indent);
+
+    // State.
+    int viewMode() const { return m_viewMode; }
+    bool treeShown() const { return m_treeShown; }
+    bool activeSideBar() const { return m_activeSideBar; }
+    bool sideBarOut() const { return m_sideBarOut; }
+    bool paneOpen() const { return m_paneOpen; }
+    bool newExplorer() const { return m_newExplorer; }
+    // Whether the node shown allows deleting (a category's items are listed);
+    // the Delete command uses it.
+    bool deleteAllowed() const { return m_deleteAllowed; }
+    QString shownNodeKey() const { return m_shownKey; }
+    const ExplorerLayout &currentLayout() const { return m_layout; }
+    ExplorerListModel *itemModel() const { return m_model; }
+    // A toolbar entry by its 1-based position, or a button by its key.
+    QAction *toolbarEntry(int index) const;
+    QAction *toolbarButton(const QString &key) const;
+    QString statusPanelText(const QString &key) const;
+    QString headerPanelText(const QString &key) const;
+    QMenu *popupMenu() const { return mnuPopup; }
+
+signals:
+    void optionsRequested();
+    void aboutRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Construction.
+    void createControls();
+    void createToolbar();
+    void createMenus();
+    void createContextMenu();
+    void loadWindow();
+    void placeWindow(const QRect &outerPx);
+    void applyPendingOuterSize();
+
+    // Layout.
+    ExplorerLayoutInput layoutInput(double x, double y) const;
+    void applyLayout();
+    void relayout();
+    QSize outerSizePx() const;
+
+    // Splitters.
+    void vSplitterPressed(const QPoint &pos);
+    void vSplitterMoved(const QPoint &pos);
+    void vSplitterReleased(const QPoint &pos);
+    void hSplitterPressed(const QPoint &pos);
+    void hSplitterMoved(const QPoint &pos);
+    void hSplitterReleased(const QPoint &pos);
+
+    // View.
+    void applyStoredViewMode();
+    void showViewMode(int mode);
+    void toggleToolbar();
+    void toggleStatusBar();
+    void toggleTreeView();
+    void toggleActiveSideBar();
+
+    // Tree and location box.
+    QIcon treePicture(const QString &key);
+    QIcon listPicture(const QString &key);
+    bool addCategoryNodes(const QString &masterKey, QString *error);
+    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
+                             const QString &picture, const QString &selectedPicture);
+    void nodeSelectionChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+    void treeMousePressed(QTreeWidgetItem *node, Qt::MouseButton button);
+    void treeMouseReleased(QTreeWidgetItem *node, Qt::MouseButton button, const QPoint &globalPos);
+    void treeDoubleClicked();
+    void comboChanged();
+    void toggleComboList();
+
+    // List.
+    void loadListing(const QString &what, ItemListing &&listing);
+    void listNode(const QString &key);
+    void listRightButtonReleased(const QModelIndex &index, const QPoint &globalPos);
+
+    // Commands.
+    void refreshCommand();
+    void setPropertiesPicture(const QString &key);
+    void sideBarTimerTick();
+    void sideBarMouseOver();
+
+    Session &m_session;
+
+    // Controls, named as the window's design names them.
+    QWidget *m_client = nullptr; // the central widget that the layout fills
+    QToolBar *tlbExplorer = nullptr;
+    QComboBox *cmbExplorer = nullptr;
+    PanelBar *stbLabels = nullptr;
+    QFrame *picSideBar = nullptr;
+    QTimer *tmrSideBar = nullptr;
+    QList<QToolButton *> sftButton;
+    QFrame *linSideBar1 = nullptr;
+    QFrame *linSideBar2 = nullptr;
+    CategoryTree *trvExplorer = nullptr;
+    ItemListView *lsvExplorer = nullptr;
+    SplitterArea *imgVSplitter = nullptr;
+    SplitterArea *imgHSplitter = nullptr;
+    QWidget *picVSplitter = nullptr;
+    QWidget *picHSplitter = nullptr;
+    QWidget *picInfoView = nullptr;
+    QTabBar *tbsInfo = nullptr;
+    QTextEdit *rtfInfo = nullptr;
+    PanelBar *stbExplorer = nullptr;
+    ExplorerListModel *m_model = nullptr;
+
+    // Toolbar entries 1..23 (index 0..22) and the view buttons' group.
+    QList<QAction *> m_toolbarEntries;
+    QActionGroup *m_viewButtons = nullptr;
+
+    // Menus.
+    QAction *mnuFileOpen = nullptr;
+    QAction *mnuFileFind = nullptr;
+    QAction *mnuFileSep1 = nullptr;
+    QAction *mnuFileSendTo = nullptr;
+    QAction *mnuFileSep2 = nullptr;
+    QAction *mnuFileNew = nullptr;
+    QAction *mnuFileSep3 = nullptr;
+    QList<QAction *> mnuDummy;
+    QAction *mnuFileDelete = nullptr;
+    QAction *mnuFileRename = nullptr;
+    QAction *mnuFileProperties = nullptr;
+    QAction *mnuFileClose = nullptr;
+    QMenu *mnuFile = nullptr;
+    QAction *mnuEditUndo = nullptr;
+    QAction *mnuEditSep1 = nullptr;
+    QAction *mnuEditCut = nullptr;
+    QAction *mnuEditCopy = nullptr;
+    QAction *mnuEditPaste = nullptr;
+    QAction *mnuEditPasteSpecial = nullptr;
+    QAction *mnuEditSelectAll = nullptr;
+    QAction *mnuEditInvertSelection = nullptr;
+    QAction *mnuViewToolbar = nullptr;
+    QAction *mnuViewStatusBar = nullptr;
+    QAction *mnuViewTreeView = nullptr;
+    QAction *mnuViewActiveSideBar = nullptr;
+    QList<QAction *> mnuListViewMode;
+    QActionGroup *m_viewModeEntries = nullptr;
+    QAction *mnuViewArrangeIcons = nullptr;
+    QAction *mnuViewLineUpIcons = nullptr;
+    QAction *mnuViewRefresh = nullptr;
+    QAction *mnuViewOptions = nullptr;
+    QAction *mnuHelpContents = nullptr;
+    QAction *mnuHelpSearch = nullptr;
+    QAction *mnuHelpAbout = nullptr;
+    QMenu *mnuPopup = nullptr;
+    QList<QAction *> mnuPopupSub;
+
+    // Pictures by key, as the image lists hold them.
+    QHash<QString, QIcon> m_treeImages;
+    QHash<QString, QIcon> m_listImages;
+
+    // The window's own state.
+    ExplorerLayout m_layout;
+    bool m_treeShown = true;
+    bool m_activeSideBar = true;
+    bool m_sideBarOut = false;
+    bool m_paneOpen = false;
+    int m_viewMode = 0;
+    bool m_dragging = false;
+    bool m_inNodeClick = false;
+    bool m_fromLocationBox = false;
+    bool m_newExplorer = false;
+    bool m_deleteAllowed = false;
+    QString m_shownKey; // the node whose items the list shows; empty before the first
+    double m_dragBar = 0; // the drag bar's position while a splitter is dragged, twips
+    QSize m_pendingOuterPx; // outer size to reach once the frame is known
+    bool m_viewModeShown = false; // the stored view mode has been applied once
+};
+
+} // namespace mercanta

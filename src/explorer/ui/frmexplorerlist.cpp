@@ -1,0 +1,160 @@
+// The explorer's item list.
+
+#include "explorer/ui/frmexplorer.h"
+
+#include "app/programinfo.h"
+#include "app/session.h"
+#include "app/settingsstore.h"
+#include "explorer/categorynodes.h"
+#include "explorer/itemlisting.h"
+#include "explorer/ui/categorytree.h"
+#include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/itemlistview.h"
+#include "explorer/ui/panelbar.h"
+#include "explorer/ui/waitcursor.h"
+
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <algorithm>
+
+namespace mercanta {
+
+void frmExplorer::ClearItemList()
+{
+    const bool reordered = lsvExplorer->columnsReordered();
+    const QString keys = lsvExplorer->columnKeysInViewOrder().join(QString());
+    m_model->clear();
+    if (!m_shownKey.isEmpty()) {
+        // A category's column specification is stored only when the user moved its
+        // columns: otherwise one written meanwhile (by the options dialog)
+        // would be overwritten with the old order.
+        const QString section = QString::fromLatin1(SettingsStore::Columns);
+        if (!CategoryNodes::isCategoryKey(m_shownKey))
+            SettingsStore::write(section, m_shownKey, QString());
+        else if (reordered && !keys.isEmpty())
+            SettingsStore::write(section, m_shownKey, keys);
+    }
+    FlatListView();
+    stbExplorer->setPanelText(QStringLiteral("Info"), QString());
+}
+
+void frmExplorer::loadListing(const QString &what, ItemListing &&listing)
+{
+    if (!listing.ok()) {
+        m_model->clear();
+        QMessageBox::warning(this, QString::fromLatin1(ProgramInfo::title),
+                             QStringLiteral("The items of \"%1\" could not be listed.\n\n%2").arg(what, listing.error));
+        return;
+    }
+    m_model->setContents(std::move(listing.contents));
+}
+
+void frmExplorer::ListMasterCategory(const QString &letter)
+{
+    WaitCursor wait;
+    const QTreeWidgetItem *n = node(letter);
+    loadListing(n ? n->text(0) : letter, ItemListings::master(m_session.db(), letter));
+    SelectListItem();
+}
+
+void frmExplorer::ListCategory(const QString &id)
+{
+    WaitCursor wait;
+    const QTreeWidgetItem *n = node(id);
+    loadListing(n ? n->text(0) : id, ItemListings::category(m_session.db(), id));
+    SelectListItem();
+}
+
+void frmExplorer::ListReports()
+{
+    m_model->setContents(ItemListings::reports().contents);
+    SelectListItem();
+}
+
+void frmExplorer::SelectListItem()
+{
+    const int count = m_model->rowCount();
+    stbExplorer->setPanelText(QStringLiteral("Info"), count == 1 ? QStringLiteral("1 item")
+                                                                 : QString::number(count) + QStringLiteral(" items"));
+    if (count == 0) {
+        MenuCheck();
+        return;
+    }
+    const QModelIndex first = m_model->index(0, 0);
+    lsvExplorer->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect
+                                                              | QItemSelectionModel::Rows);
+    ItemClick(first);
+}
+
+int frmExplorer::FindColumn(const QString &headerText) const
+{
+    const QList<ListColumn> &columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).text == headerText)
+            return i;
+    }
+    return -1;
+}
+
+void frmExplorer::MenuCheck()
+{
+    const bool any = m_model->rowCount() > 0;
+    mnuEditSelectAll->setEnabled(any);
+    mnuEditInvertSelection->setEnabled(any);
+}
+
+void frmExplorer::ListSelectAll()
+{
+    WaitCursor wait;
+    lsvExplorer->setFocus();
+    const int rows = m_model->rowCount();
+    if (rows == 0 || m_model->columnCount() == 0)
+        return;
+    lsvExplorer->selectionModel()->select(
+        QItemSelection(m_model->index(0, 0), m_model->index(rows - 1, m_model->columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void frmExplorer::ListInvertSelection()
+{
+    WaitCursor wait;
+    lsvExplorer->setFocus();
+    const int rows = m_model->rowCount();
+    const int columns = m_model->columnCount();
+    if (rows == 0 || columns == 0)
+        return;
+    // Whole ranges rather than one selection per row: lists are long.
+    QList<std::pair<int, int>> selected;
+    for (const QItemSelectionRange &r : lsvExplorer->selectionModel()->selection())
+        selected.append({r.top(), r.bottom()});
+    std::sort(selected.begin(), selected.end());
+    QItemSelection inverted;
+    int next = 0;
+    for (const auto &[top, bottom] : selected) {
+        if (top > next)
+            inverted.select(m_model->index(next, 0), m_model->index(top - 1, columns - 1));
+        next = std::max(next, bottom + 1);
+    }
+    if (next < rows)
+        inverted.select(m_model->index(next, 0), m_model->index(rows - 1, columns - 1));
+    lsvExplorer->selectionModel()->select(inverted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void frmExplorer::ItemClick(const QModelIndex &item)
+{
+    if (!item.isValid())
+        return;
+    WaitCursor wait;
+    // The navigation buttons and the information pane follow the item once
+    // they exist.
+    MenuCheck();
+}
+
+void frmExplorer::listRightButtonReleased(const QModelIndex &, const QPoint &globalPos)
+{
+    mnuPopup->popup(globalPos);
+}
+
+} // namespace mercanta

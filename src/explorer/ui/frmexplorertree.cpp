@@ -1,0 +1,333 @@
+// The explorer's category tree and location box.
+
+#include "explorer/ui/frmexplorer.h"
+
+#include "app/programinfo.h"
+#include "app/session.h"
+#include "app/ui/pictures.h"
+#include "explorer/categorynodes.h"
+#include "explorer/explorersql.h"
+#include "explorer/ui/categorytree.h"
+#include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/itemlistview.h"
+#include "explorer/ui/panelbar.h"
+#include "explorer/ui/waitcursor.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace mercanta {
+
+namespace {
+
+QString withoutLeadingBlanks(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    return text.mid(i);
+}
+
+} // namespace
+
+void frmExplorer::AttachImageLists()
+{
+    // The image lists' keys; a key outside them still gets its picture, or
+    // the "Unknown" one.
+    const QStringList tree = {"Root", "Setup", "CA", "CAO", "CB", "CBO", "CC", "CCO", "CD", "CDO", "DA",
+                              "DAO",  "DB",    "DBO", "SA", "SAO", "AA", "AAO", "AB", "ABO", "AC", "ACO",
+                              "AD",   "ADO",   "BA", "BAO", "BB", "BBO", "BC", "BCO", "BD", "BDO", "BE",
+                              "BEO",  "BF",    "BFO", "BG", "BGO", "Closed", "Open", "Printer", "Reports"};
+    const QStringList list = {"AA", "AB", "AC", "AD", "BA", "BB", "BC", "BD", "BE",
+                              "BF", "BG", "CA", "CB", "CC", "SA", "Reports", "DA", "DB"};
+    m_treeImages.clear();
+    for (const QString &key : tree)
+        m_treeImages.insert(key, picture(key));
+    m_listImages.clear();
+    for (const QString &key : list)
+        m_listImages.insert(key, picture(key));
+    trvExplorer->setIconSize(QSize(16, 16));
+    lsvExplorer->setIconSizes(QSize(32, 32), QSize(16, 16));
+    m_model->setPictureSource([this](const QString &key) { return listPicture(key); });
+    for (QTreeWidgetItem *n : trvExplorer->nodesInOrder())
+        n->setIcon(0, treePicture(n->data(0, n->isSelected() ? CategoryTree::SelectedPictureRole
+                                                              : CategoryTree::PictureRole).toString()));
+}
+
+QIcon frmExplorer::treePicture(const QString &key)
+{
+    auto it = m_treeImages.find(key);
+    if (it == m_treeImages.end())
+        it = m_treeImages.insert(key, picture(key));
+    return *it;
+}
+
+QIcon frmExplorer::listPicture(const QString &key)
+{
+    auto it = m_listImages.find(key);
+    if (it == m_listImages.end())
+        it = m_listImages.insert(key, picture(key));
+    return *it;
+}
+
+QTreeWidgetItem *frmExplorer::addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
+                                      const QString &pictureKey, const QString &selectedPicture)
+{
+    auto *n = new QTreeWidgetItem;
+    n->setText(0, text);
+    n->setToolTip(0, text);
+    n->setData(0, CategoryTree::KeyRole, key);
+    n->setData(0, CategoryTree::PictureRole, pictureKey);
+    n->setData(0, CategoryTree::SelectedPictureRole, selectedPicture);
+    n->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (!m_treeImages.isEmpty())
+        n->setIcon(0, treePicture(pictureKey));
+    if (parent)
+        parent->addChild(n);
+    else
+        trvExplorer->addTopLevelItem(n);
+    return n;
+}
+
+void frmExplorer::nodeSelectionChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
+{
+    if (m_treeImages.isEmpty())
+        return;
+    if (previous)
+        previous->setIcon(0, treePicture(previous->data(0, CategoryTree::PictureRole).toString()));
+    if (current)
+        current->setIcon(0, treePicture(current->data(0, CategoryTree::SelectedPictureRole).toString()));
+}
+
+QTreeWidgetItem *frmExplorer::node(const QString &key) const
+{
+    return trvExplorer->nodeByKey(key);
+}
+
+void frmExplorer::BuildCategoryTree()
+{
+    trvExplorer->clear();
+    const MasterNode r = CategoryNodes::root();
+    QTreeWidgetItem *root = addNode(nullptr, r.key, r.text, r.picture, r.selectedPicture);
+    root->setExpanded(true);
+    trvExplorer->setCurrentItem(root);
+    for (const MasterNode &m : CategoryNodes::masters())
+        addNode(root, m.key, m.text, m.picture, m.selectedPicture);
+    // One message for a database that cannot be read, not one per master.
+    QString error;
+    for (const QString &letter : CategoryNodes::categoryMasters()) {
+        if (!addCategoryNodes(letter, &error))
+            break;
+    }
+    if (!error.isEmpty())
+        QMessageBox::warning(this, QString::fromLatin1(ProgramInfo::title),
+                             QStringLiteral("The categories could not be read.\n\n%1").arg(error));
+}
+
+void frmExplorer::AddCategoryNodes(const QString &masterKey)
+{
+    QString error;
+    if (!addCategoryNodes(masterKey, &error))
+        QMessageBox::warning(this, QString::fromLatin1(ProgramInfo::title),
+                             QStringLiteral("The categories of \"%1\" could not be read.\n\n%2")
+                                 .arg(node(masterKey)->text(0), error));
+}
+
+bool frmExplorer::addCategoryNodes(const QString &masterKey, QString *error)
+{
+    QTreeWidgetItem *master = node(masterKey);
+    if (!master || !CategoryNodes::isCategoryMaster(masterKey))
+        return true;
+    QSqlQuery q(m_session.db());
+    q.setForwardOnly(true);
+    if (!q.exec(ExplorerSql::categoryNodes(masterKey))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        const QString id = q.value(0).toString();
+        addNode(master, id, q.value(1).toString(), CategoryNodes::categoryPicture(id),
+                CategoryNodes::categorySelectedPicture(id));
+    }
+    return true;
+}
+
+void frmExplorer::RemoveChildren(QTreeWidgetItem *n)
+{
+    if (n)
+        qDeleteAll(n->takeChildren());
+}
+
+QString frmExplorer::CurrentKind() const
+{
+    return CategoryNodes::kindOfKey(CategoryTree::key(trvExplorer->currentItem()));
+}
+
+void frmExplorer::NodeClick(QTreeWidgetItem *n)
+{
+    if (!n)
+        return;
+    WaitCursor wait;
+    m_inNodeClick = true;
+    trvExplorer->setCurrentItem(n);
+    ShowCategory(n);
+    stbLabels->setPanelText(QStringLiteral("ListView"), QStringLiteral("Contents of ") + n->text(0));
+    if (m_fromLocationBox)
+        m_fromLocationBox = false;
+    else
+        UpDateCombo(n->text(0));
+    m_inNodeClick = false;
+}
+
+void frmExplorer::ShowCategory(QTreeWidgetItem *n)
+{
+    // The shown node is kept by key: rebuilding the tree renumbers nodes,
+    // and another node must never pass for the one shown.
+    const QString key = CategoryTree::key(n);
+    if (!n || key == m_shownKey)
+        return;
+    ClearItemList();
+    m_deleteAllowed = false;
+    setPropertiesPicture(QStringLiteral("Properties"));
+    if (key == CategoryNodes::ReportsKey)
+        setPropertiesPicture(QStringLiteral("Print"));
+    else if (CategoryNodes::isCategoryKey(key))
+        m_deleteAllowed = true;
+    listNode(key);
+    m_shownKey = key;
+}
+
+void frmExplorer::listNode(const QString &key)
+{
+    if (key == CategoryNodes::RootKey || key == CategoryNodes::SetupKey)
+        SelectListItem();
+    else if (CategoryNodes::isCategoryMaster(key))
+        ListMasterCategory(key);
+    else if (key == CategoryNodes::ReportsKey)
+        ListReports();
+    else
+        ListCategory(key);
+}
+
+void frmExplorer::RefreshNode(QTreeWidgetItem *n)
+{
+    if (!n)
+        return;
+    WaitCursor wait;
+    const QString key = CategoryTree::key(n);
+    const QString text = n->text(0);
+    ClearItemList();
+    RemoveChildren(n);
+    if (key == CategoryNodes::RootKey)
+        BuildCategoryTree(); // n is gone from here on
+    else if (CategoryNodes::isCategoryMaster(key))
+        AddCategoryNodes(key);
+    // The list now shows this node, whatever was shown before: its column
+    // order must be stored under its own key when the list is emptied next.
+    m_shownKey = key;
+    listNode(key);
+    stbLabels->setPanelText(QStringLiteral("ListView"), QStringLiteral("Contents of ") + text);
+}
+
+void frmExplorer::reloadShownNode()
+{
+    if (m_shownKey.isEmpty() || !node(m_shownKey))
+        return;
+    WaitCursor wait;
+    ClearItemList();
+    listNode(m_shownKey);
+}
+
+void frmExplorer::treeMousePressed(QTreeWidgetItem *n, Qt::MouseButton button)
+{
+    // The context menu acts on the node under the mouse.
+    if (n && button == Qt::RightButton)
+        NodeClick(n);
+}
+
+void frmExplorer::treeMouseReleased(QTreeWidgetItem *n, Qt::MouseButton button, const QPoint &globalPos)
+{
+    // A selection made with the keyboard, or by this very click when the
+    // tree did not get the focus (the window was inactive), is shown now.
+    QTreeWidgetItem *selected = trvExplorer->currentItem();
+    if (selected && CategoryTree::key(selected) != m_shownKey && (trvExplorer->hasFocus() || n == selected))
+        NodeClick(selected);
+    if (n && !n->isSelected())
+        NodeClick(n);
+    if (n && button == Qt::RightButton)
+        mnuPopup->popup(globalPos);
+}
+
+void frmExplorer::treeDoubleClicked()
+{
+    QTreeWidgetItem *selected = trvExplorer->currentItem();
+    if (selected && selected->text(0) == QLatin1String("Setup"))
+        emit optionsRequested();
+}
+
+// ---- Location box
+
+void frmExplorer::InitializeCombo()
+{
+    cmbExplorer->clear();
+    if (QTreeWidgetItem *first = trvExplorer->topLevelItem(0)) {
+        cmbExplorer->addItem(first->text(0));
+        ComboChildren(first, QString());
+    }
+}
+
+void frmExplorer::ComboChildren(QTreeWidgetItem *n, const QString &indent)
+{
+    if (!n || n->childCount() == 0)
+        return;
+    const QString deeper = indent + QStringLiteral("   ");
+    for (int i = 0; i < n->childCount(); ++i) {
+        QTreeWidgetItem *child = n->child(i);
+        cmbExplorer->addItem(deeper + child->text(0));
+        ComboChildren(child, deeper);
+    }
+}
+
+void frmExplorer::UpDateCombo(const QString &nodeText)
+{
+    for (int i = 0; i < cmbExplorer->count(); ++i) {
+        if (withoutLeadingBlanks(cmbExplorer->itemText(i)) == nodeText) {
+            cmbExplorer->setCurrentIndex(i);
+            comboChanged();
+            return;
+        }
+    }
+}
+
+void frmExplorer::comboChanged()
+{
+    if (m_inNodeClick)
+        return;
+    m_fromLocationBox = true;
+    const QString text = withoutLeadingBlanks(cmbExplorer->currentText());
+    for (QTreeWidgetItem *n : trvExplorer->nodesInOrder()) {
+        if (n->text(0) == text) {
+            if (n->parent())
+                n->parent()->setExpanded(true);
+            trvExplorer->scrollToItem(n);
+            NodeClick(n);
+            break;
+        }
+    }
+    m_fromLocationBox = false;
+    m_inNodeClick = false;
+}
+
+void frmExplorer::toggleComboList()
+{
+    if (cmbExplorer->view()->isVisible())
+        cmbExplorer->hidePopup();
+    else
+        cmbExplorer->showPopup();
+}
+
+} // namespace mercanta

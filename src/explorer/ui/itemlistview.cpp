@@ -1,0 +1,200 @@
+#include "explorer/ui/itemlistview.h"
+
+#include "explorer/explorerlayout.h"
+#include "explorer/itemlistmodel.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QTreeView>
+
+namespace mercanta {
+
+ItemListView::ItemListView(QWidget *parent) : QStackedWidget(parent)
+{
+    m_icons = new QListView(this);
+    m_icons->setObjectName(QStringLiteral("lsvExplorerIcons"));
+    m_details = new QTreeView(this);
+    m_details->setObjectName(QStringLiteral("lsvExplorerDetails"));
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(m_icons), static_cast<QAbstractItemView *>(m_details)}) {
+        v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setContextMenuPolicy(Qt::PreventContextMenu); // the explorer opens its own on mouse up
+        v->viewport()->installEventFilter(this);
+        connect(v, &QAbstractItemView::clicked, this, &ItemListView::itemClicked);
+        connect(v, &QAbstractItemView::doubleClicked, this, &ItemListView::itemDoubleClicked);
+        addWidget(v);
+    }
+    m_icons->setUniformItemSizes(true);
+    m_icons->setResizeMode(QListView::Adjust);
+
+    m_details->setRootIsDecorated(false);
+    m_details->setItemsExpandable(false);
+    m_details->setUniformRowHeights(true);
+    m_details->setAllColumnsShowFocus(true);
+    m_details->setSortingEnabled(false);
+    QHeaderView *h = m_details->header();
+    h->setSectionsMovable(true);
+    h->setSectionsClickable(true); // looks like buttons; a click sorts nothing
+    h->setHighlightSections(false);
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(0);
+    connect(h, &QHeaderView::sectionMoved, this, [this] { m_reordered = true; });
+    setViewMode(LargeIcons);
+}
+
+void ItemListView::setModel(QAbstractItemModel *model)
+{
+    m_model = model;
+    m_icons->setModel(model);
+    m_details->setModel(model);
+    m_details->setSelectionModel(m_icons->selectionModel());
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_reordered = false;
+        applyColumnWidths();
+    });
+}
+
+QItemSelectionModel *ItemListView::selectionModel() const
+{
+    return m_icons->selectionModel();
+}
+
+QAbstractItemView *ItemListView::activeView() const
+{
+    return m_mode == Details ? static_cast<QAbstractItemView *>(m_details) : static_cast<QAbstractItemView *>(m_icons);
+}
+
+void ItemListView::setIconSizes(const QSize &large, const QSize &small)
+{
+    m_large = large;
+    m_small = small;
+    m_details->setIconSize(small);
+    setViewMode(m_mode);
+}
+
+void ItemListView::setViewMode(int mode)
+{
+    if (mode < LargeIcons || mode > Details)
+        mode = LargeIcons;
+    const bool hadFocus = activeView()->hasFocus();
+    m_mode = mode;
+    switch (mode) {
+    case LargeIcons:
+        m_icons->setViewMode(QListView::IconMode);
+        m_icons->setFlow(QListView::LeftToRight);
+        m_icons->setIconSize(m_large);
+        m_icons->setGridSize(QSize(m_large.width() + 48, m_large.height() + 34));
+        m_icons->setWordWrap(true);
+        break;
+    case SmallIcons:
+        m_icons->setViewMode(QListView::ListMode);
+        m_icons->setFlow(QListView::LeftToRight);
+        m_icons->setIconSize(m_small);
+        m_icons->setGridSize(QSize(160, m_small.height() + 4));
+        m_icons->setWordWrap(false);
+        break;
+    case List:
+        m_icons->setViewMode(QListView::ListMode);
+        m_icons->setFlow(QListView::TopToBottom);
+        m_icons->setIconSize(m_small);
+        m_icons->setGridSize(QSize(200, m_small.height() + 4));
+        m_icons->setWordWrap(false);
+        break;
+    default: break;
+    }
+    // Items stay where the list puts them; moving them is a drag between categories.
+    m_icons->setMovement(QListView::Static);
+    m_icons->setWrapping(true);
+    setCurrentWidget(activeView());
+    setFocusProxy(activeView());
+    if (hadFocus)
+        activeView()->setFocus();
+}
+
+void ItemListView::setFlatHeader(bool flat)
+{
+    m_flat = flat;
+    QHeaderView *h = m_details->header();
+    h->setSectionsClickable(!flat);
+    h->setStyleSheet(flat ? QStringLiteral("QHeaderView::section { border: none; padding: 2px 4px; }") : QString());
+}
+
+QStringList ItemListView::columnKeysInViewOrder() const
+{
+    QStringList keys;
+    if (!m_model)
+        return keys;
+    const QHeaderView *h = m_details->header();
+    for (int visual = 0; visual < h->count(); ++visual)
+        keys.append(m_model->headerData(h->logicalIndex(visual), Qt::Horizontal, ItemListModel::KeyRole).toString());
+    return keys;
+}
+
+QString ItemListView::toolTipAt(const QPoint &viewportPos) const
+{
+    if (m_mode != Details || !m_model)
+        return {};
+    const QModelIndex index = m_details->indexAt(viewportPos);
+    return index.isValid() ? m_model->index(index.row(), 0).data().toString() : QString();
+}
+
+void ItemListView::applyColumnWidths()
+{
+    if (!m_model)
+        return;
+    QHeaderView *h = m_details->header();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        h->resizeSection(c, twipsToPixels(m_model->headerData(c, Qt::Horizontal, ItemListModel::WidthRole).toInt()));
+}
+
+void ItemListView::selectForContextMenu(QAbstractItemView *view, const QModelIndex &index)
+{
+    view->setFocus();
+    if (index.isValid() && !selectionModel()->isSelected(index))
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+bool ItemListView::eventFilter(QObject *watched, QEvent *event)
+{
+    QAbstractItemView *view = watched == m_details->viewport() ? static_cast<QAbstractItemView *>(m_details)
+                              : watched == m_icons->viewport()  ? static_cast<QAbstractItemView *>(m_icons)
+                                                                : nullptr;
+    if (!view)
+        return QStackedWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ToolTip: {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, view->viewport());
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::RightButton)
+            break;
+        selectForContextMenu(view, view->indexAt(me->position().toPoint()));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::RightButton)
+            break;
+        const QModelIndex index = view->indexAt(me->position().toPoint());
+        selectForContextMenu(view, index);
+        emit rightButtonReleased(index, me->globalPosition().toPoint());
+        return true;
+    }
+    default: break;
+    }
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+} // namespace mercanta
