@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
@@ -33,6 +34,8 @@ void seedCompany(const QString &name, bool withRow, const QString &dir)
     CompanyName::store(name);
     if (withRow) {
         QSqlError err;
+        if (!DataSource::isRegistered())
+            DataSource::registerDataSource(dir);
         QSqlDatabase db = DataSource::openConnection(DataSource::connectText(dir), "seed", &err);
         QSqlQuery q(db);
         q.prepare("INSERT INTO SYSTEMINFO (CompanyName) VALUES (?)");
@@ -150,10 +153,16 @@ private slots:
         first.explorer()->showMinimized();
         QTRY_VERIFY(first.explorer()->isMinimized());
 
-        Startup second(dir);
-        QCOMPARE(second.start(), Startup::Result::AlreadyRunning);
-        QVERIFY(!second.explorer());
+        // A real second process, started from a copy of the program in the same folder.
+        QVERIFY(QFile::copy(TestEnv::buildAppDir() + "/mercanta", dir + "/mercanta"));
+        QProcess second;
+        second.start(dir + "/mercanta", {});
+        QVERIFY(second.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
         QTRY_VERIFY(!first.explorer()->isMinimized());
+
         // The first copy's connection still works.
         QCOMPARE(systemInfoRows("Acme / Partners"), 1);
     }

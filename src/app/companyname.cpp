@@ -35,7 +35,7 @@ bool CompanyName::hasSystemInfoRow(const QSqlDatabase &db, const QString &name)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT ID FROM SYSTEMINFO WHERE CompanyName = ?"));
-    q.addBindValue(name);
+    q.addBindValue(name.isNull() ? QStringLiteral("") : name); // a null would bind as NULL
     return q.exec() && q.next();
 }
 

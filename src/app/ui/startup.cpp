@@ -40,13 +40,18 @@ bool Startup::obtainCompanyName()
 {
     if (CompanyName::isStored()) {
         m_session.companyName = CompanyName::stored();
+        if (m_session.companyName.isNull())
+            m_session.companyName = QLatin1String("");
         return true;
     }
     bool ok = false;
     const QString name = QInputDialog::getText(nullptr, QLatin1String(ProgramInfo::title), CompanyName::promptText(),
                                                QLineEdit::Normal, QString(), &ok);
     // Asked once: an empty or cancelled answer is stored as the empty name.
+    // Never a null text: bound as a parameter, a null would match no row.
     m_session.companyName = ok ? name.trimmed() : QString();
+    if (m_session.companyName.isNull())
+        m_session.companyName = QLatin1String("");
     CompanyName::store(m_session.companyName);
     return true;
 }

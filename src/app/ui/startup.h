@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "app/singleinstance.h"
+#include "explorer/ui/frmexplorer.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,7 +12,7 @@ class QWidget;
 
 namespace mercanta {
 
-class frmExplorer;
+
 
 // The program's life: the start-up sequence, the windows it opens from the
 // main window, and the closing sequence when the main window closes.

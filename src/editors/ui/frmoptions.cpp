@@ -68,6 +68,7 @@ frmOptions::frmOptions(Session &session, QWidget *owner)
     : QDialog(owner), m_session(session), m_record(session.db(), session.companyName),
       m_columns(session.db(), productColumnNames(session.db()))
 {
+    setObjectName(QStringLiteral("frmOptions"));
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
