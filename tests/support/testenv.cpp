@@ -35,6 +35,7 @@ void TestEnv::setUpProcess()
     setPathEnv("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setPathEnv("HOME", root + QStringLiteral("/home"));
+    setPathEnv("XDG_CACHE_HOME", root + QStringLiteral("/cache"));
     setPathEnv("ODBCINI", odbcIniPath());
     QStandardPaths::setTestModeEnabled(false);
 }

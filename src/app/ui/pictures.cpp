@@ -1,6 +1,14 @@
 #include "app/ui/pictures.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <optional>
 #include <QImageReader>
 
 #include <algorithm>
@@ -36,6 +44,48 @@ QString artPath(const QString &name)
 
 } // namespace
 
+namespace {
+
+// Parses its picture only when first drawn: the explorer makes some sixty
+// pictures at start-up and shows only a few of them.
+class DeferredIconEngine : public QIconEngine
+{
+public:
+    explicit DeferredIconEngine(const QString &path) : m_path(path) {}
+    QIconEngine *clone() const override { return new DeferredIconEngine(m_path); }
+    QString key() const override { return QStringLiteral("mercanta-deferred"); }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return real().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        real().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return real().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return real().pixmap(size, scale, mode, state);
+    }
+
+private:
+    QIcon &real()
+    {
+        if (!m_icon)
+            m_icon = QIcon(m_path);
+        return *m_icon;
+    }
+    QString m_path;
+    std::optional<QIcon> m_icon;
+};
+
+} // namespace
+
 bool hasPicture(const QString &key)
 {
     ensureRegistered();
@@ -48,7 +98,7 @@ bool hasPicture(const QString &key)
 
 QIcon picture(const QString &key)
 {
-    return QIcon(hasPicture(key) ? iconPath(key) : iconPath(QStringLiteral("Unknown")));
+    return QIcon(new DeferredIconEngine(hasPicture(key) ? iconPath(key) : iconPath(QStringLiteral("Unknown"))));
 }
 
 QSize artworkSize(const QString &name)
@@ -61,11 +111,37 @@ QSize artworkSize(const QString &name)
 QPixmap artwork(const QString &name, const QSize &size, qreal devicePixelRatio)
 {
     ensureRegistered();
-    QImageReader reader(artPath(name));
-    if (!reader.canRead() || size.isEmpty())
+    if (size.isEmpty())
         return {};
-    reader.setScaledSize(size * devicePixelRatio);
-    QPixmap pixmap = QPixmap::fromImage(reader.read());
+    const QSize pixels = size * devicePixelRatio;
+    // The splash draws its artwork while the program starts; rendering the
+    // drawings (and their lettering) costs more than reading back a picture
+    // rendered on an earlier start, so renderings are kept in the user's cache.
+    QFile source(artPath(name));
+    if (source.fileName().isEmpty() || !source.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray hash = QCryptographicHash::hash(source.readAll(), QCryptographicHash::Sha1).toHex().left(16);
+    const QString cacheDir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                             + QStringLiteral("/Ledgrove/Mercanta");
+    const QString cached = QStringLiteral("%1/%2-%3x%4-%5.png")
+                               .arg(cacheDir, name)
+                               .arg(pixels.width())
+                               .arg(pixels.height())
+                               .arg(QString::fromLatin1(hash));
+    QImage image;
+    if (!image.load(cached, "PNG") || image.size() != pixels) {
+        QImageReader reader(artPath(name));
+        if (!reader.canRead())
+            return {};
+        reader.setScaledSize(pixels);
+        image = reader.read();
+        if (!image.isNull() && QDir().mkpath(cacheDir)) {
+            QSaveFile out(cached);
+            if (out.open(QIODevice::WriteOnly) && image.save(&out, "PNG"))
+                out.commit();
+        }
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
