@@ -1,6 +1,7 @@
 #include "data/catalogue.h"
 #include "data/datasource.h"
 #include "data/editablerecord.h"
+#include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
+using mercanta::test::exec;
+using mercanta::test::scalar;
 
 namespace {
 
@@ -22,24 +25,6 @@ QByteArray fileHash(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-}
-
-bool exec(QSqlDatabase db, const QString &text)
-{
-    QSqlQuery q(db);
-    const bool ok = q.exec(text);
-    if (!ok)
-        qWarning() << text << q.lastError().text();
-    return ok;
-}
-
-QVariant scalar(QSqlDatabase db, const QString &text)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(text) || !q.next())
-        return {};
-    return q.value(0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "editors/optionsrecord.h"
 #include "editors/ui/frmoptions.h"
 #include "support/modalresponder.h"
+#include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>
@@ -24,19 +25,12 @@
 using namespace mercanta;
 using mercanta::test::ModalResponder;
 using mercanta::test::TestEnv;
+using mercanta::test::exec;
+using mercanta::test::scalar;
 
 namespace {
 
 const QString Company = QStringLiteral("Ledgrove Naturals");
-
-bool exec(QSqlDatabase db, const QString &text)
-{
-    QSqlQuery q(db);
-    const bool ok = q.exec(text);
-    if (!ok)
-        qWarning() << text << q.lastError().text();
-    return ok;
-}
 
 // Every SYSTEMINFO row, column by column, as text ("<null>" for no value).
 QList<QStringList> systemRows(QSqlDatabase db)

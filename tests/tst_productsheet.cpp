@@ -5,6 +5,7 @@
 #include "editors/sheettabkeys.h"
 #include "editors/ui/frmproducts.h"
 #include "support/modalresponder.h"
+#include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "support/whenshown.h"
 
@@ -20,6 +21,8 @@
 using namespace mercanta;
 using mercanta::test::ModalResponder;
 using mercanta::test::TestEnv;
+using mercanta::test::exec;
+using mercanta::test::scalar;
 using mercanta::test::whenShown;
 
 namespace {
@@ -27,24 +30,6 @@ namespace {
 const QStringList NumericColumns = {"CaseLot", "CSRP", "CBV",     "CPV",     "CDP",     "CMP",     "SRP",
                                     "BV",      "PV",   "DP",      "MP",      "OnHand",  "ReOrderLvl", "ReOrderQty",
                                     "Maximum", "OnOrder", "Reserved", "HTD", "YTD",     "MTD",     "Status"};
-
-bool exec(QSqlDatabase db, const QString &text)
-{
-    QSqlQuery q(db);
-    const bool ok = q.exec(text);
-    if (!ok)
-        qWarning() << text << q.lastError().text();
-    return ok;
-}
-
-QVariant scalar(QSqlDatabase db, const QString &text)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(text) || !q.next())
-        return {};
-    return q.value(0);
-}
 
 // A stored row as text, so that rows read before and after compare whole.
 QStringList rowOf(QSqlDatabase db, int code)

@@ -3,6 +3,7 @@
 #include "editors/recipientrecord.h"
 #include "editors/ui/frmclients.h"
 #include "support/modalresponder.h"
+#include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "support/whenshown.h"
 
@@ -18,6 +19,8 @@
 using namespace mercanta;
 using mercanta::test::ModalResponder;
 using mercanta::test::TestEnv;
+using mercanta::test::exec;
+using mercanta::test::scalar;
 using mercanta::test::whenShown;
 
 namespace {
@@ -29,24 +32,6 @@ const QList<QPair<QString, int>> TextColumns = {
     {"AddressCode", 15}, {"Postal1", 30},    {"Postal2", 30},  {"Postal3", 30},   {"PostalCode", 15},
     {"Status", 0},
 };
-
-bool exec(QSqlDatabase db, const QString &text)
-{
-    QSqlQuery q(db);
-    const bool ok = q.exec(text);
-    if (!ok)
-        qWarning() << text << q.lastError().text();
-    return ok;
-}
-
-QVariant scalar(QSqlDatabase db, const QString &text)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(text) || !q.next())
-        return {};
-    return q.value(0);
-}
 
 QStringList rowOf(QSqlDatabase db, int code)
 {

@@ -1,5 +1,7 @@
 #include "data/money.h"
 
+#include "data/variants.h"
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -96,20 +98,11 @@ std::optional<Money> Money::fromVariant(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return fromDouble(value.toDouble());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (isWholeNumber(value))
         return fromUnits(value.toLongLong() * Scale);
-    default:
-        return parse(value.toString());
-    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return fromDouble(value.toDouble());
+    return parse(value.toString());
 }
 
 QString Money::toSqlText() const

@@ -2,6 +2,8 @@
 
 #include "data/money.h"
 
+#include "data/variants.h"
+
 #include <cmath>
 #include <limits>
 
@@ -9,24 +11,10 @@ namespace mercanta::fieldtext {
 
 namespace {
 
-bool isIntegral(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString plainNumber(const QVariant &value, const QLocale &locale)
 {
-    if (isIntegral(value))
+    if (isWholeNumber(value))
         return QString::number(value.toLongLong());
     bool ok = false;
     const double d = value.toDouble(&ok);

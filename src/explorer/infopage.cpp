@@ -1,6 +1,7 @@
 #include "explorer/infopage.h"
 
 #include "data/money.h"
+#include "data/variants.h"
 #include "explorer/infosql.h"
 #include "explorer/rtfescape.h"
 
@@ -150,15 +151,8 @@ QString InfoPage::valueText(const QVariant &value, bool money, const QLocale &lo
         plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
         return plain.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
     }
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QString::number(value.toLongLong());
     default:
-        return value.toString();
+        return isWholeNumber(value) ? QString::number(value.toLongLong()) : value.toString();
     }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDebug>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace mercanta::test {
+
+// Runs a fixture statement; a failure is printed, since the assertion that
+// follows only says that it failed.
+inline bool exec(QSqlDatabase db, const QString &text)
+{
+    QSqlQuery q(db);
+    const bool ok = q.exec(text);
+    if (!ok)
+        qWarning() << text << q.lastError().text();
+    return ok;
+}
+
+// The first column of the first row; invalid when there is none.
+inline QVariant scalar(QSqlDatabase db, const QString &text)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(text) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+} // namespace mercanta::test
