@@ -1,8 +1,8 @@
 #include "app/session.h"
+#include "app/tabswitch.h"
 #include "data/datasource.h"
 #include "data/money.h"
 #include "editors/productrecord.h"
-#include "editors/sheettabkeys.h"
 #include "editors/ui/frmproducts.h"
 #include "support/modalresponder.h"
 #include "support/sqlhelpers.h"
@@ -239,7 +239,8 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(int, selected);
-        QCOMPARE(switchedTab(current, 6, key, Qt::KeyboardModifiers(modifiers)), selected);
+        // -1: not a switching key, the tab stays.
+        QCOMPARE(tabSwitchIndex(6, current, key, Qt::KeyboardModifiers(modifiers)), selected < 0 ? current : selected);
     }
 
     // --- The sheet ---------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "editors/ui/frmoptions.h"
 
+#include "app/ui/tabkeyswitch.h"
+
 #include "app/programinfo.h"
 #include "data/catalogue.h"
 #include "editors/optionsflags.h"
@@ -329,22 +331,10 @@ bool frmOptions::eventFilter(QObject *watched, QEvent *event)
     // The dialog sees Ctrl+Tab and Ctrl+Shift+Tab before any field does.
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers();
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (mods & Qt::ControlModifier)
-            && !(mods & Qt::AltModifier)) {
-            const bool back = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
-            switchTab(back ? -1 : 1);
+        if (mercanta::switchTab(tbsOptions, key->key(), key->modifiers()))
             return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmOptions::switchTab(int step)
-{
-    const int n = tbsOptions->count();
-    if (n > 0)
-        tbsOptions->setCurrentIndex(((tbsOptions->currentIndex() + step) % n + n) % n);
 }
 
 void frmOptions::showPanel(int index)

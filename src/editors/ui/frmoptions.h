@@ -50,7 +50,6 @@ private:
 
     void load();
     void showPanel(int index);
-    void switchTab(int step);
     void fillCompany(const CompanyDetails &details);
     CompanyDetails companyFields() const;
     void taxBoxChanged();

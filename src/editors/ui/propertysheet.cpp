@@ -2,7 +2,7 @@
 
 #include "app/programinfo.h"
 #include "app/session.h"
-#include "editors/sheettabkeys.h"
+#include "app/ui/tabkeyswitch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -259,11 +259,8 @@ bool PropertySheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const int to = switchedTab(m_tabs->currentIndex(), m_tabs->count(), key->key(), key->modifiers());
-        if (to >= 0) {
-            m_tabs->setCurrentIndex(to);
+        if (switchTab(m_tabs, key->key(), key->modifiers()))
             return true;
-        }
     } else if (event->type() == QEvent::FocusOut) {
         if (auto *edit = qobject_cast<QLineEdit *>(watched))
             fieldLeft(edit);
