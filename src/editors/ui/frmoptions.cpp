@@ -1,5 +1,6 @@
 #include "editors/ui/frmoptions.h"
 
+#include "app/ui/pictures.h"
 #include "app/ui/tabkeyswitch.h"
 
 #include "app/programinfo.h"
@@ -144,6 +145,20 @@ void frmOptions::buildUi()
     watchForTabKeys();
 }
 
+namespace {
+
+// The product logo that the System, Clients and Distributors pages show.
+QLabel *productLogo(QWidget *page)
+{
+    auto *logo = new QLabel(page);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    logo->setPixmap(artwork(QStringLiteral("Logo"), QSize(142, 70), page->devicePixelRatioF()));
+    logo->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    return logo;
+}
+
+} // namespace
+
 QWidget *frmOptions::buildSystemPage()
 {
     QWidget *page = panel(QStringLiteral("fraPageSystem"));
@@ -162,6 +177,7 @@ QWidget *frmOptions::buildSystemPage()
     v->addStretch();
     auto *outer = new QVBoxLayout(page);
     outer->addWidget(box);
+    outer->addWidget(productLogo(page));
     return page;
 }
 
@@ -176,6 +192,7 @@ QWidget *frmOptions::buildEmptyPage(const QString &outerCaption, const QString &
     v->addWidget(inner);
     auto *p = new QVBoxLayout(page);
     p->addWidget(outer);
+    p->addWidget(productLogo(page));
     return page;
 }
 
