@@ -69,8 +69,8 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("--fill"))
         return fill(db, argc > 3 ? atoi(argv[3]) : 100000);
     if (mode == QLatin1String("--sql")) {
-        const QString spec = SettingsStore::read("Columns", "AA", listViewOf(db, "AA"));
-        const auto st = BuildSelect(db, spec, "Products", ExplorerSql::categoryCondition("AA"), "CODE");
+        const QString columnSpec = SettingsStore::read("Columns", "AA", listViewOf(db, "AA"));
+        const auto st = BuildSelect(db, columnSpec, "Products", ExplorerSql::categoryCondition("AA"), "CODE");
         std::printf("%s\n", qPrintable(st.sql));
         return 0;
     }

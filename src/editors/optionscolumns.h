@@ -18,8 +18,8 @@ struct ColumnBox {
 };
 
 // The Products page's column boxes over the PRODUCTS columns: box i stands
-// for column i, and the last ten columns are not offered. A column
-// specification's letters name columns by position ("A" the first).
+// for column i, and the last ten columns are not offered. The letters of a
+// column specification name columns by position ("A" the first).
 class ColumnChoice
 {
 public:

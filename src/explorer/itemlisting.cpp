@@ -88,15 +88,15 @@ ItemListing category(const QSqlDatabase &db, const QString &id)
     if (!error.isEmpty())
         return failed(error);
     const QString section = QString::fromLatin1(SettingsStore::Columns);
-    const QString specification = SettingsStore::read(section, id, listView);
-    SettingsStore::write(section, id, specification);
+    const QString columnSpec = SettingsStore::read(section, id, listView);
+    SettingsStore::write(section, id, columnSpec);
 
     const QList<ColumnInfo> definitions = Catalogue::columns(db, table, &error);
     if (definitions.isEmpty())
         return failed(error.isEmpty() ? QStringLiteral("The columns of %1 could not be read.").arg(table) : error);
     const QString condition = ExplorerSql::categoryCondition(id);
     const QString order = QStringLiteral("CODE");
-    SelectStatement select = BuildSelect(definitions, specification, table, condition, order);
+    SelectStatement select = BuildSelect(definitions, columnSpec, table, condition, order);
     if (select.headers.isEmpty())
         select = BuildSelect(definitions, listView, table, condition, order);
     if (select.headers.isEmpty())

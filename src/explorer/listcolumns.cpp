@@ -117,10 +117,10 @@ QString ColumnLayout(int odbcType)
     }
 }
 
-SelectStatement BuildSelect(const QList<ColumnInfo> &tableColumns, const QString &specification, const QString &table,
+SelectStatement BuildSelect(const QList<ColumnInfo> &tableColumns, const QString &columnSpec, const QString &table,
                             const QString &condition, const QString &order)
 {
-    QString letters = specification;
+    QString letters = columnSpec;
     if (letters.isEmpty()) {
         for (int i = 0; i < tableColumns.size(); ++i)
             letters += QChar(char16_t(u'A' + i));
@@ -155,10 +155,10 @@ SelectStatement BuildSelect(const QList<ColumnInfo> &tableColumns, const QString
     return out;
 }
 
-SelectStatement BuildSelect(const QSqlDatabase &db, const QString &specification, const QString &table,
+SelectStatement BuildSelect(const QSqlDatabase &db, const QString &columnSpec, const QString &table,
                             const QString &condition, const QString &order, QString *error)
 {
-    return BuildSelect(Catalogue::columns(db, table, error), specification, table, condition, order);
+    return BuildSelect(Catalogue::columns(db, table, error), columnSpec, table, condition, order);
 }
 
 } // namespace mercanta

@@ -29,7 +29,7 @@ CellKind cellKindForType(int odbcType);
 QString formatCell(CellKind kind, QStringView raw, const QLocale &locale);
 
 // A list column header. For category listings the key is the letter of the
-// column specification that produced it; the other listings leave it empty.
+// column columnSpec that produced it; the other listings leave it empty.
 struct ListColumn {
     QString text;
     int width = 0; // twips
@@ -47,14 +47,14 @@ struct SelectStatement {
     QList<ListColumn> headers;
 };
 
-// The SQL text and the headers for a column specification over a table's
-// column definitions (in definition order). An empty column specification
+// The SQL text and the headers for a column columnSpec over a table's
+// column definitions (in definition order). An empty column columnSpec
 // means every column. A letter that names no column, or repeats an earlier
 // letter, is left out.
-SelectStatement BuildSelect(const QList<ColumnInfo> &tableColumns, const QString &specification, const QString &table,
+SelectStatement BuildSelect(const QList<ColumnInfo> &tableColumns, const QString &columnSpec, const QString &table,
                             const QString &condition, const QString &order);
 // The same, with the column definitions from the data source's catalogue.
-SelectStatement BuildSelect(const QSqlDatabase &db, const QString &specification, const QString &table,
+SelectStatement BuildSelect(const QSqlDatabase &db, const QString &columnSpec, const QString &table,
                             const QString &condition, const QString &order, QString *error = nullptr);
 
 } // namespace mercanta
