@@ -3,6 +3,8 @@
 #include "app/programinfo.h"
 #include "data/catalogue.h"
 #include "editors/optionsflags.h"
+#include "explorer/helpbook.h"
+#include "explorer/ui/frmhelp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,7 +127,7 @@ void frmOptions::buildUi()
     cmdOK->setDefault(true);
     cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("Help"));
-    cmdHelp->setEnabled(false); // there is no help book yet
+    connect(cmdHelp, &QPushButton::clicked, this, &frmOptions::showHelp);
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::okClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -330,6 +332,10 @@ bool frmOptions::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = key->modifiers();
+        if (key->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
+            showHelp();
+            return true;
+        }
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (mods & Qt::ControlModifier)
             && !(mods & Qt::AltModifier)) {
             const bool back = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
@@ -338,6 +344,11 @@ bool frmOptions::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmOptions::showHelp()
+{
+    frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopic::Options));
 }
 
 void frmOptions::switchTab(int step)
