@@ -368,7 +368,8 @@ private slots:
             QCOMPARE(b->toolTip(), tips.at(i));
             QCOMPARE(b->geometry(), QRect(6, qRound((90 + 680 * i) / 15.0), 40, 40));
             QVERIFY(!b->icon().isNull());
-            QVERIFY(!b->isEnabled()); // their windows come later
+            // The inventory and the wizards come later; the new-item sheets work.
+            QCOMPARE(b->isEnabled(), i >= 3);
         }
     }
 
@@ -428,7 +429,7 @@ private slots:
         QCOMPARE(w->headerPanelText("ListView"), QStringLiteral("Contents of Home Care"));
         QCOMPARE(combo(*w)->currentText(), QStringLiteral("      Home Care"));
         QVERIFY(w->deleteAllowed());
-        QVERIFY(!w->toolbarButton("Delete")->isEnabled()); // until the Delete command exists
+        QVERIFY(w->toolbarButton("Delete")->isEnabled());
         // The delivered column specification "CAJMNLKO", stored for the category.
         QCOMPARE(SettingsStore::read(Columns, "AB"), QStringLiteral("CAJMNLKO"));
         const ItemListModel *m = w->itemModel();

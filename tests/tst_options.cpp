@@ -482,7 +482,7 @@ private slots:
         QCOMPARE(child<QPushButton>(&dlg, "cmdCancel")->text(), QStringLiteral("Cancel"));
         auto *help = child<QPushButton>(&dlg, "cmdHelp");
         QCOMPARE(help->text(), QStringLiteral("Help"));
-        QVERIFY(!help->isEnabled());
+        QVERIFY(help->isEnabled()); // opens the help book at the options' topic
         QCOMPARE(child<QCheckBox>(&dlg, "chkNewExplorer")->toolTip(), QStringLiteral("New or Old Type Explorer"));
         QCOMPARE(child<QCheckBox>(&dlg, "chkShowTips")->text(), QStringLiteral("Show Tips at start-up"));
         QCOMPARE(child<QCheckBox>(&dlg, "chkTaxRegistered")->text(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -7,12 +8,20 @@
 
 namespace mercanta {
 
+// Items cut in the explorer, waiting to be pasted into another category.
+struct CutList {
+    bool pending = false;
+    QString kind;        // "Products" or "Recipients": the table the codes belong to
+    QList<qint32> codes; // in list order
+};
+
 // What the program holds for its whole run. The entry routine owns the one
 // instance and hands windows a reference; nothing else keeps such state.
 struct Session {
     QString programDir;  // the executable's folder: database, tips, reports, help
     QString companyName; // the company name in use; fixed for the run
     bool dataChanged = false; // raised by the property sheets when they store a record
+    CutList cut;
 
     QSqlDatabase db() const { return DataSource::main(); }
 };

@@ -45,4 +45,26 @@ QString select(const QStringList &columns, const QString &table, const QString &
     return text + QLatin1Char(';');
 }
 
+QString itemRow(const QString &table)
+{
+    return QStringLiteral("SELECT DISTINCT * FROM ") + table + QStringLiteral(" WHERE CODE = ?;");
+}
+
+QString deleteItem(const QString &table, qint32 code)
+{
+    return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE CODE = ") + QString::number(code)
+           + QLatin1Char(';');
+}
+
+QString deleteCategory(const QString &id)
+{
+    return QStringLiteral("DELETE FROM CATEGORIES WHERE ID = '") + sql::escaped(id) + QStringLiteral("';");
+}
+
+QString moveItem(const QString &table, const QString &targetCategory, qint32 code)
+{
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET CATEGORY = '") + sql::escaped(targetCategory)
+           + QStringLiteral("' WHERE CODE = ") + QString::number(code) + QLatin1Char(';');
+}
+
 } // namespace mercanta::ExplorerSql

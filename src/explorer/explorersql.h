@@ -20,4 +20,16 @@ QString masterListing(const QString &masterLetter);
 // A select list over one table, with optional condition and order.
 QString select(const QStringList &columns, const QString &table, const QString &condition, const QString &order);
 
+// The row an information page is built from: table is "Products" or
+// "Recipients"; the code is bound to the one placeholder.
+QString itemRow(const QString &table);
+
+// Item commands. The table is "Products" or "Recipients" (the kind of the
+// listed items); the code is a whole number written in decimal.
+QString deleteItem(const QString &table, qint32 code);
+// The category's items go with it (the schema cascades) unless one is in use.
+QString deleteCategory(const QString &id);
+// Moves one item to another category.
+QString moveItem(const QString &table, const QString &targetCategory, qint32 code);
+
 } // namespace mercanta::ExplorerSql

@@ -2,7 +2,7 @@
 
 #include "data/money.h"
 #include "data/variants.h"
-#include "explorer/infosql.h"
+#include "explorer/explorersql.h"
 #include "explorer/rtfescape.h"
 
 #include <QSqlError>
@@ -178,7 +178,7 @@ InfoPage::Row InfoPage::fetch(const QSqlDatabase &db, const QString &kind, const
         return row;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(infosql::itemRow(kind))) {
+    if (!q.prepare(ExplorerSql::itemRow(kind))) {
         row.status = Fetch::Failed;
         row.error = q.lastError().text();
         return row;

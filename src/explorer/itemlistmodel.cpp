@@ -38,6 +38,8 @@ void ItemListModel::setContents(ItemListContents &&contents)
     beginResetModel();
     m_contents = std::move(contents);
     m_locale = QLocale();
+    m_ghosted.clear();
+    m_dropHighlight = -1;
     endResetModel();
 }
 
@@ -88,8 +90,43 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
             return {};
         return picture(m_contents.pictures.at(index.row()));
     case PictureKeyRole: return pictureKey(index.row());
+    case GhostedRole: return isGhosted(index.row());
+    case DropHighlightRole: return index.row() == m_dropHighlight;
     default: return {};
     }
+}
+
+void ItemListModel::setGhosted(int row, bool ghosted)
+{
+    if (row < 0 || row >= m_contents.rows || isGhosted(row) == ghosted)
+        return;
+    if (m_ghosted.isEmpty())
+        m_ghosted = QList<bool>(m_contents.rows, false);
+    m_ghosted[row] = ghosted;
+    rowChanged(row);
+}
+
+bool ItemListModel::isGhosted(int row) const
+{
+    return row >= 0 && row < m_ghosted.size() && m_ghosted.at(row);
+}
+
+void ItemListModel::setDropHighlight(int row)
+{
+    if (row < 0 || row >= m_contents.rows)
+        row = -1;
+    if (row == m_dropHighlight)
+        return;
+    const int before = m_dropHighlight;
+    m_dropHighlight = row;
+    rowChanged(before);
+    rowChanged(row);
+}
+
+void ItemListModel::rowChanged(int row)
+{
+    if (row >= 0 && row < m_contents.rows && !m_contents.columns.isEmpty())
+        emit dataChanged(index(row, 0), index(row, int(m_contents.columns.size()) - 1));
 }
 
 QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const

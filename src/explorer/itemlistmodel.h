@@ -49,6 +49,8 @@ public:
         KeyRole = Qt::UserRole + 1, // header: the column's letter in the column specification
         WidthRole,                  // header: width in twips
         PictureKeyRole,             // cell: the row's picture key
+        GhostedRole,                // cell: the row was cut and waits to be pasted (shown dimmed)
+        DropHighlightRole,          // cell: the row is the target of a drag
     };
 
     explicit ItemListModel(QObject *parent = nullptr);
@@ -67,14 +69,24 @@ public:
     QString text(int row, int column) const;
     QString pictureKey(int row) const;
 
+    // Marks that live on the rows until the list is next filled.
+    void setGhosted(int row, bool ghosted);
+    bool isGhosted(int row) const;
+    void setDropHighlight(int row); // -1: none
+    int dropHighlight() const { return m_dropHighlight; }
+
 protected:
     // The picture of pictureKeys()[index]; the widget side supplies icons.
     virtual QVariant picture(int index) const;
     const QStringList &pictureKeys() const { return m_contents.pictureKeys; }
 
 private:
+    void rowChanged(int row);
+
     ItemListContents m_contents;
     QLocale m_locale;
+    QList<bool> m_ghosted; // per row once any row was marked
+    int m_dropHighlight = -1;
 };
 
 } // namespace mercanta

@@ -18,11 +18,17 @@ void ModalResponder::poll()
     QWidget *w = QApplication::activeModalWidget();
     if (!w || w == m_last || !w->isVisible())
         return;
-    const Answer a = m_answers.isEmpty() ? Answer{} : m_answers.takeFirst();
+    // Only message boxes and input dialogs take answers from the queue.
+    const bool answered = qobject_cast<QMessageBox *>(w) || qobject_cast<QInputDialog *>(w);
+    const Answer a = !answered || m_answers.isEmpty() ? Answer{} : m_answers.takeFirst();
+    w->installEventFilter(this);
     if (auto *box = qobject_cast<QMessageBox *>(w)) {
         m_last = w;
         m_texts.append(box->text());
         m_icons.append(box->icon());
+        m_titles.append(box->windowTitle());
+        m_buttons.append(box->standardButtons());
+        m_defaults.append(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton);
         QAbstractButton *b = box->button(a.button);
         if (!b)
             b = box->defaultButton() ? static_cast<QAbstractButton *>(box->defaultButton()) : box->buttons().value(0);
@@ -34,6 +40,9 @@ void ModalResponder::poll()
         m_last = w;
         m_texts.append(input->labelText());
         m_icons.append(QMessageBox::NoIcon);
+        m_titles.append(input->windowTitle());
+        m_buttons.append(QMessageBox::NoButton);
+        m_defaults.append(QMessageBox::NoButton);
         input->setTextValue(a.text);
         if (a.accept)
             input->accept();
@@ -43,6 +52,13 @@ void ModalResponder::poll()
         m_last = w;
         m_other(w);
     }
+}
+
+bool ModalResponder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && watched == m_last)
+        m_last = nullptr;
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace mercanta::test

@@ -32,7 +32,14 @@ public:
 
     const QStringList &texts() const { return m_texts; }
     QList<QMessageBox::Icon> icons() const { return m_icons; }
+    // Per message box: its title, its buttons and its default button.
+    const QStringList &titles() const { return m_titles; }
+    QList<QMessageBox::StandardButtons> buttons() const { return m_buttons; }
+    QList<QMessageBox::StandardButton> defaultButtons() const { return m_defaults; }
     int count() const { return int(m_texts.size()); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void poll();
@@ -41,8 +48,14 @@ private:
     QList<Answer> m_answers;
     QStringList m_texts;
     QList<QMessageBox::Icon> m_icons;
+    QStringList m_titles;
+    QList<QMessageBox::StandardButtons> m_buttons;
+    QList<QMessageBox::StandardButton> m_defaults;
     std::function<void(QWidget *)> m_other;
-    QPointer<QWidget> m_last; // a guard, since a later box may reuse the address of one gone
+    // The widget answered last, until it hides: a guard, since a later box may
+    // reuse the address of one gone, while a window shown again (one sheet
+    // over several items) is answered each time.
+    QPointer<QWidget> m_last;
 };
 
 } // namespace mercanta::test

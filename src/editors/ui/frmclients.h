@@ -2,6 +2,7 @@
 
 #include "editors/recipientrecord.h"
 #include "editors/ui/propertysheet.h"
+#include "explorer/helpbook.h"
 
 namespace mercanta {
 
@@ -23,6 +24,7 @@ public:
 
 protected:
     void afterSave() override;
+    QString helpTopic() const override { return QString::fromLatin1(HelpTopic::RecipientSheet); }
 
 private:
     RecipientRecord m_recipient;

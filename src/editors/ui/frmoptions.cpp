@@ -6,6 +6,8 @@
 #include "app/programinfo.h"
 #include "data/catalogue.h"
 #include "editors/optionsflags.h"
+#include "explorer/helpbook.h"
+#include "explorer/ui/frmhelp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,7 +130,7 @@ void frmOptions::buildUi()
     cmdOK->setDefault(true);
     cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     cmdHelp = makeButton(QStringLiteral("cmdHelp"), QStringLiteral("Help"));
-    cmdHelp->setEnabled(false); // there is no help book yet
+    connect(cmdHelp, &QPushButton::clicked, this, &frmOptions::showHelp);
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::okClicked);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -348,10 +350,19 @@ bool frmOptions::eventFilter(QObject *watched, QEvent *event)
     // The dialog sees Ctrl+Tab and Ctrl+Shift+Tab before any field does.
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            showHelp();
+            return true;
+        }
         if (mercanta::switchTab(tbsOptions, key->key(), key->modifiers()))
             return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmOptions::showHelp()
+{
+    frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopic::Options));
 }
 
 void frmOptions::showPanel(int index)

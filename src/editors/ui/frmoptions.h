@@ -64,6 +64,7 @@ private:
     void okClicked();
     bool storeCompany();
     void inform(const QString &text);
+    void showHelp();
 
     Session &m_session;
     OptionsRecord m_record;

@@ -2,6 +2,7 @@
 
 #include "editors/productrecord.h"
 #include "editors/ui/propertysheet.h"
+#include "explorer/helpbook.h"
 
 namespace mercanta {
 
@@ -22,6 +23,7 @@ public:
 
 protected:
     void afterSave() override;
+    QString helpTopic() const override { return QString::fromLatin1(HelpTopic::ProductSheet); }
     void fieldLeft(QLineEdit *edit) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "editors/ui/propertysheet.h"
 
 #include "app/programinfo.h"
+#include "explorer/ui/frmhelp.h"
 #include "app/session.h"
 #include "app/ui/tabkeyswitch.h"
 
@@ -259,6 +260,10 @@ bool PropertySheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            frmHelp::showTopic(this, m_session.programDir, helpTopic());
+            return true;
+        }
         if (switchTab(m_tabs, key->key(), key->modifiers()))
             return true;
     } else if (event->type() == QEvent::FocusOut) {

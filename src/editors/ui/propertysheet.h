@@ -56,6 +56,8 @@ protected:
     virtual void afterSave() = 0;
     // A field lost the focus.
     virtual void fieldLeft(QLineEdit *) {}
+    // The help book's topic for F1 (HelpTopic ids).
+    virtual QString helpTopic() const = 0;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

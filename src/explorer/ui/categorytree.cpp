@@ -46,6 +46,27 @@ QTreeWidgetItem *CategoryTree::nodeAt(const QPoint &pos) const
     return n && visualItemRect(n).contains(pos) ? n : nullptr;
 }
 
+void CategoryTree::setDropHighlight(QTreeWidgetItem *node)
+{
+    QTreeWidgetItem *before = dropHighlight();
+    if (before == node)
+        return;
+    if (before) {
+        before->setData(0, Qt::BackgroundRole, QVariant());
+        before->setData(0, Qt::ForegroundRole, QVariant());
+    }
+    m_dropKey = key(node);
+    if (node) {
+        node->setData(0, Qt::BackgroundRole, palette().brush(QPalette::Highlight));
+        node->setData(0, Qt::ForegroundRole, palette().brush(QPalette::HighlightedText));
+    }
+}
+
+QTreeWidgetItem *CategoryTree::dropHighlight() const
+{
+    return m_dropKey.isEmpty() ? nullptr : nodeByKey(m_dropKey);
+}
+
 void CategoryTree::mousePressEvent(QMouseEvent *event)
 {
     QTreeWidget::mousePressEvent(event);

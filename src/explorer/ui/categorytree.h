@@ -24,6 +24,11 @@ public:
     QList<QTreeWidgetItem *> nodesInOrder() const;
     QTreeWidgetItem *nodeAt(const QPoint &viewportPos) const;
 
+    // The node a drag is over, shown in the highlight colours; kept by key
+    // so that a node removed meanwhile is never referred to.
+    void setDropHighlight(QTreeWidgetItem *node);
+    QTreeWidgetItem *dropHighlight() const;
+
 signals:
     void nodePressed(QTreeWidgetItem *node, Qt::MouseButton button);
     void nodeReleased(QTreeWidgetItem *node, Qt::MouseButton button, const QPoint &globalPos);
@@ -36,6 +41,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_dropKey;
 };
 
 } // namespace mercanta

@@ -9,7 +9,8 @@
 namespace mercanta {
 
 // The item list model with pictures: each row's picture key becomes an icon
-// from the window's image lists.
+// from the window's image lists. Cut rows show dimmed, the drop target in
+// the highlight colours.
 class ExplorerListModel : public ItemListModel
 {
     Q_OBJECT
@@ -18,6 +19,8 @@ public:
 
     explicit ExplorerListModel(QObject *parent = nullptr);
     void setPictureSource(PictureSource source);
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 protected:
     QVariant picture(int index) const override;

@@ -5,6 +5,7 @@
 #include "explorer/explorersettings.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
 #include "explorer/ui/splitterarea.h"
@@ -15,7 +16,11 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
+#include <QTreeView>
 #include <QScreen>
 #include <QTabBar>
 #include <QTextEdit>
@@ -49,6 +54,7 @@ frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent
     createMenus();
     createContextMenu();
     loadWindow();
+    watchKeys(this);
 }
 
 frmExplorer::~frmExplorer() = default;
@@ -102,7 +108,16 @@ void frmExplorer::createControls()
     lsvExplorer->setObjectName(QStringLiteral("lsvExplorer"));
     lsvExplorer->setModel(m_model);
     connect(lsvExplorer, &ItemListView::itemClicked, this, &frmExplorer::ItemClick);
+    connect(lsvExplorer, &ItemListView::itemDoubleClicked, this, [this] { OpenSelectedItems(); });
     connect(lsvExplorer, &ItemListView::rightButtonReleased, this, &frmExplorer::listRightButtonReleased);
+    connect(lsvExplorer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &frmExplorer::listCurrentChanged);
+    // Drags start from list items and tree nodes; these filters come after
+    // the views' own, so they see the mouse first.
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(lsvExplorer->iconView()),
+                                 static_cast<QAbstractItemView *>(lsvExplorer->detailsView()),
+                                 static_cast<QAbstractItemView *>(trvExplorer)})
+        v->viewport()->installEventFilter(this);
 
     picSideBar = new QFrame(m_client);
     picSideBar->setObjectName(QStringLiteral("picSideBar"));
@@ -143,6 +158,8 @@ void frmExplorer::createControls()
     rtfInfo->setObjectName(QStringLiteral("rtfInfo"));
     rtfInfo->setReadOnly(true);
     picInfoView->hide();
+    m_info = new InfoPane(tbsInfo, rtfInfo, m_session.db(), this);
+    connect(m_info, &InfoPane::tabSelected, this, [this](const QString &caption) { FillInfoView(caption); });
 
     stbExplorer = new PanelBar(m_client);
     stbExplorer->setObjectName(QStringLiteral("stbExplorer"));
@@ -366,6 +383,22 @@ void frmExplorer::paintEvent(QPaintEvent *event)
 
 bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        if (keyEvent(watched, static_cast<QKeyEvent *>(event)))
+            return true;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (dragMouseEvent(watched, event))
+            return true;
+        break;
+    default: break;
+    }
     if (watched == m_client && event->type() == QEvent::Resize) {
         if (!isMinimized())
             relayout();

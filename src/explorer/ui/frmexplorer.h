@@ -4,13 +4,18 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPoint>
 
 #include "explorer/explorerlayout.h"
 
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QAbstractItemView;
 class QFrame;
+class QKeyEvent;
+class QLabel;
 class QMenu;
 class QTabBar;
 class QTextEdit;
@@ -25,9 +30,22 @@ struct Session;
 struct ItemListing;
 class CategoryTree;
 class ExplorerListModel;
+class InfoPane;
 class ItemListView;
 class PanelBar;
 class SplitterArea;
+
+// Where a drag began: a list item or a tree node (never the root), with the
+// picture and text it is dragged as.
+struct DragSource {
+    enum class Kind { None, ListItem, TreeNode };
+    Kind kind = Kind::None;
+    int row = -1;    // ListItem
+    QString nodeKey; // TreeNode
+    QString text;
+    QIcon icon;
+    bool isNone() const { return kind == Kind::None; }
+};
 
 // The main window: category tree, item list, information pane, side bar,
 // toolbar with the location box, header strip and status bar.
@@ -86,6 +104,34 @@ public:
     void UpDateCombo(const QString &nodeText);
     void ComboChildren(QTreeWidgetItem *node, const QString &indent);
 
+    // Item commands.
+    void DoPopupCommand(int index);
+    void SetMenuState(const DragSource &dragSource = DragSource());
+    void OpenSelectedItems();
+    void DeleteSelection();
+    void DeleteCategory(QTreeWidgetItem *node);
+    void NewItem();
+    void FileNewCommand(int index);
+    // The toolbar's button-click handling, by button key ("Refresh" refreshes the explorer).
+    void ToolbarButtonClick(const QString &key);
+    // The window's own keys, seen before its controls; true when taken.
+    bool ExplorerKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // Moves between categories.
+    void MoveSelectedItems(const QString &category);
+    void CutSelectedItems();
+    void PasteCutItems(const QString &category);
+
+    // Navigation, information pane, side bar, help.
+    void NavButtons();
+    void MoveListFocus(const QString &direction); // "Back" or "Forward"
+    void FillInfoView(QString tabCaption);
+    void ShowInfoView();
+    void HideInfoView();
+    void SideBarCommand(int index);
+    void HelpContents();
+    void HelpSearch();
+
     // State.
     int viewMode() const { return m_viewMode; }
     bool treeShown() const { return m_treeShown; }
@@ -105,6 +151,17 @@ public:
     QString statusPanelText(const QString &key) const;
     QString headerPanelText(const QString &key) const;
     QMenu *popupMenu() const { return mnuPopup; }
+    InfoPane *infoPane() const { return m_info; }
+    // The list's selected item (the current one when it is selected, else
+    // the first selected) and every selected row in list order.
+    int selectedRow() const;
+    QList<int> selectedRows() const;
+    // The drag in progress, if any.
+    const DragSource &dragSource() const { return m_dragSource; }
+    bool dragging() const { return m_dragging; }
+    QTreeWidgetItem *dropHighlightedNode() const;
+    // "NoDrop" while the drag is over no place to drop, else empty.
+    QString dragPictureKey() const { return m_dragPictureKey; }
 
 signals:
     void optionsRequested();
@@ -168,7 +225,30 @@ private:
 
     // Commands.
     void refreshCommand();
+    QMessageBox::StandardButton ask(const QString &text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::Icon icon, QMessageBox::StandardButton defaultButton);
+    void inform(const QString &text);
+    QString listKind() const;
+    bool listHasFocus() const;
+    void watchKeys(QWidget *widget);
+    bool keyEvent(QObject *watched, QKeyEvent *event);
+    void cutCommand();
+    void pasteCommand();
+    void upLevel();
+    void listCurrentChanged(const QModelIndex &current);
+
+    // Dragging items and nodes.
+    bool dragMouseEvent(QObject *watched, QEvent *event);
+    void beginDrag();
+    void dragMoveTo(const QPoint &globalPos);
+    void dropAt(const QPoint &globalPos);
+    void endDrag();
+    void dragOverTree(QTreeWidgetItem *node);
+    void dragOverList(QAbstractItemView *view, const QModelIndex &index);
+    void showDragPicture(bool noDrop, const QPoint &globalPos);
+    void showDropMenu(const QPoint &globalPos);
     void setPropertiesPicture(const QString &key);
+    void showNodeButtons(const QString &key);
     void sideBarTimerTick();
     void sideBarMouseOver();
 
@@ -195,6 +275,8 @@ private:
     QTextEdit *rtfInfo = nullptr;
     PanelBar *stbExplorer = nullptr;
     ExplorerListModel *m_model = nullptr;
+    InfoPane *m_info = nullptr;
+    QLabel *m_dragPicture = nullptr;
 
     // Toolbar entries 1..23 (index 0..22) and the view buttons' group.
     QList<QAction *> m_toolbarEntries;
@@ -258,6 +340,13 @@ private:
     double m_dragBar = 0; // the drag bar's position while a splitter is dragged, twips
     QSize m_pendingOuterPx; // outer size to reach once the frame is known
     bool m_viewModeShown = false; // the stored view mode has been applied once
+
+    // Drag state: the source from a mouse press to the next release or drop.
+    DragSource m_dragSource;
+    QPoint m_pressGlobal;
+    QWidget *m_dragViewport = nullptr; // the viewport that had the press
+    QString m_dragPictureKey;
+    bool m_listKeyDown = false; // a key is being handled by the list
 };
 
 } // namespace mercanta

@@ -9,6 +9,7 @@
 #include "explorer/itemlisting.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
 #include "explorer/ui/waitcursor.h"
@@ -79,9 +80,11 @@ void frmExplorer::SelectListItem()
     stbExplorer->setPanelText(QStringLiteral("Info"), count == 1 ? QStringLiteral("1 item")
                                                                  : QString::number(count) + QStringLiteral(" items"));
     if (count == 0) {
+        NavButtons();
         MenuCheck();
         return;
     }
+    m_listKeyDown = false;
     const QModelIndex first = m_model->index(0, 0);
     lsvExplorer->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect
                                                               | QItemSelectionModel::Rows);
@@ -103,6 +106,7 @@ void frmExplorer::MenuCheck()
     const bool any = m_model->rowCount() > 0;
     mnuEditSelectAll->setEnabled(any);
     mnuEditInvertSelection->setEnabled(any);
+    SetMenuState();
 }
 
 void frmExplorer::ListSelectAll()
@@ -147,14 +151,58 @@ void frmExplorer::ItemClick(const QModelIndex &item)
     if (!item.isValid())
         return;
     WaitCursor wait;
-    // The navigation buttons and the information pane follow the item once
-    // they exist.
+    NavButtons();
     MenuCheck();
+    if (m_paneOpen)
+        FillInfoView(m_info->selectedCaption());
+}
+
+void frmExplorer::listCurrentChanged(const QModelIndex &current)
+{
+    // The arrow keys move the selection as a click does; the mouse's own
+    // clicks arrive through itemClicked.
+    if (!m_listKeyDown)
+        return;
+    m_listKeyDown = false;
+    if (current.isValid())
+        ItemClick(current);
 }
 
 void frmExplorer::listRightButtonReleased(const QModelIndex &, const QPoint &globalPos)
 {
+    SetMenuState();
     mnuPopup->popup(globalPos);
+}
+
+int frmExplorer::selectedRow() const
+{
+    const QItemSelectionModel *sel = lsvExplorer->selectionModel();
+    if (!sel)
+        return -1;
+    const QModelIndex current = sel->currentIndex();
+    if (current.isValid() && sel->isRowSelected(current.row(), {}))
+        return current.row();
+    int first = -1;
+    for (const QItemSelectionRange &r : sel->selection()) {
+        if (first < 0 || r.top() < first)
+            first = r.top();
+    }
+    return first;
+}
+
+QList<int> frmExplorer::selectedRows() const
+{
+    QList<int> rows;
+    const QItemSelectionModel *sel = lsvExplorer->selectionModel();
+    if (!sel)
+        return rows;
+    for (const QItemSelectionRange &r : sel->selection()) {
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 } // namespace mercanta

@@ -3,6 +3,7 @@
 #include "explorer/ui/frmexplorer.h"
 
 #include "app/ui/pictures.h"
+#include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/panelbar.h"
 #include "explorer/ui/waitcursor.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -67,8 +67,7 @@ void frmExplorer::createToolbar()
     cmbExplorer->setMaxVisibleItems(20);
     connect(cmbExplorer, &QComboBox::activated, this, [this] { comboChanged(); });
 
-    // Navigation, clipboard, delete, properties and the information pane
-    // come with their commands; until then their buttons stay disabled.
+    // Buttons whose state follows the selection start disabled; "Copy" is never offered.
     button({"UpLevel", "Up one level in the Tree", "UpLevel"}, false); // 2
     placeholder(0);                                                    // 3
     button({"Back", "Previous Item", "Back"}, false);                  // 4
@@ -78,7 +77,7 @@ void frmExplorer::createToolbar()
     button({"Copy", "Copy", "Copy"}, false);                           // 8
     button({"Paste", "Paste", "Paste"}, false);                        // 9
     gap();                                                             // 10
-    QAction *refresh = button({"Refresh", "Refresh", "Refresh"}, true); // 11
+    button({"Refresh", "Refresh", "Refresh"}, true);                   // 11
     gap();                                                             // 12
     button({"Delete", "Delete", "Delete"}, false);                     // 13
     gap();                                                             // 14
@@ -96,19 +95,14 @@ void frmExplorer::createToolbar()
         QAction *a = button(views[mode], true);
         a->setCheckable(true);
         m_viewButtons->addAction(a);
-        connect(a, &QAction::triggered, this, [this, mode] { SetViewMode(mode); });
     }
-    gap();                                                              // 22
-    QAction *about = button({"About", "About...", "Ledgrove"}, true); // 23
-    connect(refresh, &QAction::triggered, this, &frmExplorer::refreshCommand);
-    connect(about, &QAction::triggered, this, &frmExplorer::aboutRequested);
+    gap();                                                 // 22
+    button({"About", "About...", "Ledgrove"}, true);       // 23
+    for (QAction *a : std::as_const(m_toolbarEntries)) {
+        if (!a->objectName().isEmpty())
+            connect(a, &QAction::triggered, this, [this, a] { ToolbarButtonClick(a->objectName()); });
+    }
     toolbarEntry(18)->setChecked(true);
-
-    // Keys the window takes before its controls.
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(f5, &QShortcut::activated, this, &frmExplorer::refreshCommand);
-    auto *f4 = new QShortcut(QKeySequence(Qt::Key_F4), this);
-    connect(f4, &QShortcut::activated, this, &frmExplorer::toggleComboList);
 }
 
 QAction *frmExplorer::toolbarEntry(int index) const
@@ -175,6 +169,9 @@ void frmExplorer::createMenus()
                        entry(mnuFile, "mnuFileMRU3", QString()), entry(mnuFile, "mnuFileMRU4", QString()),
                        sep(mnuFile, "mnuFileSep6")})
         a->setVisible(false);
+    connect(mnuFileNew, &QAction::triggered, this, [this] { DoPopupCommand(PopupEntry::New); });
+    connect(mnuFileDelete, &QAction::triggered, this, &frmExplorer::DeleteSelection);
+    connect(mnuFileProperties, &QAction::triggered, this, &frmExplorer::OpenSelectedItems);
     mnuFileClose = entry(mnuFile, "mnuFileClose", QStringLiteral("&Close"));
     connect(mnuFileClose, &QAction::triggered, this, [this] {
         WaitCursor wait;
@@ -193,6 +190,10 @@ void frmExplorer::createMenus()
     mnuEditSelectAll =
         entry(edit, "mnuEditSelectAll", QStringLiteral("Select &All"), false, QKeySequence(Qt::CTRL | Qt::Key_A));
     mnuEditInvertSelection = entry(edit, "mnuEditInvertSelection", QStringLiteral("&Invert Selection"), false);
+    connect(mnuEditCut, &QAction::triggered, this, [this] { DoPopupCommand(PopupEntry::Cut); });
+    connect(mnuEditCopy, &QAction::triggered, this, [this] { DoPopupCommand(PopupEntry::Copy); });
+    connect(mnuEditPaste, &QAction::triggered, this, [this] { DoPopupCommand(PopupEntry::Paste); });
+    connect(mnuEditPasteSpecial, &QAction::triggered, this, [this] { DoPopupCommand(PopupEntry::PasteSpecial); });
     connect(mnuEditSelectAll, &QAction::triggered, this, &frmExplorer::ListSelectAll);
     connect(mnuEditInvertSelection, &QAction::triggered, this, &frmExplorer::ListInvertSelection);
 
@@ -234,14 +235,16 @@ void frmExplorer::createMenus()
     sep(view, "mnuViewSep4");
     mnuViewRefresh = entry(view, "mnuViewRefresh", QStringLiteral("&Refresh"));
     mnuViewOptions = entry(view, "mnuViewOptions", QStringLiteral("&Options..."));
+    // "Arrange Icons" and "Line Up Icons" do nothing: the list places its items itself.
     connect(mnuViewRefresh, &QAction::triggered, this, &frmExplorer::refreshCommand);
     connect(mnuViewOptions, &QAction::triggered, this, &frmExplorer::optionsRequested);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    // Help comes with the help viewer.
-    mnuHelpContents = entry(help, "mnuHelpContents", QStringLiteral("&Contents"), false);
-    mnuHelpSearch = entry(help, "mnuHelpSearch", QStringLiteral("&Search For Help On..."), false);
+    mnuHelpContents = entry(help, "mnuHelpContents", QStringLiteral("&Contents"));
+    mnuHelpSearch = entry(help, "mnuHelpSearch", QStringLiteral("&Search For Help On..."));
+    connect(mnuHelpContents, &QAction::triggered, this, &frmExplorer::HelpContents);
+    connect(mnuHelpSearch, &QAction::triggered, this, &frmExplorer::HelpSearch);
     sep(help, "mnuHelpSep1");
     mnuHelpAbout = entry(help, "mnuHelpAbout", QStringLiteral("&About"));
     connect(mnuHelpAbout, &QAction::triggered, this, &frmExplorer::aboutRequested);
@@ -260,14 +263,14 @@ void frmExplorer::createContextMenu()
         QAction *a = caption == QLatin1String("-") ? separator(mnuPopup) : new QAction(caption, mnuPopup);
         a->setObjectName(QStringLiteral("mnuPopupSub"));
         a->setProperty("index", i);
-        // The entries' commands and the rule that sets their state come
-        // later; only Refresh works already.
+        // SetMenuState sets the entries before the menu is shown.
         if (!a->isSeparator())
-            a->setEnabled(i == 22);
+            a->setEnabled(i == PopupEntry::Refresh);
         mnuPopup->addAction(a);
         mnuPopupSub.append(a);
+        if (!a->isSeparator())
+            connect(a, &QAction::triggered, this, [this, i] { DoPopupCommand(i); });
     }
-    connect(mnuPopupSub.at(22), &QAction::triggered, this, &frmExplorer::refreshCommand);
 }
 
 void frmExplorer::SetUpMenus()
@@ -292,10 +295,11 @@ void frmExplorer::SetUpMenus()
     }
 
     if (mnuDummy.size() == 1) {
-        // The "New ..." entries open windows that are not part of the
-        // program yet: shown, but disabled until their commands exist.
+        // The new transactions and the transaction search open windows that
+        // are not part of the program yet: shown, but disabled.
         mnuDummy.first()->setText(QStringLiteral("New Invoice"));
         mnuDummy.first()->setVisible(true);
+        connect(mnuDummy.first(), &QAction::triggered, this, [this] { FileNewCommand(0); });
         const QString captions[] = {QStringLiteral("New Credit Note"), QStringLiteral("New Purchase Order"),
                                     QStringLiteral("New Client"),      QStringLiteral("New Product"),
                                     QStringLiteral("New Distributor"), QStringLiteral("Find Transaction"),
@@ -305,7 +309,9 @@ void frmExplorer::SetUpMenus()
             QAction *a = caption == QLatin1String("-") ? separator(mnuFile) : new QAction(caption, mnuFile);
             a->setObjectName(QStringLiteral("mnuDummy"));
             a->setProperty("index", i);
-            a->setEnabled(false);
+            a->setEnabled(i >= 3 && i <= 5); // "New Client", "New Product", "New Distributor"
+            if (!a->isSeparator())
+                connect(a, &QAction::triggered, this, [this, i] { FileNewCommand(i); });
             mnuFile->insertAction(mnuFileDelete, a);
             mnuDummy.append(a);
         }

@@ -3,6 +3,9 @@
 #include "explorer/ui/frmexplorer.h"
 
 #include "app/ui/pictures.h"
+#include "editors/ui/frmclients.h"
+#include "editors/ui/frmproducts.h"
+#include "explorer/ui/waitcursor.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -33,11 +36,35 @@ void frmExplorer::LoadSideBarButtons()
         b->setAutoRaise(true);
         b->setBackgroundRole(QPalette::Button);
         b->setGeometry(twipsToPixels(90), twipsToPixels(90 + 680 * i), twipsToPixels(600), twipsToPixels(600));
-        // Their commands open the inventory, the wizards and the property
-        // sheets, which come later.
-        b->setEnabled(false);
+        // The inventory window and the transaction and statistics wizards
+        // are not part of the program yet: their buttons stay disabled.
+        b->setEnabled(i >= 3);
         b->show();
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            WaitCursor wait;
+            SideBarCommand(i);
+        });
         sftButton.append(b);
+        watchKeys(b);
+    }
+}
+
+void frmExplorer::SideBarCommand(int index)
+{
+    switch (index) {
+    case 3: // "New Distributor": the category is chosen in the sheet
+    case 5: // "New Client"
+    {
+        NormalCursor normal;
+        NewClient(m_session, this, QString(), QString());
+        break;
+    }
+    case 4: {
+        NormalCursor normal;
+        NewProduct(m_session, this, QString());
+        break;
+    }
+    default: break; // the inventory window and the wizards come later
     }
 }
 

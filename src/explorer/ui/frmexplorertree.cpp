@@ -14,6 +14,7 @@
 #include "explorer/ui/waitcursor.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
@@ -191,14 +192,19 @@ void frmExplorer::ShowCategory(QTreeWidgetItem *n)
     if (!n || key == m_shownKey)
         return;
     ClearItemList();
-    m_deleteAllowed = false;
-    setPropertiesPicture(QStringLiteral("Properties"));
-    if (key == CategoryNodes::ReportsKey)
-        setPropertiesPicture(QStringLiteral("Print"));
-    else if (CategoryNodes::isCategoryKey(key))
-        m_deleteAllowed = true;
+    showNodeButtons(key);
     listNode(key);
     m_shownKey = key;
+}
+
+void frmExplorer::showNodeButtons(const QString &key)
+{
+    // "Delete" only while a category's items are listed; the printer picture
+    // only while the reports are.
+    m_deleteAllowed = CategoryNodes::isCategoryKey(key);
+    if (QAction *del = toolbarButton(QStringLiteral("Delete")))
+        del->setEnabled(m_deleteAllowed);
+    setPropertiesPicture(key == CategoryNodes::ReportsKey ? QStringLiteral("Print") : QStringLiteral("Properties"));
 }
 
 void frmExplorer::listNode(const QString &key)
@@ -227,8 +233,10 @@ void frmExplorer::RefreshNode(QTreeWidgetItem *n)
     else if (CategoryNodes::isCategoryMaster(key))
         AddCategoryNodes(key);
     // The list now shows this node, whatever was shown before: its column
-    // order must be stored under its own key when the list is emptied next.
+    // order must be stored under its own key when the list is emptied next,
+    // and the buttons follow it.
     m_shownKey = key;
+    showNodeButtons(key);
     listNode(key);
     stbLabels->setPanelText(QStringLiteral("ListView"), QStringLiteral("Contents of ") + text);
 }
@@ -258,8 +266,10 @@ void frmExplorer::treeMouseReleased(QTreeWidgetItem *n, Qt::MouseButton button, 
         NodeClick(selected);
     if (n && !n->isSelected())
         NodeClick(n);
-    if (n && button == Qt::RightButton)
+    if (n && button == Qt::RightButton) {
+        SetMenuState();
         mnuPopup->popup(globalPos);
+    }
 }
 
 void frmExplorer::treeDoubleClicked()
