@@ -230,6 +230,7 @@ private:
     void inform(const QString &text);
     QString listKind() const;
     bool listHasFocus() const;
+    bool hasFocusWithin(const QWidget *control) const;
     void watchKeys(QWidget *widget);
     bool keyEvent(QObject *watched, QKeyEvent *event);
     void cutCommand();

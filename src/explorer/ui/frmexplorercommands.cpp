@@ -61,9 +61,17 @@ QString frmExplorer::listKind() const
     return CategoryNodes::kindOfKey(m_shownKey);
 }
 
+bool frmExplorer::hasFocusWithin(const QWidget *control) const
+{
+    // The window's own focus control, which it keeps while a message box or
+    // another window is active for a moment.
+    const QWidget *f = focusWidget();
+    return f && (f == control || control->isAncestorOf(f));
+}
+
 bool frmExplorer::listHasFocus() const
 {
-    return lsvExplorer->hasFocus() || lsvExplorer->iconView()->hasFocus() || lsvExplorer->detailsView()->hasFocus();
+    return hasFocusWithin(lsvExplorer);
 }
 
 // ---- Dispatch
@@ -298,7 +306,7 @@ void frmExplorer::DeleteSelection()
                 lsvExplorer->setFocus();
             }
         }
-    } else if (trvExplorer->hasFocus()) {
+    } else if (hasFocusWithin(trvExplorer)) {
         QTreeWidgetItem *n = trvExplorer->currentItem();
         if (n) {
             switch (nodeDelete(CategoryTree::key(n))) {
@@ -398,9 +406,9 @@ bool frmExplorer::ExplorerKeyDown(int key, Qt::KeyboardModifiers modifiers)
         FocusStop from = FocusStop::None;
         if (listHasFocus())
             from = FocusStop::List;
-        else if (cmbExplorer->hasFocus())
+        else if (hasFocusWithin(cmbExplorer))
             from = FocusStop::LocationBox;
-        else if (trvExplorer->hasFocus())
+        else if (hasFocusWithin(trvExplorer))
             from = FocusStop::Tree;
         switch (nextFocusStop(from, m_treeShown)) {
         case FocusStop::List: lsvExplorer->setFocus(Qt::ShortcutFocusReason); break;
