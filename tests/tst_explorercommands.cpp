@@ -804,6 +804,29 @@ private slots:
         QCOMPARE(w->itemModel()->rowCount(), 2);
     }
 
+    void failedCategoryDeleteKeepsTheNode()
+    {
+        QVERIFY(addProduct(1, "BF", "Order pad"));
+        QVERIFY(exec("CREATE TRIGGER keep_bf BEFORE DELETE ON CATEGORIES WHEN OLD.ID = 'BF' "
+                     "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END"));
+        auto w = start();
+        const int entries = combo(*w)->count();
+        clickNode(*w, "BF");
+        QVERIFY(focusOn(tree(*w)));
+        ModalResponder responder;
+        responder.queueButton(QMessageBox::Yes);
+        responder.queueButton(QMessageBox::Ok);
+        w->DeleteSelection();
+        QCOMPARE(responder.count(), 3);
+        QVERIFY2(responder.texts().at(2).contains("kept by the test"), qPrintable(responder.texts().at(2)));
+        // The category is still there, and so is everything that shows it.
+        QCOMPARE(countOf("SELECT COUNT(*) FROM CATEGORIES WHERE ID = 'BF'"), 1);
+        QVERIFY(w->node("BF"));
+        QCOMPARE(combo(*w)->count(), entries);
+        QCOMPARE(w->shownNodeKey(), QStringLiteral("BF"));
+        QCOMPARE(column(w->itemModel(), 0), QStringList{"Order pad"});
+    }
+
     void categoryWithAnApostrophe()
     {
         QVERIFY(exec("INSERT INTO CATEGORIES (ID, Description, LISTVIEW) VALUES ('A''', 'Tom''s \"Best\" Ünïcødé', "
