@@ -8,6 +8,7 @@
 #include "explorer/ui/frmexplorer.h"
 #include "explorer/ui/itemlistview.h"
 #include "support/modalresponder.h"
+#include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -34,26 +35,13 @@
 using namespace mercanta;
 using mercanta::test::ModalResponder;
 using mercanta::test::TestEnv;
+using mercanta::test::exec;
+using mercanta::test::scalar;
 
 namespace {
 
 const QString Settings = QStringLiteral("Settings");
 const QString Columns = QStringLiteral("Columns");
-
-bool exec(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(DataSource::main());
-    if (!q.prepare(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    const bool ok = q.exec();
-    if (!ok)
-        qWarning() << sql << q.lastError().text();
-    return ok;
-}
 
 bool addProduct(int code, const QString &category, const QVariant &description, const QVariant &srp = 0,
                 const QVariant &dp = 0, const QVariant &mp = 0, const QVariant &onHand = 0)

@@ -29,33 +29,9 @@
 #include <functional>
 #include <memory>
 
+#include "support/sqlhelpers.h"
+
 namespace mercanta::test {
-
-inline bool exec(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(DataSource::main());
-    if (!q.prepare(sql)) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    const bool ok = q.exec();
-    if (!ok)
-        qWarning() << sql << q.lastError().text();
-    return ok;
-}
-
-inline QVariant scalar(const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(DataSource::main());
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.value(0);
-}
 
 inline bool addProduct(int code, const QString &category, const QString &description, int caseLot = 1,
                        double pv = 0)

@@ -6,6 +6,9 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
+
+#include "data/datasource.h"
 
 namespace mercanta::test {
 
@@ -26,6 +29,33 @@ inline QVariant scalar(QSqlDatabase db, const QString &text)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(text) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+// The same on the main connection, with the values bound in order.
+inline bool exec(const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(DataSource::main());
+    if (!q.prepare(sql)) {
+        qWarning() << sql << q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    const bool ok = q.exec();
+    if (!ok)
+        qWarning() << sql << q.lastError().text();
+    return ok;
+}
+
+inline QVariant scalar(const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(DataSource::main());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
         return {};
     return q.value(0);
 }
