@@ -237,6 +237,7 @@ private:
     void pasteCommand();
     void upLevel();
     void listCurrentChanged(const QModelIndex &current);
+    void selectionReplaced();
 
     // Dragging items and nodes.
     bool dragMouseEvent(QObject *watched, QEvent *event);

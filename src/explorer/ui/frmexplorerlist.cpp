@@ -119,6 +119,7 @@ void frmExplorer::ListSelectAll()
     lsvExplorer->selectionModel()->select(
         QItemSelection(m_model->index(0, 0), m_model->index(rows - 1, m_model->columnCount() - 1)),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionReplaced();
 }
 
 void frmExplorer::ListInvertSelection()
@@ -144,6 +145,17 @@ void frmExplorer::ListInvertSelection()
     if (next < rows)
         inverted.select(m_model->index(next, 0), m_model->index(rows - 1, columns - 1));
     lsvExplorer->selectionModel()->select(inverted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionReplaced();
+}
+
+void frmExplorer::selectionReplaced()
+{
+    // Properties, Cut and the navigation buttons follow the new selection,
+    // which may now be empty.
+    NavButtons();
+    MenuCheck();
+    if (m_paneOpen)
+        FillInfoView(m_info->selectedCaption());
 }
 
 void frmExplorer::ItemClick(const QModelIndex &item)
