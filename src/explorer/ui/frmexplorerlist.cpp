@@ -22,21 +22,29 @@
 
 namespace mercanta {
 
+void frmExplorer::storeColumnOrder()
+{
+    if (m_shownKey.isEmpty())
+        return;
+    // A category's column specification is stored only when the user moved its
+    // columns: otherwise one written meanwhile (by the options dialog)
+    // would be overwritten with the old order.
+    const QString section = QString::fromLatin1(SettingsStore::Columns);
+    if (!CategoryNodes::isCategoryKey(m_shownKey)) {
+        SettingsStore::write(section, m_shownKey, QString());
+        return;
+    }
+    const QString keys = lsvExplorer->columnKeysInViewOrder().join(QString());
+    if (lsvExplorer->columnsReordered() && !keys.isEmpty()) {
+        SettingsStore::write(section, m_shownKey, keys);
+        lsvExplorer->columnOrderStored(); // a later change elsewhere is not overwritten
+    }
+}
+
 void frmExplorer::ClearItemList()
 {
-    const bool reordered = lsvExplorer->columnsReordered();
-    const QString keys = lsvExplorer->columnKeysInViewOrder().join(QString());
+    storeColumnOrder();
     m_model->clear();
-    if (!m_shownKey.isEmpty()) {
-        // A category's column specification is stored only when the user moved its
-        // columns: otherwise one written meanwhile (by the options dialog)
-        // would be overwritten with the old order.
-        const QString section = QString::fromLatin1(SettingsStore::Columns);
-        if (!CategoryNodes::isCategoryKey(m_shownKey))
-            SettingsStore::write(section, m_shownKey, QString());
-        else if (reordered && !keys.isEmpty())
-            SettingsStore::write(section, m_shownKey, keys);
-    }
     FlatListView();
     stbExplorer->setPanelText(QStringLiteral("Info"), QString());
 }
