@@ -259,6 +259,53 @@ private slots:
         QCOMPARE(action(*w, "mnuEditSelectAll")->isEnabled(), true);
     }
 
+    void menusFollowSelectAllAndInvert_data()
+    {
+        QTest::addColumn<bool>("fromPopup");
+        QTest::newRow("Edit menu") << false;
+        QTest::newRow("context menu") << true;
+    }
+    void menusFollowSelectAllAndInvert()
+    {
+        QFETCH(bool, fromPopup);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(addProduct(i, "AA", QStringLiteral("Soap %1").arg(i)));
+        auto w = start();
+        clickNode(*w, "AA");
+        auto selectAll = [&] {
+            if (fromPopup)
+                w->DoPopupCommand(2);
+            else
+                action(*w, "mnuEditSelectAll")->trigger();
+        };
+        auto invert = [&] {
+            if (fromPopup)
+                w->DoPopupCommand(3);
+            else
+                action(*w, "mnuEditInvertSelection")->trigger();
+        };
+        auto commandsFor = [&](bool selected) {
+            QCOMPARE(action(*w, "mnuFileProperties")->isEnabled(), selected);
+            QCOMPARE(action(*w, "mnuEditCut")->isEnabled(), selected);
+            QCOMPARE(w->toolbarButton("Cut")->isEnabled(), selected);
+            QCOMPARE(w->toolbarButton("Properties")->isEnabled(), selected);
+            QCOMPARE(popupEntry(*w, 12)->isEnabled(), selected);
+            QCOMPARE(popupEntry(*w, 21)->isEnabled(), selected);
+        };
+        selectAll();
+        QCOMPARE(selection(*w)->selectedRows().size(), 3);
+        commandsFor(true);
+        invert(); // nothing is selected now
+        QCOMPARE(selection(*w)->selectedRows().size(), 0);
+        commandsFor(false);
+        invert();
+        QCOMPARE(selection(*w)->selectedRows().size(), 3);
+        commandsFor(true);
+        invert();
+        selectAll();
+        commandsFor(true);
+    }
+
     void menuStateFollowsTheNode_data()
     {
         QTest::addColumn<QString>("key");

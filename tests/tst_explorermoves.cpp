@@ -602,6 +602,36 @@ private slots:
         QCOMPARE(w->itemModel()->rowCount(), 2);
     }
 
+    void movesOfItemsGoneMeanwhileAreReported()
+    {
+        QVERIFY(addProduct(1, "AA", "Soap"));
+        QVERIFY(addProduct(2, "AA", "Shampoo"));
+        QVERIFY(addProduct(3, "AA", "Lotion"));
+        auto w = start();
+        clickNode(*w, "AA");
+        w->ListSelectAll();
+        w->DoPopupCommand(12);
+        clickNode(*w, "AB");
+        // One of the cut items is deleted behind the explorer's back.
+        QVERIFY(exec("DELETE FROM PRODUCTS WHERE Code = 2"));
+        ModalResponder responder;
+        w->DoPopupCommand(14);
+        QCOMPARE(responder.texts(), QStringList{"The item 2 could not be moved: it no longer exists."});
+        QCOMPARE(categoryOf("Products", 1), QStringLiteral("AB"));
+        QCOMPARE(categoryOf("Products", 3), QStringLiteral("AB"));
+        QCOMPARE(column(w->itemModel(), 0), (QStringList{"Soap", "Lotion"}));
+
+        // The same for a drop of a listed item that is gone.
+        clickNode(*w, "AB");
+        clickItem(*w, 0);
+        QVERIFY(exec("DELETE FROM PRODUCTS WHERE Code = 1"));
+        MenuResponder menu(QStringLiteral("Move Here"));
+        dragItemToNode(*w, 0, "AC");
+        QCOMPARE(menu.shown(), 1);
+        QCOMPARE(responder.texts().value(1), QStringLiteral("The item 1 could not be moved: it no longer exists."));
+        QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS WHERE Category = 'AC'"), 0);
+    }
+
     void withoutTheCodeColumnNothingMoves()
     {
         QVERIFY(addProduct(1, "AA", "Soap"));

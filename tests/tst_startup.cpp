@@ -3,6 +3,8 @@
 #include "app/settingsstore.h"
 #include "app/ui/startup.h"
 #include "data/datasource.h"
+#include "explorer/ui/categorytree.h"
+#include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/frmexplorer.h"
 #include "support/modalresponder.h"
 #include "support/testenv.h"
@@ -10,10 +12,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTreeView>
 
 using namespace mercanta;
 using mercanta::test::ModalResponder;
@@ -109,6 +113,44 @@ private slots:
         QCOMPARE(startup.start(), Startup::Result::Running);
         QCOMPARE(responder.count(), 0); // no prompt, no options dialog, no short-date message
         QCOMPARE(bool(startup.tipWindow()), tipShown);
+    }
+
+    void movedColumnsMeetTheOptionsDialog()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        seedCompany("Acme", true, dir);
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Running);
+        {
+            QSqlQuery q(DataSource::main());
+            QVERIFY(q.exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1, 'AA', 'Soap')"));
+        }
+        frmExplorer *w = startup.explorer();
+        w->SetViewMode(3);
+        w->NodeClick(w->findChild<CategoryTree *>("trvExplorer")->nodeByKey("AA"));
+        auto *details = w->findChild<QTreeView *>("lsvExplorerDetails");
+        const QString before = SettingsStore::read("Columns", "AA");
+        QVERIFY(before.size() >= 2);
+        details->header()->moveSection(0, 1); // the user swaps the first two columns
+        const QString moved = before.mid(1, 1) + before.mid(0, 1) + before.mid(2);
+
+        QString seenByTheDialog;
+        ModalResponder responder;
+        responder.setOtherHandler([&](QWidget *d) {
+            if (d->objectName() != QLatin1String("frmOptions"))
+                return;
+            seenByTheDialog = SettingsStore::read("Columns", "AA");
+            // The user chooses other columns there.
+            SettingsStore::write("Columns", "AA", "CJ");
+            static_cast<QDialog *>(d)->reject();
+        });
+        w->findChild<QAction *>("mnuViewOptions")->trigger();
+        QCOMPARE(seenByTheDialog, moved); // stored before the dialog reads it
+        QCOMPARE(SettingsStore::read("Columns", "AA"), QStringLiteral("CJ"));
+        const auto *m = w->itemModel();
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Description"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("SRP"));
     }
 
     void emptyCompanyNameIsStoredOnce()

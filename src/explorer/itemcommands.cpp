@@ -99,7 +99,11 @@ Outcome run(const QSqlDatabase &db, const QString &statement)
     QSqlQuery q(db);
     if (q.exec(statement))
         return {};
-    const QSqlError e = q.lastError();
+    return refusalOrFailure(q.lastError());
+}
+
+Outcome refusalOrFailure(const QSqlError &e)
+{
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.text().trimmed();
@@ -131,7 +135,13 @@ Outcome moveItem(const QSqlDatabase &db, const QString &kind, const QString &tar
 {
     if (!isItemTable(kind))
         return notAnItemTable(kind);
-    return run(db, ExplorerSql::moveItem(kind, target, code));
+    QSqlQuery q(db);
+    if (!q.exec(ExplorerSql::moveItem(kind, target, code)))
+        return refusalOrFailure(q.lastError());
+    // An item deleted since it was listed or cut changes no row: that is no move.
+    if (q.numRowsAffected() == 0)
+        return {Change::Failed, QStringLiteral("it no longer exists")};
+    return {};
 }
 
 QString moveFailures(const QList<MoveFailure> &failures)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <optional>
 
@@ -45,6 +46,7 @@ struct Outcome {
 // One statement of a command, run on its own so that a refusal changes
 // nothing of that statement and leaves the earlier ones in place.
 Outcome run(const QSqlDatabase &db, const QString &statement);
+Outcome refusalOrFailure(const QSqlError &error);
 Outcome deleteItem(const QSqlDatabase &db, const QString &kind, qint32 code);
 Outcome deleteCategory(const QSqlDatabase &db, const QString &id);
 Outcome moveItem(const QSqlDatabase &db, const QString &kind, const QString &target, qint32 code);

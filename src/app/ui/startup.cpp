@@ -141,6 +141,9 @@ void Startup::showOptions()
 {
     if (!m_explorer)
         return;
+    // The dialog reads the column order the user has arranged, and the
+    // reload afterwards must not write that order over the dialog's choice.
+    m_explorer->storeColumnOrder();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     frmOptions dialog(m_session, m_explorer);
     QApplication::restoreOverrideCursor();

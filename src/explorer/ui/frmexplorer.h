@@ -68,6 +68,8 @@ public:
     void storePlacement() const;
     // Lists the shown node's items afresh (after the options dialog).
     void reloadShownNode();
+    // Stores the shown category's column order if the user moved its columns.
+    void storeColumnOrder();
 
     // Layout and view.
     void SizeControls(double &x, double &y);
@@ -237,6 +239,7 @@ private:
     void pasteCommand();
     void upLevel();
     void listCurrentChanged(const QModelIndex &current);
+    void selectionReplaced();
 
     // Dragging items and nodes.
     bool dragMouseEvent(QObject *watched, QEvent *event);

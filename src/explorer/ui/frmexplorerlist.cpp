@@ -22,21 +22,29 @@
 
 namespace mercanta {
 
+void frmExplorer::storeColumnOrder()
+{
+    if (m_shownKey.isEmpty())
+        return;
+    // A category's column specification is stored only when the user moved its
+    // columns: otherwise one written meanwhile (by the options dialog)
+    // would be overwritten with the old order.
+    const QString section = QString::fromLatin1(SettingsStore::Columns);
+    if (!CategoryNodes::isCategoryKey(m_shownKey)) {
+        SettingsStore::write(section, m_shownKey, QString());
+        return;
+    }
+    const QString keys = lsvExplorer->columnKeysInViewOrder().join(QString());
+    if (lsvExplorer->columnsReordered() && !keys.isEmpty()) {
+        SettingsStore::write(section, m_shownKey, keys);
+        lsvExplorer->columnOrderStored(); // a later change elsewhere is not overwritten
+    }
+}
+
 void frmExplorer::ClearItemList()
 {
-    const bool reordered = lsvExplorer->columnsReordered();
-    const QString keys = lsvExplorer->columnKeysInViewOrder().join(QString());
+    storeColumnOrder();
     m_model->clear();
-    if (!m_shownKey.isEmpty()) {
-        // A category's column specification is stored only when the user moved its
-        // columns: otherwise one written meanwhile (by the options dialog)
-        // would be overwritten with the old order.
-        const QString section = QString::fromLatin1(SettingsStore::Columns);
-        if (!CategoryNodes::isCategoryKey(m_shownKey))
-            SettingsStore::write(section, m_shownKey, QString());
-        else if (reordered && !keys.isEmpty())
-            SettingsStore::write(section, m_shownKey, keys);
-    }
     FlatListView();
     stbExplorer->setPanelText(QStringLiteral("Info"), QString());
 }
@@ -119,6 +127,7 @@ void frmExplorer::ListSelectAll()
     lsvExplorer->selectionModel()->select(
         QItemSelection(m_model->index(0, 0), m_model->index(rows - 1, m_model->columnCount() - 1)),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionReplaced();
 }
 
 void frmExplorer::ListInvertSelection()
@@ -144,6 +153,17 @@ void frmExplorer::ListInvertSelection()
     if (next < rows)
         inverted.select(m_model->index(next, 0), m_model->index(rows - 1, columns - 1));
     lsvExplorer->selectionModel()->select(inverted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionReplaced();
+}
+
+void frmExplorer::selectionReplaced()
+{
+    // Properties, Cut and the navigation buttons follow the new selection,
+    // which may now be empty.
+    NavButtons();
+    MenuCheck();
+    if (m_paneOpen)
+        FillInfoView(m_info->selectedCaption());
 }
 
 void frmExplorer::ItemClick(const QModelIndex &item)

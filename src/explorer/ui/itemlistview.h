@@ -39,6 +39,7 @@ public:
 
     // Whether the user moved a column header since the list was last filled.
     bool columnsReordered() const { return m_reordered; }
+    void columnOrderStored() { m_reordered = false; }
     // The headers' keys, left to right as shown.
     QStringList columnKeysInViewOrder() const;
     // The item text under a point of the active view's viewport, in
