@@ -173,7 +173,9 @@ private slots:
         QCOMPARE(s.headers[2].width, 19 * 25);
         QCOMPARE(s.headers[3].width, 15 * 25);
         QCOMPARE(s.headers[0].kind, CellKind::Plain); // the item text is never formatted
-        QCOMPARE(s.headers[1].kind, CellKind::Number);
+        // The code is shown as it is (a code of 0 is still a code), aligned as a number.
+        QCOMPARE(s.headers[1].kind, CellKind::Plain);
+        QCOMPARE(s.headers[1].alignment, Qt::AlignRight);
         QCOMPARE(s.headers[2].kind, CellKind::Money);
         QCOMPARE(s.headers[3].kind, CellKind::Number);
 

@@ -662,6 +662,45 @@ private slots:
         QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS"), 1);
     }
 
+    void itemsWithCodesBelowOne_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("negative") << -7;
+    }
+    void itemsWithCodesBelowOne()
+    {
+        // A code is the item's name, not an amount: it shows even when it is not above zero,
+        // so that the item can still be opened, moved and deleted.
+        QFETCH(int, code);
+        QVERIFY(addProduct(code, "AA", "Sample"));
+        QVERIFY(addProduct(5, "AA", "Soap"));
+        auto w = start();
+        clickNode(*w, "AA");
+        const int p = w->FindColumn("Code");
+        QVERIFY(p > 0); // a sub-item in the delivered column order
+        QCOMPARE(w->itemModel()->text(0, p), QString::number(code));
+
+        ModalResponder responder;
+        QString shownCode;
+        responder.setOtherHandler([&](QWidget *d) {
+            if (d->objectName() != QLatin1String("frmProducts"))
+                return;
+            shownCode = sheetField(d, "Code")->text();
+            static_cast<QDialog *>(d)->reject();
+        });
+        clickItem(*w, 0);
+        w->toolbarButton("Properties")->trigger();
+        QCOMPARE(shownCode, QString::number(code));
+
+        clickItem(*w, 0);
+        responder.queueButton(QMessageBox::Yes);
+        w->toolbarButton("Delete")->trigger();
+        QCOMPARE(responder.texts(), QStringList{"Are you sure you want to delete this item?"});
+        QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS WHERE Code = ?", {code}), 0);
+        QCOMPARE(column(w->itemModel(), 0), QStringList{"Soap"});
+    }
+
     void refusedDeletes_data()
     {
         QTest::addColumn<QString>("key");

@@ -153,6 +153,23 @@ private slots:
         QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("SRP"));
     }
 
+    void movedColumnsSurviveClosing()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        seedCompany("Acme", true, dir);
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Running);
+        frmExplorer *w = startup.explorer();
+        w->SetViewMode(3);
+        w->NodeClick(w->findChild<CategoryTree *>("trvExplorer")->nodeByKey("AA"));
+        const QString before = SettingsStore::read("Columns", "AA");
+        QVERIFY(before.size() >= 2);
+        w->findChild<QTreeView *>("lsvExplorerDetails")->header()->moveSection(0, 1);
+        w->close();
+        QCOMPARE(SettingsStore::read("Columns", "AA"), before.mid(1, 1) + before.mid(0, 1) + before.mid(2));
+    }
+
     void emptyCompanyNameIsStoredOnce()
     {
         const QString dir = TestEnv::newProgramDir();

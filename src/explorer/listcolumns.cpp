@@ -147,6 +147,9 @@ SelectStatement BuildSelect(const QList<ColumnInfo> &tableColumns, const QString
         if (out.headers.isEmpty()) { // the item text
             header.alignment = Qt::AlignLeft;
             header.kind = CellKind::Plain;
+        } else if (column.name.compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0) {
+            // The code names the item, whatever its value: the commands read it from the list.
+            header.kind = CellKind::Plain;
         }
         out.headers.append(header);
         selectList.append(column.name);

@@ -176,9 +176,12 @@ void Startup::shutdown()
         if (w != m_explorer && w->isVisible())
             w->close();
     }
-    // 2. The placement, unless minimised.
-    if (m_explorer)
+    // 2. The placement, unless minimised, and the columns the user moved in
+    // the list shown last.
+    if (m_explorer) {
         m_explorer->storePlacement();
+        m_explorer->storeColumnOrder();
+    }
     // 3. The connections.
     DataSource::closeAll();
 }
