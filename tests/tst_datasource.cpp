@@ -233,6 +233,13 @@ private slots:
         recipient.setValue("Company", QStringLiteral("Ünïcode \\ {brace} \"quote\""));
         QCOMPARE(recipient.save(), EditableRecord::SaveResult::Saved);
         QCOMPARE(recipient.key().toInt(), 1);
+        // An automatic key is always the database's, even when one was set beforehand.
+        EditableRecord second(db, "RECIPIENTS", "Code", true);
+        second.startNew();
+        second.setValue("Category", "CB");
+        second.setValue("Code", 1);
+        QCOMPARE(second.save(), EditableRecord::SaveResult::Saved);
+        QCOMPARE(second.key().toInt(), 2);
         QCOMPARE(scalar(db, "SELECT Company FROM RECIPIENTS WHERE Code = 1").toString(),
                  QStringLiteral("Ünïcode \\ {brace} \"quote\""));
     }

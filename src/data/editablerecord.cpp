@@ -135,8 +135,11 @@ EditableRecord::SaveResult EditableRecord::save()
     const SaveResult r = m_new ? insertRow() : updateRow();
     if (r != SaveResult::Saved)
         return r;
-    if (!m_db.commit())
+    if (!m_db.commit()) {
+        if (m_new && m_keyIsAutomatic)
+            m_current.setNull(m_keyColumn); // the number read back was never stored
         return fail(m_db.lastError(), SaveResult::Refused);
+    }
     // What is stored now is the base for the next save.
     QSqlRecord stored;
     if (readRow(m_keyColumn, key(), &stored)) {
@@ -156,7 +159,9 @@ EditableRecord::SaveResult EditableRecord::insertRow()
     QList<QVariant> values;
     for (int i = 0; i < m_current.count(); ++i) {
         const QString name = m_current.fieldName(i);
-        if (m_current.isNull(i) && (m_keyIsAutomatic || name != m_keyColumn))
+        if (m_keyIsAutomatic && name == m_keyColumn)
+            continue; // the database numbers it, also on a retry after a failed save
+        if (m_current.isNull(i) && name != m_keyColumn)
             continue; // left to the column's default
         names << name;
         marks << QStringLiteral("?");
