@@ -58,7 +58,7 @@ bool Startup::obtainCompanyName()
 
 Startup::Result Startup::start()
 {
-    // 1. The splash stands while the slow steps run.
+    // The splash stands while the slow steps run.
     auto *splash = new frmSplash();
     splash->show();
     splash->repaint();
@@ -71,7 +71,7 @@ Startup::Result Startup::start()
         }
     };
 
-    // 2. The data source and the main connection.
+    // The data source and the main connection.
     const DataSource::Outcome opened = DataSource::openMain(m_session.programDir);
     if (opened.status != DataSource::Status::Ok) {
         closeSplash();
@@ -83,11 +83,11 @@ Startup::Result Startup::start()
         return Result::Failed;
     }
 
-    // 3. The company name in use.
+    // The company name in use.
     obtainCompanyName();
     const QString caption = ProgramInfo::mainCaption(m_session.companyName);
 
-    // 4. One copy per user: a second one brings the first forward and ends.
+    // One copy per user: a second one brings the first forward and ends.
     if (!m_instance.acquire()) {
         closeSplash();
         SingleInstance::activateRunning(caption);
@@ -95,7 +95,7 @@ Startup::Result Startup::start()
         return Result::AlreadyRunning;
     }
 
-    // 5, 6. The main window, completed in its fixed order.
+    // The main window, completed in its fixed order.
     m_explorer = new frmExplorer(m_session);
     m_explorer->installEventFilter(this);
     connect(m_explorer, &frmExplorer::optionsRequested, this, &Startup::showOptions);
@@ -115,11 +115,11 @@ Startup::Result Startup::start()
         m_explorer->activateWindow();
     });
 
-    // 7, 8.
+    // The splash gives way to the main window.
     closeSplash();
     m_explorer->show();
 
-    // 9. The tip of the day.
+    // The tip of the day.
     if (SettingsStore::read(QLatin1String(SettingsStore::Options), QStringLiteral("Show Tips at Startup"),
                             QStringLiteral("1")).trimmed() != QLatin1String("0")) {
         auto *tip = new frmTip(m_session.programDir, m_explorer);
@@ -128,10 +128,10 @@ Startup::Result Startup::start()
         m_tip = tip;
     }
 
-    // 10. The short-date check.
+    // Dates should be shown with four-digit years.
     runShortDateCheck(m_explorer, QLocale::system().dateFormat(QLocale::ShortFormat));
 
-    // 11. The company's details are captured before work starts.
+    // The company's details are captured before work starts.
     if (!CompanyName::hasSystemInfoRow(m_session.db(), m_session.companyName))
         showOptions();
     return Result::Running;
@@ -169,7 +169,7 @@ bool Startup::eventFilter(QObject *watched, QEvent *event)
 void Startup::shutdown()
 {
     m_shutDown = true;
-    // 1. The other windows, the most recently opened first.
+    // The other windows, the most recently opened first.
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         QWidget *w = *it;
@@ -182,7 +182,7 @@ void Startup::shutdown()
         m_explorer->storePlacement();
         m_explorer->storeColumnOrder();
     }
-    // 3. The connections.
+    // The connections.
     DataSource::closeAll();
 }
 
