@@ -176,7 +176,7 @@ void Startup::shutdown()
         if (w != m_explorer && w->isVisible())
             w->close();
     }
-    // 2. The placement, unless minimised, and the columns the user moved in
+    // The placement, unless minimised, and the columns the user moved in
     // the list shown last.
     if (m_explorer) {
         m_explorer->storePlacement();
