@@ -117,13 +117,7 @@ private slots:
 
     void init()
     {
-        TestEnv::resetSettings();
-        const QString dir = TestEnv::newProgramDir();
-        const auto out = DataSource::openMain(dir);
-        QCOMPARE(out.status, DataSource::Status::Ok);
-        m_session.programDir = dir;
-        m_session.companyName = QStringLiteral("Tamber Distribution");
-        m_session.cut = CutList();
+        QVERIFY(openSandboxSession(m_session));
     }
 
     void cleanup()

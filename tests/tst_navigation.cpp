@@ -72,14 +72,8 @@ private slots:
 
     void init()
     {
-        TestEnv::resetSettings();
-        m_dir = TestEnv::newProgramDir();
-        const auto out = DataSource::openMain(m_dir);
-        QCOMPARE(out.status, DataSource::Status::Ok);
-        m_session.programDir = m_dir;
-        m_session.companyName = QStringLiteral("Tamber Distribution");
-        m_session.dataChanged = false;
-        m_session.cut = CutList();
+        QVERIFY(openSandboxSession(m_session));
+        m_dir = m_session.programDir;
     }
 
     void cleanup()

@@ -33,6 +33,18 @@
 
 namespace mercanta::test {
 
+// A fresh sandbox for one test: settings cleared, a new program directory with
+// the delivered database, the main connection open, the session reset.
+inline bool openSandboxSession(Session &session)
+{
+    TestEnv::resetSettings();
+    session.programDir = TestEnv::newProgramDir();
+    session.companyName = QStringLiteral("Tamber Distribution");
+    session.dataChanged = false;
+    session.cut = CutList();
+    return DataSource::openMain(session.programDir).status == DataSource::Status::Ok;
+}
+
 inline bool addProduct(int code, const QString &category, const QString &description, int caseLot = 1,
                        double pv = 0)
 {
