@@ -3,9 +3,18 @@
 namespace mercanta {
 
 // Layout sizes are kept in twips; 15 twips are one pixel at 96 dots per inch.
-constexpr int twipsToPixels(int twips)
+constexpr double TwipsPerPixel = 15.0;
+
+// Rounded to the nearest pixel, halves away from zero.
+constexpr int twipsToPixels(double twips)
 {
-    return (twips >= 0 ? twips + 7 : twips - 7) / 15;
+    const double pixels = twips / TwipsPerPixel;
+    return int(pixels >= 0 ? pixels + 0.5 : pixels - 0.5);
+}
+
+constexpr double pixelsToTwips(int pixels)
+{
+    return pixels * TwipsPerPixel;
 }
 
 } // namespace mercanta

@@ -4,16 +4,6 @@
 
 namespace mercanta {
 
-int twipsToPixels(double twips)
-{
-    return int(std::lround(twips / TwipsPerPixel));
-}
-
-double pixelsToTwips(int pixels)
-{
-    return pixels * TwipsPerPixel;
-}
-
 namespace {
 
 // A negative size is refused and the control keeps its previous one; the

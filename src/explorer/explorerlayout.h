@@ -1,11 +1,8 @@
 #pragma once
 
-namespace mercanta {
+#include "app/twips.h"
 
-// All measures in twips; 15 twips are one pixel at 96 dots per inch.
-constexpr double TwipsPerPixel = 15.0;
-int twipsToPixels(double twips);
-double pixelsToTwips(int pixels);
+namespace mercanta {
 
 struct TwipRect {
     double left = 0;

@@ -3,7 +3,7 @@
 #include "app/programinfo.h"
 #include "app/twips.h"
 #include "app/ui/pictures.h"
-#include "auxiliary/ui/waitpointer.h"
+#include "app/ui/waitcursor.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -22,7 +22,7 @@ constexpr int px(int twips)
 
 frmAbout::frmAbout(QWidget *owner) : QDialog(owner)
 {
-    WaitPointer wait;
+    WaitCursor wait;
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Mercanta"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint

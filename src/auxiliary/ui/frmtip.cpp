@@ -3,7 +3,7 @@
 #include "app/settingsstore.h"
 #include "app/twips.h"
 #include "app/ui/pictures.h"
-#include "auxiliary/ui/waitpointer.h"
+#include "app/ui/waitcursor.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -27,7 +27,7 @@ const char *const ShowTipsSetting = "Show Tips at Startup";
 
 frmTip::frmTip(const QString &programDir, QWidget *owner) : QDialog(owner)
 {
-    WaitPointer wait;
+    WaitCursor wait;
     setObjectName(QStringLiteral("frmTip"));
     setWindowTitle(QStringLiteral("Tip of the Day"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -127,7 +127,7 @@ void frmTip::drawTip()
 
 void frmTip::cmdNextTip_Click()
 {
-    WaitPointer wait;
+    WaitCursor wait;
     drawTip();
 }
 

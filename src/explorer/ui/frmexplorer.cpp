@@ -9,7 +9,7 @@
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
 #include "explorer/ui/splitterarea.h"
-#include "explorer/ui/waitcursor.h"
+#include "app/ui/waitcursor.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -14,7 +14,7 @@
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
-#include "explorer/ui/waitcursor.h"
+#include "app/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>

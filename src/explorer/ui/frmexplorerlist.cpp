@@ -12,7 +12,7 @@
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
-#include "explorer/ui/waitcursor.h"
+#include "app/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>

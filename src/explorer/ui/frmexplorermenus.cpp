@@ -6,7 +6,7 @@
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/panelbar.h"
-#include "explorer/ui/waitcursor.h"
+#include "app/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -15,7 +15,7 @@
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/itemlistview.h"
-#include "explorer/ui/waitcursor.h"
+#include "app/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "explorer/ui/frmhelp.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
-#include "explorer/ui/waitcursor.h"
+#include "app/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "app/ui/pictures.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
-#include "explorer/ui/waitcursor.h"
+#include "app/ui/waitcursor.h"
 
 #include <QCursor>
 #include <QFrame>
