@@ -1,8 +1,68 @@
 #include "editors/editorsql.h"
 
+#include <QSqlQuery>
+#include <QVariant>
+
 namespace mercanta::editorsql {
 
-QString productCategories()
+
+QString sheetProductCategories()
+{
+    return QStringLiteral("SELECT DESCRIPTION, ID FROM CATEGORIES WHERE ID LIKE 'A%' OR ID LIKE 'B%' ORDER BY ID;");
+}
+
+QString sheetRecipientCategories()
+{
+    return QStringLiteral(
+        "SELECT DESCRIPTION, ID FROM CATEGORIES WHERE ID LIKE 'C%' OR ID LIKE 'D%' OR ID LIKE 'S%' ORDER BY ID;");
+}
+
+QString categoryIdByDescription()
+{
+    return QStringLiteral("SELECT ID FROM CATEGORIES WHERE Description = ?");
+}
+
+QString productCodeCount()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE Code = ?");
+}
+
+QList<CategoryEntry> readCategories(const QSqlDatabase &db, const QString &query)
+{
+    QList<CategoryEntry> result;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(query))
+        return result;
+    while (q.next())
+        result.append({q.value(1).toString(), q.value(0).toString()});
+    return result;
+}
+
+std::optional<QString> categoryId(const QSqlDatabase &db, const QString &description)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(categoryIdByDescription()))
+        return std::nullopt;
+    q.addBindValue(description);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return q.value(0).toString();
+}
+
+bool productCodeExists(const QSqlDatabase &db, int code)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(productCodeCount()))
+        return false;
+    q.addBindValue(code);
+    return q.exec() && q.next() && q.value(0).toInt() > 0;
+}
+
+
+QString optionsProductCategories()
 {
     return QStringLiteral(
         "SELECT DESCRIPTION, ID FROM CATEGORIES WHERE ID LIKE 'A%' OR ID LIKE 'B%' ORDER BY DESCRIPTION;");

@@ -1,8 +1,40 @@
 #pragma once
 
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
-namespace mercanta::editorsql {
+namespace mercanta {
+
+// One entry of a property sheet's category list.
+struct CategoryEntry {
+    QString id;
+    QString description;
+};
+
+// The record editors' SQL text and the read-only look-ups they run. Rows a
+// sheet or the options dialog edits go through EditableRecord.
+namespace editorsql {
+
+// The property sheets.
+constexpr const char *ProductsTable = "PRODUCTS";
+constexpr const char *RecipientsTable = "RECIPIENTS";
+constexpr const char *KeyColumn = "Code";
+
+QString sheetProductCategories();
+QString sheetRecipientCategories();
+QString categoryIdByDescription();
+QString productCodeCount();
+
+// The categories a query lists, in its order; empty when it fails.
+QList<CategoryEntry> readCategories(const QSqlDatabase &db, const QString &query);
+// The ID of the category with this description; nullopt when there is none.
+std::optional<QString> categoryId(const QSqlDatabase &db, const QString &description);
+// Whether some product has this code.
+bool productCodeExists(const QSqlDatabase &db, int code);
+
+// The options dialog.
 
 // SYSTEMINFO: the company's details, one row per company name.
 inline constexpr const char *SystemInfoTable = "SYSTEMINFO";
@@ -10,8 +42,9 @@ inline constexpr const char *SystemInfoKey = "ID";
 inline constexpr const char *SystemInfoCompany = "CompanyName";
 
 // The product categories of the options dialog's drop-down: DESCRIPTION, ID.
-QString productCategories();
+QString optionsProductCategories();
 // LISTVIEW of the category whose description is bound to the one "?".
 QString categoryListViewByDescription();
 
-} // namespace mercanta::editorsql
+} // namespace editorsql
+} // namespace mercanta

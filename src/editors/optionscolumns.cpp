@@ -116,7 +116,7 @@ bool CategoryColumns::loadCategories(QString *error)
     m_pending.clear();
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.exec(editorsql::productCategories())) {
+    if (!q.exec(editorsql::optionsProductCategories())) {
         if (error)
             *error = q.lastError().text();
         return false;

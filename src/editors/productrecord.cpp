@@ -3,7 +3,7 @@
 namespace mercanta {
 
 ProductRecord::ProductRecord(const QSqlDatabase &db, const QLocale &locale)
-    : SheetRecord(db, QLatin1String(sheetsql::ProductsTable), false, locale)
+    : SheetRecord(db, QLatin1String(editorsql::ProductsTable), false, locale)
 {
 }
 
@@ -100,14 +100,14 @@ SheetOutcome ProductRecord::explainRefusal(const FieldTexts &texts, const SheetO
 {
     const auto code = fieldtext::parse(texts.value(QStringLiteral("Code")), FieldKind::Whole, m_locale).value;
     const bool codeMoved = m_record.isNew() || code != m_record.originalValue(QStringLiteral("Code"));
-    if (codeMoved && code.isValid() && sheetsql::productCodeExists(m_db, code.toInt()))
+    if (codeMoved && code.isValid() && editorsql::productCodeExists(m_db, code.toInt()))
         return {SheetOutcome::Kind::DuplicateCode, QStringLiteral("Code"), duplicateCodeMessage()};
     return refusal;
 }
 
 QString ProductRecord::categoryQuery() const
 {
-    return sheetsql::productCategories();
+    return editorsql::sheetProductCategories();
 }
 
 QString ProductRecord::changedMessage() const

@@ -3,7 +3,7 @@
 namespace mercanta {
 
 RecipientRecord::RecipientRecord(const QSqlDatabase &db, const QLocale &locale)
-    : SheetRecord(db, QLatin1String(sheetsql::RecipientsTable), true, locale)
+    : SheetRecord(db, QLatin1String(editorsql::RecipientsTable), true, locale)
 {
 }
 
@@ -76,7 +76,7 @@ QString RecipientRecord::noCompanyMessage()
 
 QString RecipientRecord::categoryQuery() const
 {
-    return sheetsql::recipientCategories();
+    return editorsql::sheetRecipientCategories();
 }
 
 QString RecipientRecord::changedMessage() const

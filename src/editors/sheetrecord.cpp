@@ -3,7 +3,7 @@
 namespace mercanta {
 
 SheetRecord::SheetRecord(const QSqlDatabase &db, const QString &table, bool keyIsAutomatic, const QLocale &locale)
-    : m_db(db), m_record(db, table, QLatin1String(sheetsql::KeyColumn), keyIsAutomatic), m_locale(locale)
+    : m_db(db), m_record(db, table, QLatin1String(editorsql::KeyColumn), keyIsAutomatic), m_locale(locale)
 {
 }
 
@@ -78,7 +78,7 @@ FieldTexts SheetRecord::texts() const
 
 QList<CategoryEntry> SheetRecord::categories() const
 {
-    return sheetsql::readCategories(m_db, categoryQuery());
+    return editorsql::readCategories(m_db, categoryQuery());
 }
 
 SheetOutcome SheetRecord::setColumns(const FieldTexts &texts, const QString &categoryDescription)
@@ -108,7 +108,7 @@ SheetOutcome SheetRecord::setColumns(const FieldTexts &texts, const QString &cat
     if (categoryDescription.isEmpty())
         return {SheetOutcome::Kind::NoSuchCategory, QStringLiteral("Category"),
                 noCategoryMessage()};
-    const auto id = sheetsql::categoryId(m_db, categoryDescription);
+    const auto id = editorsql::categoryId(m_db, categoryDescription);
     if (!id)
         return {SheetOutcome::Kind::NoSuchCategory, QStringLiteral("Category"),
                 QStringLiteral("The category \"%1\" no longer exists. Please choose another.").arg(categoryDescription)};

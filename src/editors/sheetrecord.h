@@ -2,7 +2,7 @@
 
 #include "data/editablerecord.h"
 #include "editors/sheetfields.h"
-#include "editors/sheetsql.h"
+#include "editors/editorsql.h"
 
 #include <QLocale>
 #include <QSqlDatabase>
