@@ -77,11 +77,11 @@ frmStatsWizard::frmStatsWizard(Session &session, QWidget *owner)
     grid->setRowMinimumHeight(3, 6);
     p1->addWidget(fraPeriod, 1);
 
-    // Over the frame's other controls, beneath the box it fills.
-    calDates = new QCalendarWidget(fraPeriod);
+    // Over the wizard's other controls, beneath the box it fills.
+    calDates = new QCalendarWidget(this);
     calDates->setObjectName(QStringLiteral("calDates"));
     calDates->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calDates->setFixedSize(twipsToPixels(2355) + 60, twipsToPixels(1950) + 20);
+    calDates->setFixedSize(twipsToPixels(2355) + 70, twipsToPixels(1950) + 24);
     calDates->setAutoFillBackground(true);
     calDates->hide();
     calDates->installEventFilter(this);
@@ -173,6 +173,8 @@ void frmStatsWizard::showDates()
 {
     txtStartDate->setText(dateText(m_period.start));
     txtFinishDate->setText(dateText(m_period.end));
+    txtStartDate->setCursorPosition(0);
+    txtFinishDate->setCursorPosition(0);
 }
 
 void frmStatsWizard::openCalendar(QLineEdit *box)
@@ -182,11 +184,12 @@ void frmStatsWizard::openCalendar(QLineEdit *box)
     m_activeBox = box;
     const QDate current = box == txtStartDate ? m_period.start : m_period.end;
     calDates->setSelectedDate(current.isValid() ? current : today());
-    const QRect r = box->geometry();
-    int left = r.right() + 1 - calDates->width();
-    if (QWidget *button = box == txtStartDate ? cmdStartDate : cmdFinishDate)
-        left = button->geometry().right() + 1 - calDates->width();
-    calDates->move(qMax(0, left), r.bottom() + 1);
+    // Right edge on the box's (with its button), top on its bottom, inside the window.
+    QWidget *button = box == txtStartDate ? cmdStartDate : cmdFinishDate;
+    const QPoint bottomRight = button->mapTo(this, QPoint(button->width(), 0));
+    const int top = box->mapTo(this, QPoint(0, box->height())).y();
+    const int left = qBound(0, bottomRight.x() - calDates->width(), width() - calDates->width());
+    calDates->move(left, qMin(top, height() - calDates->height()));
     calDates->raise();
     calDates->show();
     calDates->setFocus();

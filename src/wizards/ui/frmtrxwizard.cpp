@@ -381,15 +381,24 @@ void frmTRXWizard::selectRecipientRow(int row)
 
 void frmTRXWizard::deselectRecipients(int typedBox)
 {
+    // Choosing no entry empties the boxes; the typed box keeps its text and
+    // its selected completion, so that the key still acts on them.
     QLineEdit *edit = typedBox >= 0 ? cmbRecipient[typedBox]->lineEdit() : nullptr;
     const QString text = edit ? edit->text() : QString();
     const int cursor = edit ? edit->cursorPosition() : 0;
+    const int selStart = edit ? edit->selectionStart() : -1;
+    const int selLength = edit ? edit->selectionLength() : 0;
     m_updating = true;
     for (QComboBox *box : cmbRecipient)
         box->setCurrentIndex(-1);
     if (edit) {
         edit->setText(text);
-        edit->setCursorPosition(cursor);
+        if (selStart < 0)
+            edit->setCursorPosition(cursor);
+        else if (cursor == selStart)
+            edit->setSelection(selStart + selLength, -selLength);
+        else
+            edit->setSelection(selStart, selLength);
     }
     m_updating = false;
 }
