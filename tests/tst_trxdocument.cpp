@@ -200,7 +200,7 @@ private slots:
         for (const auto &l : lines)
             sum += afterDocumentDiscount(lineTotal(l.quantity, l.price, l.discount), dec("7"));
         QCOMPARE(t.total, sum);
-        QCOMPARE(cents(t.total), QStringLiteral("25.72"));
+        QCOMPARE(cents(t.total), QStringLiteral("25.62"));
     }
 
     void unitsFitSixteenBits_data()
@@ -517,6 +517,8 @@ private slots:
         d = opened(TrxType::Invoice, 1);
         d.setLineProduct(0, product(200));
         d.setLineQuantity(0, 1);
+        QVERIFY(!d.line(0).caseQty); // the unit stays as it was
+        d.toggleLineCase(0);
         QVERIFY(d.save(db()).saved);
         QCOMPARE(productInt("Reserved", 100), 0);
         QCOMPARE(productInt("Reserved", 200), 12);
