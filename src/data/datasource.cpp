@@ -1,5 +1,8 @@
 #include "data/datasource.h"
 
+#include "data/datasql.h"
+#include "data/schemaupgrade.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -163,13 +166,25 @@ DataSource::Outcome DataSource::openMain(const QString &programDir)
         QSqlError error;
         QSqlDatabase db = openConnection(connectText(programDir), QLatin1String(MainConnection), &error);
         if (db.isOpen()) {
-            QSqlQuery probe(db);
-            probe.setForwardOnly(true);
-            if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM CATEGORIES"))) {
+            // A statement alive at close would keep the file open.
+            QString notOurs;
+            {
+                QSqlQuery probe(db);
+                probe.setForwardOnly(true);
+                if (!probe.exec(datasql::probe()))
+                    notOurs = probe.lastError().databaseText();
+            }
+            if (!notOurs.isNull()) {
                 out.status = Status::NotADatabase;
                 out.message = QStringLiteral("Mercanta cannot use \"%1\": it is not a Mercanta database.\n\n%2")
-                                  .arg(QDir::toNativeSeparators(path), probe.lastError().databaseText());
-                probe.finish();
+                                  .arg(QDir::toNativeSeparators(path), notOurs);
+                db.close();
+                return out;
+            }
+            const SchemaUpgrade::Outcome upgrade = SchemaUpgrade::bringUpToDate(db, path);
+            if (upgrade.result == SchemaUpgrade::Result::TooNew || upgrade.result == SchemaUpgrade::Result::Failed) {
+                out.status = upgrade.result == SchemaUpgrade::Result::TooNew ? Status::TooNew : Status::UpgradeFailed;
+                out.message = upgrade.message;
                 db.close();
                 return out;
             }
