@@ -1,7 +1,7 @@
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/programinfo.h"
-#include "app/session.h"
+#include "common/programinfo.h"
+#include "common/session.h"
 #include "explorer/explorersettings.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
@@ -9,7 +9,7 @@
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
 #include "explorer/ui/splitterarea.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QAction>
 #include <QActionGroup>

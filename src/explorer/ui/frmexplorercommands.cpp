@@ -3,8 +3,8 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/programinfo.h"
-#include "app/session.h"
+#include "common/programinfo.h"
+#include "common/session.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
 #include "explorer/categorynodes.h"
@@ -14,7 +14,7 @@
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>

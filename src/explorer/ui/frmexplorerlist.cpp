@@ -2,9 +2,9 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/programinfo.h"
-#include "app/session.h"
-#include "app/settingsstore.h"
+#include "common/programinfo.h"
+#include "common/session.h"
+#include "common/settingsstore.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemlisting.h"
 #include "explorer/ui/categorytree.h"
@@ -12,7 +12,7 @@
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>

@@ -2,11 +2,11 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/ui/pictures.h"
+#include "common/ui/pictures.h"
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/panelbar.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>

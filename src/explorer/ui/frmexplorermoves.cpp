@@ -7,15 +7,15 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/session.h"
-#include "app/ui/pictures.h"
+#include "common/session.h"
+#include "common/ui/pictures.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemcommands.h"
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/itemlistview.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -3,15 +3,15 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/session.h"
+#include "common/session.h"
 #include "explorer/categorynodes.h"
 #include "explorer/navstate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
-#include "explorer/ui/frmhelp.h"
+#include "help/ui/frmhelp.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -2,10 +2,10 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/ui/pictures.h"
+#include "common/ui/pictures.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QCursor>
 #include <QFrame>

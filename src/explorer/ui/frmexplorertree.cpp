@@ -2,16 +2,16 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/programinfo.h"
-#include "app/session.h"
-#include "app/ui/pictures.h"
+#include "common/programinfo.h"
+#include "common/session.h"
+#include "common/ui/pictures.h"
 #include "explorer/categorynodes.h"
 #include "explorer/explorersql.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "explorer/helpmodels.h"
+#include "help/helpmodels.h"
 
 namespace mercanta {
 

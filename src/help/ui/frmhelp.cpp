@@ -1,7 +1,7 @@
-#include "explorer/ui/frmhelp.h"
+#include "help/ui/frmhelp.h"
 
-#include "app/programinfo.h"
-#include "explorer/helpmodels.h"
+#include "common/programinfo.h"
+#include "help/helpmodels.h"
 
 #include <QAction>
 #include <QFileInfo>

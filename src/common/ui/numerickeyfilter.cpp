@@ -1,6 +1,6 @@
-#include "app/ui/numerickeyfilter.h"
+#include "common/ui/numerickeyfilter.h"
 
-#include "app/numerickeys.h"
+#include "common/numerickeys.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "app/tabswitch.h"
+#include "common/tabswitch.h"
 
 namespace mercanta {
 

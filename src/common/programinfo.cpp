@@ -1,4 +1,4 @@
-#include "app/programinfo.h"
+#include "common/programinfo.h"
 
 namespace mercanta {
 

@@ -1,6 +1,6 @@
-#include "app/ui/shortdatecheck.h"
+#include "common/ui/shortdatecheck.h"
 
-#include "app/programinfo.h"
+#include "common/programinfo.h"
 
 #include <QMessageBox>
 #include <QProcess>

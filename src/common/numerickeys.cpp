@@ -1,4 +1,4 @@
-#include "app/numerickeys.h"
+#include "common/numerickeys.h"
 
 namespace mercanta {
 

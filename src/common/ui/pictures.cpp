@@ -1,4 +1,4 @@
-#include "app/ui/pictures.h"
+#include "common/ui/pictures.h"
 
 #include <QCryptographicHash>
 #include <QDir>

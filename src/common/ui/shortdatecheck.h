@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shortdate.h"
+#include "common/shortdate.h"
 
 #include <QString>
 #include <optional>

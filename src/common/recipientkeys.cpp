@@ -1,4 +1,4 @@
-#include "app/recipientkeys.h"
+#include "common/recipientkeys.h"
 
 #include <Qt>
 

@@ -1,4 +1,4 @@
-#include "app/shortdate.h"
+#include "common/shortdate.h"
 
 #include <QLocale>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
-#include "app/ui/recipientboxkeys.h"
+#include "common/ui/recipientboxkeys.h"
 
-#include "app/recipientkeys.h"
+#include "common/recipientkeys.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

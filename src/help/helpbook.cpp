@@ -1,4 +1,4 @@
-#include "explorer/helpbook.h"
+#include "help/helpbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/ui/tabkeyswitch.h"
+#include "common/ui/tabkeyswitch.h"
 
-#include "app/tabswitch.h"
+#include "common/tabswitch.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "explorer/helpbook.h"
+#include "help/helpbook.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractListModel>
