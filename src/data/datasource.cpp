@@ -52,10 +52,12 @@ QString DataSource::connectText(const QString &programDir)
 {
     // FKSupport: the cascades and refusals rely on foreign keys; NoCreat: a
     // missing file is an error, never a new empty database; WAL lets the main
-    // connection read while a private one writes; Timeout is the lock wait.
+    // connection read while a private one writes; Timeout is the lock wait, in
+    // milliseconds (the driver waits up to twice it), kept to a few seconds so
+    // an outside lock is reported busy instead of freezing the window.
     return QLatin1String(Name) + QStringLiteral(";UID=;PWD=;DATABASE=")
            + quoteAttribute(QDir::toNativeSeparators(databasePath(programDir)))
-           + QStringLiteral(";FKSupport=1;NoCreat=1;JournalMode=WAL;Timeout=300000;StepAPI=0");
+           + QStringLiteral(";FKSupport=1;NoCreat=1;JournalMode=WAL;Timeout=2000;StepAPI=0");
 }
 
 QSqlDatabase DataSource::openConnection(const QString &connectText, const QString &connectionName, QSqlError *error)

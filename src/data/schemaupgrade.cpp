@@ -1,5 +1,7 @@
 #include "data/schemaupgrade.h"
 
+#include "data/dbtransaction.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -128,12 +130,13 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
         return out;
     }
 
-    if (!db.transaction()) {
-        out.message = failedMessage(databasePath, out.from, latest, db.lastError().text());
+    DbTransaction work(db, nullptr);
+    if (!work.isActive()) {
+        out.message = failedMessage(databasePath, out.from, latest, work.lastError().text());
         return out;
     }
     auto fail = [&](const QString &reason) {
-        db.rollback();
+        work.rollback();
         out.result = Result::Failed;
         out.message = failedMessage(databasePath, out.from, latest, reason);
         return out;
@@ -157,8 +160,8 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
         if (!q.exec(datasql::writeVersion(latest)))
             return fail(q.lastError().text());
     }
-    if (!db.commit())
-        return fail(db.lastError().text());
+    if (!work.commit())
+        return fail(work.lastError().text());
     out.result = Result::Upgraded;
     return out;
 }
