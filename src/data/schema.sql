@@ -109,3 +109,6 @@ CREATE TABLE SYSTEMINFO (
   NEXTORDER   INTEGER      DEFAULT 1,
   SPONSOR     VARCHAR(20)
 );
+
+-- The schema version this file has reached (see datasql.cpp).
+PRAGMA user_version = 1;
