@@ -25,6 +25,12 @@ void nameApplication()
 int writeReport(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Success prints nothing: Qt's own notices (a missing runtime folder,
+    // say) stay off the terminal; the command's messages are written below.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            fprintf(stderr, "%s\n", qPrintable(message));
+    });
     QGuiApplication app(argc, argv);
     nameApplication();
     const mercanta::ReportCommand command = mercanta::ReportCommand::parse(app.arguments().mid(1));

@@ -78,7 +78,7 @@ std::optional<Template> Parser::run(const QString &source)
             return std::nullopt;
     }
     if (m_t.section(SK::Detail) < 0) {
-        m_line = lines.size();
+        m_line = int(lines.size()) - (source.endsWith(QLatin1Char('\n')) ? 1 : 0);
         fail(QStringLiteral("the template has no [detail] section."));
         return std::nullopt;
     }
