@@ -4,7 +4,7 @@
 //
 //   explorer_fill [--rows N] [--db delivered/Mercanta.mdb] [--shot name]  (name-0.png ... name-3.png)
 
-#include "app/session.h"
+#include "common/session.h"
 #include "data/datasource.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/frmexplorer.h"

@@ -2,8 +2,8 @@
 //   list_probe --fill DIR N   put N products into category AA of DIR's database
 //   list_probe --sql DIR      print the SELECT text the list runs for AA
 //   list_probe --time DIR     milliseconds from a click on AA to the list filled
-#include "app/session.h"
-#include "app/settingsstore.h"
+#include "common/session.h"
+#include "common/settingsstore.h"
 #include "data/datasource.h"
 #include "explorer/explorersql.h"
 #include "explorer/listcolumns.h"

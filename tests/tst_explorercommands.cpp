@@ -1,8 +1,8 @@
 // The explorer's item commands: menus and their state, properties, new
 // items, deleting items and categories, the toolbar and the window's keys.
 
-#include "app/programinfo.h"
-#include "app/settingsstore.h"
+#include "common/programinfo.h"
+#include "common/settingsstore.h"
 #include "data/sqlrefusal.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"

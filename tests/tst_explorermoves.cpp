@@ -1,7 +1,7 @@
 // Moving items between categories: cut and paste, dragging items and nodes
 // onto the tree and the list, and the drop menu.
 
-#include "app/settingsstore.h"
+#include "common/settingsstore.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemlistmodel.h"
 #include "explorer/ui/categorytree.h"

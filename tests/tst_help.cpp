@@ -1,6 +1,6 @@
-#include "explorer/helpbook.h"
-#include "explorer/helpmodels.h"
-#include "explorer/ui/frmhelp.h"
+#include "help/helpbook.h"
+#include "help/helpmodels.h"
+#include "help/ui/frmhelp.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>

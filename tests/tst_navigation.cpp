@@ -2,14 +2,14 @@
 // the side bar, help, and when the explorer opens, refills and closes the
 // information pane.
 
-#include "app/settingsstore.h"
+#include "common/settingsstore.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmoptions.h"
 #include "editors/ui/frmproducts.h"
-#include "explorer/helpbook.h"
+#include "help/helpbook.h"
 #include "explorer/navstate.h"
 #include "explorer/ui/categorytree.h"
-#include "explorer/ui/frmhelp.h"
+#include "help/ui/frmhelp.h"
 #include "explorer/ui/infopane.h"
 #include "support/explorerharness.h"
 #include "support/modalresponder.h"

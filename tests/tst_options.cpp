@@ -1,5 +1,5 @@
-#include "app/session.h"
-#include "app/settingsstore.h"
+#include "common/session.h"
+#include "common/settingsstore.h"
 #include "data/catalogue.h"
 #include "data/datasource.h"
 #include "editors/optionscolumns.h"

@@ -1,4 +1,4 @@
-#include "app/ui/pictures.h"
+#include "common/ui/pictures.h"
 #include "support/testenv.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "app/session.h"
-#include "app/tabswitch.h"
+#include "common/session.h"
+#include "common/tabswitch.h"
 #include "data/datasource.h"
 #include "data/money.h"
 #include "editors/productrecord.h"

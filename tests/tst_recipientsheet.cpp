@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "common/session.h"
 #include "data/datasource.h"
 #include "editors/recipientrecord.h"
 #include "editors/ui/frmclients.h"

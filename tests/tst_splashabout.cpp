@@ -1,5 +1,5 @@
-#include "app/programinfo.h"
-#include "app/ui/pictures.h"
+#include "common/programinfo.h"
+#include "common/ui/pictures.h"
 #include "auxiliary/ui/frmabout.h"
 #include "auxiliary/ui/frmsplash.h"
 #include "support/modalresponder.h"

@@ -1,6 +1,6 @@
 #include "app/companyname.h"
-#include "app/programinfo.h"
-#include "app/settingsstore.h"
+#include "common/programinfo.h"
+#include "common/settingsstore.h"
 #include "app/ui/startup.h"
 #include "data/datasource.h"
 #include "explorer/ui/categorytree.h"

@@ -1,4 +1,4 @@
-#include "app/settingsstore.h"
+#include "common/settingsstore.h"
 #include "auxiliary/tips.h"
 #include "auxiliary/ui/frmtip.h"
 #include "support/testenv.h"

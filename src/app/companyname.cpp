@@ -1,6 +1,6 @@
 #include "app/companyname.h"
 
-#include "app/settingsstore.h"
+#include "common/settingsstore.h"
 
 #include <QSqlQuery>
 

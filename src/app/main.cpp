@@ -1,6 +1,6 @@
 #include "app/companyname.h"
-#include "app/programinfo.h"
-#include "app/ui/pictures.h"
+#include "common/programinfo.h"
+#include "common/ui/pictures.h"
 #include "app/ui/startup.h"
 #include "reports/reportcommand.h"
 

@@ -1,6 +1,6 @@
 #include "app/singleinstance.h"
 
-#include "app/programinfo.h"
+#include "common/programinfo.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "editors/optionscolumns.h"
 
-#include "app/settingsstore.h"
+#include "common/settingsstore.h"
 #include "editors/editorsql.h"
 
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "editors/optionsflags.h"
 
-#include "app/settingsstore.h"
+#include "common/settingsstore.h"
 
 #include <QString>
 

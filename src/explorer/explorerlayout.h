@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/twips.h"
+#include "common/twips.h"
 
 namespace mercanta {
 

@@ -1,6 +1,6 @@
 #include "explorer/explorersettings.h"
 
-#include "app/settingsstore.h"
+#include "common/settingsstore.h"
 
 #include <cmath>
 

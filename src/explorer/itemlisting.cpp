@@ -1,6 +1,6 @@
 #include "explorer/itemlisting.h"
 
-#include "app/settingsstore.h"
+#include "common/settingsstore.h"
 #include "explorer/categorynodes.h"
 #include "explorer/explorersql.h"
 #include "explorer/rowreader.h"

@@ -4,7 +4,7 @@
 // straight into the database, the explorer started as the program starts
 // it, its controls by object name, and a way to answer its menus.
 
-#include "app/session.h"
+#include "common/session.h"
 #include "data/datasource.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/frmexplorer.h"

@@ -1,9 +1,9 @@
 #include "app/ui/startup.h"
 
 #include "app/companyname.h"
-#include "app/programinfo.h"
-#include "app/settingsstore.h"
-#include "app/ui/shortdatecheck.h"
+#include "common/programinfo.h"
+#include "common/settingsstore.h"
+#include "common/ui/shortdatecheck.h"
 #include "auxiliary/ui/frmabout.h"
 #include "auxiliary/ui/frmsplash.h"
 #include "auxiliary/ui/frmtip.h"

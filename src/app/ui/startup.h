@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/session.h"
+#include "common/session.h"
 #include "app/singleinstance.h"
 #include "explorer/ui/frmexplorer.h"
 

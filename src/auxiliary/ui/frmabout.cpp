@@ -1,9 +1,9 @@
 #include "auxiliary/ui/frmabout.h"
 
-#include "app/programinfo.h"
-#include "app/twips.h"
-#include "app/ui/pictures.h"
-#include "app/ui/waitcursor.h"
+#include "common/programinfo.h"
+#include "common/twips.h"
+#include "common/ui/pictures.h"
+#include "common/ui/waitcursor.h"
 
 #include <QLabel>
 #include <QPainter>

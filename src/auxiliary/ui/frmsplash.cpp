@@ -1,7 +1,7 @@
 #include "auxiliary/ui/frmsplash.h"
 
-#include "app/twips.h"
-#include "app/ui/pictures.h"
+#include "common/twips.h"
+#include "common/ui/pictures.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "auxiliary/ui/frmtip.h"
 
-#include "app/settingsstore.h"
-#include "app/twips.h"
-#include "app/ui/pictures.h"
-#include "app/ui/waitcursor.h"
+#include "common/settingsstore.h"
+#include "common/twips.h"
+#include "common/ui/pictures.h"
+#include "common/ui/waitcursor.h"
 
 #include <QCheckBox>
 #include <QDateTime>

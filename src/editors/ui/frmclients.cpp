@@ -1,6 +1,6 @@
 #include "editors/ui/frmclients.h"
 
-#include "app/session.h"
+#include "common/session.h"
 
 #include <QLineEdit>
 

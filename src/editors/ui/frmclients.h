@@ -2,7 +2,7 @@
 
 #include "editors/recipientrecord.h"
 #include "editors/ui/propertysheet.h"
-#include "explorer/helpbook.h"
+#include "help/helpbook.h"
 
 namespace mercanta {
 

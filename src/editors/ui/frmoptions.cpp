@@ -1,13 +1,13 @@
 #include "editors/ui/frmoptions.h"
 
-#include "app/ui/pictures.h"
-#include "app/ui/tabkeyswitch.h"
+#include "common/ui/pictures.h"
+#include "common/ui/tabkeyswitch.h"
 
-#include "app/programinfo.h"
+#include "common/programinfo.h"
 #include "data/catalogue.h"
 #include "editors/optionsflags.h"
-#include "explorer/helpbook.h"
-#include "explorer/ui/frmhelp.h"
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/session.h"
+#include "common/session.h"
 #include "editors/optionscolumns.h"
 #include "editors/optionsrecord.h"
 

@@ -1,7 +1,7 @@
 #include "editors/ui/frmproducts.h"
 
-#include "app/session.h"
-#include "app/ui/pictures.h"
+#include "common/session.h"
+#include "common/ui/pictures.h"
 
 #include <QLabel>
 #include <QLineEdit>

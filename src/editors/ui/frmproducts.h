@@ -2,7 +2,7 @@
 
 #include "editors/productrecord.h"
 #include "editors/ui/propertysheet.h"
-#include "explorer/helpbook.h"
+#include "help/helpbook.h"
 
 namespace mercanta {
 

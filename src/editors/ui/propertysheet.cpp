@@ -1,9 +1,9 @@
 #include "editors/ui/propertysheet.h"
 
-#include "app/programinfo.h"
-#include "explorer/ui/frmhelp.h"
-#include "app/session.h"
-#include "app/ui/tabkeyswitch.h"
+#include "common/programinfo.h"
+#include "help/ui/frmhelp.h"
+#include "common/session.h"
+#include "common/ui/tabkeyswitch.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,9 +2,11 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/programinfo.h"
-#include "app/session.h"
-#include "app/settingsstore.h"
+#include "explorer/ui/commandactions.h"
+
+#include "common/programinfo.h"
+#include "common/session.h"
+#include "common/settingsstore.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemlisting.h"
 #include "explorer/ui/categorytree.h"
@@ -12,7 +14,7 @@
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
@@ -112,8 +114,8 @@ int frmExplorer::FindColumn(const QString &headerText) const
 void frmExplorer::MenuCheck()
 {
     const bool any = m_model->rowCount() > 0;
-    mnuEditSelectAll->setEnabled(any);
-    mnuEditInvertSelection->setEnabled(any);
+    action(Command::SelectAll)->setEnabled(any);
+    action(Command::InvertSelection)->setEnabled(any);
     SetMenuState();
 }
 

@@ -7,15 +7,17 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/session.h"
-#include "app/ui/pictures.h"
+#include "explorer/ui/commandactions.h"
+
+#include "common/session.h"
+#include "common/ui/pictures.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemcommands.h"
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/itemlistview.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -81,9 +83,7 @@ void frmExplorer::pasteCommand()
         return;
     m_session.cut.pending = false;
     PasteCutItems(CategoryTree::key(n));
-    mnuPopupSub.at(PopupEntry::Paste)->setEnabled(false);
-    mnuEditPaste->setEnabled(false);
-    toolbarButton(QStringLiteral("Paste"))->setEnabled(false);
+    action(Command::Paste)->setEnabled(false);
 }
 
 void frmExplorer::PasteCutItems(const QString &category)

@@ -2,16 +2,18 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "app/programinfo.h"
-#include "app/session.h"
-#include "app/ui/pictures.h"
+#include "explorer/ui/commandactions.h"
+
+#include "common/programinfo.h"
+#include "common/session.h"
+#include "common/ui/pictures.h"
 #include "explorer/categorynodes.h"
 #include "explorer/explorersql.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
-#include "app/ui/waitcursor.h"
+#include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -202,8 +204,7 @@ void frmExplorer::showNodeButtons(const QString &key)
     // "Delete" only while a category's items are listed; the printer picture
     // only while the reports are.
     m_deleteAllowed = CategoryNodes::isCategoryKey(key);
-    if (QAction *del = toolbarButton(QStringLiteral("Delete")))
-        del->setEnabled(m_deleteAllowed);
+    action(Command::Delete)->setEnabled(m_deleteAllowed);
     setPropertiesPicture(key == CategoryNodes::ReportsKey ? QStringLiteral("Print") : QStringLiteral("Properties"));
 }
 

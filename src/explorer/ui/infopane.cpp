@@ -1,6 +1,6 @@
 #include "explorer/ui/infopane.h"
 
-#include "app/programinfo.h"
+#include "common/programinfo.h"
 #include "explorer/infopage.h"
 #include "explorer/ui/rtfdocument.h"
 
