@@ -4,6 +4,7 @@
 #include "common/programinfo.h"
 #include "common/settingsstore.h"
 #include "common/ui/shortdatecheck.h"
+#include "common/ui/waitcursor.h"
 #include "auxiliary/ui/frmabout.h"
 #include "auxiliary/ui/frmsplash.h"
 #include "auxiliary/ui/frmtip.h"
@@ -144,10 +145,12 @@ void Startup::showOptions()
     // The dialog reads the column order the user has arranged, and the
     // reload afterwards must not write that order over the dialog's choice.
     m_explorer->storeColumnOrder();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    frmOptions dialog(m_session, m_explorer);
-    QApplication::restoreOverrideCursor();
-    dialog.exec();
+    std::unique_ptr<frmOptions> dialog;
+    {
+        const WaitCursor wait;
+        dialog = std::make_unique<frmOptions>(m_session, m_explorer);
+    }
+    dialog->exec();
     m_explorer->reloadShownNode();
 }
 

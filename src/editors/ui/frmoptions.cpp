@@ -2,6 +2,8 @@
 
 #include "common/ui/pictures.h"
 #include "common/ui/tabkeyswitch.h"
+#include "common/ui/waitcursor.h"
+#include "common/twips.h"
 
 #include "common/programinfo.h"
 #include "data/catalogue.h"
@@ -27,18 +29,6 @@
 namespace mercanta {
 
 namespace {
-
-// Layout sizes are kept in twips; 15 twips make a pixel at 96 dpi.
-constexpr int twips(int t) { return (t + 7) / 15; }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QStringList productColumnNames(const QSqlDatabase &db)
 {
@@ -102,7 +92,7 @@ void frmOptions::buildUi()
 {
     tbsOptions = new QTabWidget(this);
     tbsOptions->setObjectName(QStringLiteral("tbsOptions"));
-    tbsOptions->setMinimumSize(twips(5985), twips(4260));
+    tbsOptions->setMinimumSize(twipsToPixels(5985), twipsToPixels(4260));
     tbsOptions->setUsesScrollButtons(false); // every tab in sight
     tbsOptions->addTab(buildSystemPage(), QStringLiteral("System"));
     tbsOptions->addTab(buildEmptyPage(QStringLiteral("Clients Parameters"), QStringLiteral("Clients"),
@@ -122,7 +112,7 @@ void frmOptions::buildUi()
     auto makeButton = [this](const QString &name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
-        b->setFixedSize(twips(1115), twips(350));
+        b->setFixedSize(twipsToPixels(1115), twipsToPixels(350));
         b->setAutoDefault(false);
         return b;
     };
@@ -143,7 +133,7 @@ void frmOptions::buildUi()
     layout->addWidget(tbsOptions);
     layout->addLayout(buttons);
 
-    setFixedSize(sizeHint().expandedTo(QSize(twips(6180), twips(4920))));
+    setFixedSize(sizeHint().expandedTo(QSize(twipsToPixels(6180), twipsToPixels(4920))));
     watchForTabKeys();
 }
 
@@ -522,6 +512,7 @@ void frmOptions::defaultsClicked()
 
 void frmOptions::inform(const QString &text)
 {
+    const NormalCursor normal;
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramInfo::title), text, QMessageBox::Ok, this);
     box.exec();
 }
