@@ -404,6 +404,28 @@ private slots:
         QVERIFY(SettingsStore::contains(Columns, "C"));
     }
 
+    // Amounts an import or an older tool may leave: rounded to nothing, or
+    // not numbers at all. The list shows them empty instead of failing.
+    void tinyAndInfiniteAmountsAreListed()
+    {
+        QSqlQuery q(DataSource::main());
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (30,'AA','tiny',0.00001)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (31,'AA','tinier',1e-308)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (32,'AA','infinite',9e999)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (33,'AA','minus',-9e999)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (34,'AA','cent',0.006)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (35,'AA','tiny text','1e-05')"));
+        auto w = start();
+        clickNode(*w, "AA");
+        const ItemListModel *m = w->itemModel();
+        QCOMPARE(m->rowCount(), 6);
+        QCOMPARE(columnTexts(m).at(2), QStringLiteral("SRP"));
+        QStringList srp;
+        for (int r = 0; r < m->rowCount(); ++r)
+            srp << rowTexts(m, r).at(1) + "=" + rowTexts(m, r).at(2);
+        QCOMPARE(srp, (QStringList{"30=", "31=", "32=", "33=", "34=0.01", "35="}));
+    }
+
     void clickingACategory()
     {
         QVERIFY(addProduct(101, "AB", "Floor polish", 1234.5, 1000, 0, 12));
