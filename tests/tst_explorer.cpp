@@ -121,6 +121,12 @@ class tst_Explorer : public QObject
     static QWidget *list(frmExplorer &w) { return w.findChild<QWidget *>(QStringLiteral("lsvExplorer")); }
     static QTreeView *details(frmExplorer &w) { return w.findChild<QTreeView *>(QStringLiteral("lsvExplorerDetails")); }
     static QListView *icons(frmExplorer &w) { return w.findChild<QListView *>(QStringLiteral("lsvExplorerIcons")); }
+    // A toolbar button is named by its key; its action is the command's own.
+    static QString buttonName(frmExplorer &w, QAction *entry)
+    {
+        QWidget *b = w.findChild<QToolBar *>(QStringLiteral("tlbExplorer"))->widgetForAction(entry);
+        return b ? b->objectName() : QString();
+    }
     static QAction *menuEntry(frmExplorer &w, const QString &name)
     {
         return w.findChild<QAction *>(name);
@@ -171,7 +177,7 @@ private slots:
         QCOMPARE(w->currentLayout().x, 2500.0); // 1900 raised by the layout
         QCOMPARE(w->viewMode(), 0);
         QVERIFY(w->toolbarEntry(18)->isChecked());
-        QCOMPARE(w->toolbarEntry(18)->objectName(), QStringLiteral("ViewLarge"));
+        QCOMPARE(buttonName(*w, w->toolbarEntry(18)), QStringLiteral("ViewLarge"));
         QVERIFY(!w->toolbarEntry(19)->isChecked());
         const QList<QAction *> modes = w->findChildren<QAction *>(QStringLiteral("mnuListViewMode"));
         QCOMPARE(modes.size(), 4);
@@ -261,7 +267,7 @@ private slots:
             const QString key = keys.at(i - 1);
             if (key.isEmpty())
                 continue;
-            QCOMPARE(a->objectName(), key);
+            QCOMPARE(buttonName(*w, a), key);
             QCOMPARE(a->toolTip(), tips.at(i - 1));
             QCOMPARE(a->isEnabled(), working.contains(key));
         }
