@@ -42,10 +42,12 @@ public:
         CreateFailed, // there was none and the database refused the new one
         ReadFailed,
     };
-    enum class SaveResult { Saved, InvalidRate, Changed, Deleted, Refused };
+    enum class SaveResult { Saved, InvalidRate, Changed, Deleted, Refused, Busy };
 
     OptionsRecord(const QSqlDatabase &db, const QString &companyName);
 
+    // Where a stored row is announced.
+    void announceTo(DataEvents *events) { m_record.announceTo(events); }
     Opened open();
     void release() { m_record.release(); }
     bool isHeld() const { return m_record.isHeld(); }

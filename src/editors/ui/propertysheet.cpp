@@ -67,6 +67,8 @@ PropertySheet::PropertySheet(Session &session, QWidget *owner, SheetRecord &reco
 
 void PropertySheet::build()
 {
+    // Here, not in the constructor: the record is a member of the derived sheet.
+    m_record.announceTo(&m_session.events);
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(8, 8, 8, 8);
 
@@ -342,7 +344,6 @@ bool PropertySheet::save()
 {
     const SheetOutcome outcome = m_record.save(typedTexts(), m_currentCategory);
     if (outcome.saved()) {
-        m_session.dataChanged = true;
         afterSave();
         m_newMode = false;
         return true;
