@@ -4,6 +4,65 @@
 
 namespace mercanta::datasql {
 
+// The schema's history. A user's database is never replaced: every change to
+// the tables is made here, by appending one entry, and never by editing an
+// entry that has shipped.
+//
+// - `version` is one more than the entry before it; a database records the
+//   version it has reached (PRAGMA user_version) and start-up runs, in order,
+//   every entry above it, all inside one database transaction, after a copy
+//   of the file was kept as "Mercanta.mdb.bak-<old version>".
+// - The statements must work on the database as the entries before left it;
+//   they run with foreign keys enforced.
+// - Make the same change in schema.sql (new columns at the end of their
+//   table, as ALTER TABLE puts them): the delivered database is made from it,
+//   and tst_schemaversion checks that an upgraded database matches it.
+const QList<Migration> &migrations()
+{
+    static const QList<Migration> list = {
+        {1, QStringLiteral("The file records its schema version; the first databases carried none."), {}},
+        {2, QStringLiteral("No two documents of one type share a number."),
+         {QStringLiteral("DROP INDEX TRANSACTIONS_Type"),
+          QStringLiteral("CREATE UNIQUE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber)")}},
+    };
+    return list;
+}
+
+int schemaVersion()
+{
+    return migrations().isEmpty() ? 0 : migrations().constLast().version;
+}
+
+QString probe()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM CATEGORIES");
+}
+
+QString readVersion()
+{
+    return QStringLiteral("PRAGMA user_version");
+}
+
+QString writeVersion(int version)
+{
+    return QStringLiteral("PRAGMA user_version = %1").arg(version);
+}
+
+QString checkpointEveryCommit()
+{
+    return QStringLiteral("PRAGMA wal_autocheckpoint = 1");
+}
+
+QString checkpointTruncate()
+{
+    return QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+QString quickCheck()
+{
+    return QStringLiteral("PRAGMA quick_check");
+}
+
 QString beginWrite()
 {
     return QStringLiteral("BEGIN IMMEDIATE");

@@ -1,12 +1,24 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
-namespace mercanta::datasql {
+namespace mercanta {
+
+// One step of the schema's history: the statements that bring a database of
+// version (version - 1) to `version`.
+struct Migration {
+    int version;
+    QString summary;
+    QStringList statements;
+};
 
 // The data store's own SQL text: the statements that open and end database
-// transactions, and the row statements of EditableRecord. Table and column
+// transactions, the row statements of EditableRecord, the schema's versions
+// and the checks made on a database file when it is opened. Table and column
 // names come from the program, never from the user; values are bound.
+namespace datasql {
 
 QString beginWrite();   // takes the write lock at once
 QString commitWrite();
@@ -23,4 +35,22 @@ QString insertRow(const QString &table, const QStringList &columns);
 QString updateRow(const QString &table, const QStringList &columns, const QString &keyColumn);
 QString highestKey(const QString &table, const QString &keyColumn);
 
-} // namespace mercanta::datasql
+// Every schema change, oldest first; see datasql.cpp.
+const QList<Migration> &migrations();
+// The version this program's schema has: the last migration's.
+int schemaVersion();
+
+// A statement that only a Mercanta database answers.
+QString probe();
+QString readVersion();
+// PRAGMA takes no bound values; the version is the program's own number.
+QString writeVersion(int version);
+// Each commit copies its pages into the database file at once, without
+// waiting for readers, so the file alone always holds the committed work.
+QString checkpointEveryCommit();
+// One row: busy, frames in the log, frames copied into the file.
+QString checkpointTruncate();
+QString quickCheck();
+
+} // namespace datasql
+} // namespace mercanta
