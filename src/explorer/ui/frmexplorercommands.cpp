@@ -14,6 +14,7 @@
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/commandactions.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "common/ui/waitcursor.h"
@@ -250,6 +251,7 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
 void frmExplorer::OpenSelectedItems()
 {
     WaitCursor wait;
+    RefreshHold hold(*this);
     const QString kind = listKind();
     if (kind == Products || kind == Recipients) {
         const int p = FindColumn(QStringLiteral("Code"));
@@ -286,10 +288,8 @@ void frmExplorer::OpenSelectedItems()
         if (row >= 0)
             RunReport(m_session, m_model->text(row, 0), std::nullopt, std::nullopt, false, 0, QString(), this);
     }
-    if (m_session.dataChanged) {
-        m_session.dataChanged = false;
+    if (hold.takePending())
         runCommand(Command::Refresh);
-    }
 }
 
 void frmExplorer::NewItem()
@@ -298,6 +298,7 @@ void frmExplorer::NewItem()
     if (!n)
         return;
     WaitCursor wait;
+    RefreshHold hold(*this); // refreshed below in any case
     const QString key = CategoryTree::key(n);
     const QString kind = CurrentKind();
     {
@@ -315,6 +316,7 @@ void frmExplorer::NewItem()
 void frmExplorer::DeleteSelection()
 {
     WaitCursor wait;
+    RefreshHold hold(*this); // refreshed by the rule below
     bool refresh = true;
     if (listHasFocus()) {
         const QList<int> rows = selectedRows();
@@ -335,7 +337,7 @@ void frmExplorer::DeleteSelection()
                         inform(QStringLiteral("\"%1\" is not an item code.").arg(text));
                         continue;
                     }
-                    const Outcome out = deleteItem(m_session.db(), kind, *code);
+                    const Outcome out = deleteItem(m_session.db(), &m_session.events, kind, *code);
                     if (out.change == Change::Done) {
                         deleted = true;
                     } else if (out.change == Change::Refused) {
@@ -380,7 +382,7 @@ void frmExplorer::DeleteCategory(QTreeWidgetItem *n)
     if (!n)
         return;
     const QString id = CategoryTree::key(n);
-    const Outcome out = deleteCategory(m_session.db(), id);
+    const Outcome out = deleteCategory(m_session.db(), &m_session.events, id);
     if (out.change == Change::Refused) {
         inform(categoryInUse());
         return;
