@@ -1,28 +1,24 @@
 #include "app/companyname.h"
 
-#include "common/settingsstore.h"
+#include "common/settings.h"
 
 #include <QSqlQuery>
 
 namespace mercanta {
 
-namespace {
-const QString Name = QStringLiteral("Company Name");
-}
-
 bool CompanyName::isStored()
 {
-    return SettingsStore::contains(QLatin1String(SettingsStore::Options), Name);
+    return settings::CompanyName.isStored();
 }
 
 QString CompanyName::stored()
 {
-    return SettingsStore::read(QLatin1String(SettingsStore::Options), Name);
+    return settings::CompanyName.read();
 }
 
 void CompanyName::store(const QString &name)
 {
-    SettingsStore::write(QLatin1String(SettingsStore::Options), Name, name);
+    settings::CompanyName.write(name);
 }
 
 QString CompanyName::promptText()

@@ -2,7 +2,7 @@
 
 #include "app/companyname.h"
 #include "common/programinfo.h"
-#include "common/settingsstore.h"
+#include "common/settings.h"
 #include "common/ui/shortdatecheck.h"
 #include "auxiliary/ui/frmabout.h"
 #include "auxiliary/ui/frmsplash.h"
@@ -120,8 +120,7 @@ Startup::Result Startup::start()
     m_explorer->show();
 
     // The tip of the day.
-    if (SettingsStore::read(QLatin1String(SettingsStore::Options), QStringLiteral("Show Tips at Startup"),
-                            QStringLiteral("1")).trimmed() != QLatin1String("0")) {
+    if (settings::ShowTipsAtStartup.read()) {
         auto *tip = new frmTip(m_session.programDir, m_explorer);
         tip->setAttribute(Qt::WA_DeleteOnClose);
         tip->show();
