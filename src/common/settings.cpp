@@ -95,9 +95,9 @@ T Setting<T>::read() const
 }
 
 template <typename T>
-void Setting<T>::write(const T &value) const
+bool Setting<T>::write(const T &value) const
 {
-    SettingsStore::write(mercanta::section(section), mercanta::name(name), asText(form, value));
+    return SettingsStore::write(mercanta::section(section), mercanta::name(name), asText(form, value));
 }
 
 template <typename T>
@@ -127,9 +127,9 @@ QString SettingFamily::read(const QString &key, const QString &defaultValue) con
     return SettingsStore::read(mercanta::section(section), key, defaultValue);
 }
 
-void SettingFamily::write(const QString &key, const QString &value) const
+bool SettingFamily::write(const QString &key, const QString &value) const
 {
-    SettingsStore::write(mercanta::section(section), key, value);
+    return SettingsStore::write(mercanta::section(section), key, value);
 }
 
 } // namespace mercanta

@@ -28,7 +28,8 @@ struct Setting {
     // For the one value whose readers disagree on the default ("Enable New
     // Explorer": off for the main window, ticked in the options dialog).
     T readOr(const T &otherDefault) const;
-    void write(const T &value) const;
+    // Whether the value reached the store.
+    bool write(const T &value) const;
     bool isStored() const;
     void remove() const;
 };
@@ -41,7 +42,7 @@ struct SettingFamily {
 
     std::optional<QString> read(const QString &name) const;
     QString read(const QString &name, const QString &defaultValue) const;
-    void write(const QString &name, const QString &value) const;
+    bool write(const QString &name, const QString &value) const;
 };
 
 extern template struct Setting<bool>;

@@ -39,7 +39,7 @@ bool SettingsStore::contains(const QString &section, const QString &name)
     return store().contains(key(section, name));
 }
 
-void SettingsStore::write(const QString &section, const QString &name, const QVariant &value)
+bool SettingsStore::write(const QString &section, const QString &name, const QVariant &value)
 {
     QString text;
     switch (value.typeId()) {
@@ -53,12 +53,15 @@ void SettingsStore::write(const QString &section, const QString &name, const QVa
     default:
         text = value.toString();
     }
+    bool stored = false;
     {
         QSettings s = store();
         s.setValue(key(section, name), text);
         s.sync();
+        stored = s.status() == QSettings::NoError;
     }
     emit notifier()->changed(section, name);
+    return stored;
 }
 
 void SettingsStore::remove(const QString &section, const QString &name)
