@@ -1,4 +1,4 @@
-#include "app/companyname.h"
+#include "common/companyname.h"
 #include "data/datasource.h"
 #include "data/documentmath.h"
 #include "reports/reportcatalogue.h"

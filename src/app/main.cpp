@@ -1,4 +1,4 @@
-#include "app/companyname.h"
+#include "common/companyname.h"
 #include "common/programinfo.h"
 #include "common/ui/pictures.h"
 #include "app/ui/startup.h"
