@@ -403,17 +403,34 @@ private slots:
         clickItem(*w, 2);
         QCOMPARE(w->selectedRow(), 2);
         QVERIFY(!popupEntry(*w, 12)->isEnabled()); // "Cu&t": reports are not moved
-        // Running a report comes with the report runner: "Properties" is
-        // disabled while the reports are listed, and does nothing.
-        QVERIFY(!popupEntry(*w, 21)->isEnabled());
-        QVERIFY(!action(*w, "mnuFileProperties")->isEnabled());
-        QVERIFY(!w->toolbarButton("Properties")->isEnabled());
+        // "Properties" runs the selected report: its preview opens, titled
+        // with its name, and the list stays as it is.
+        QVERIFY(popupEntry(*w, 21)->isEnabled());
+        QVERIFY(action(*w, "mnuFileProperties")->isEnabled());
+        QVERIFY(w->toolbarButton("Properties")->isEnabled());
+        QDir().mkpath(m_dir + "/Reports");
+        for (const QString &f : QDir(TestEnv::buildAppDir() + "/Reports").entryList(QDir::Files))
+            QFile::copy(TestEnv::buildAppDir() + "/Reports/" + f, m_dir + "/Reports/" + f);
+        auto previewTitles = [] {
+            QStringList out;
+            for (QWidget *t : QApplication::topLevelWidgets()) {
+                if (t->objectName() == "ReportPreview" && t->isVisible())
+                    out << t->windowTitle();
+            }
+            return out;
+        };
         ModalResponder responder;
         w->OpenSelectedItems();
-        doubleClickItem(*w, 2);
-        QTest::qWait(30);
+        QCOMPARE(previewTitles(), QStringList{"Customer Price List"});
+        doubleClickItem(*w, 3);
+        QTRY_COMPARE(previewTitles().size(), 2);
+        QVERIFY(previewTitles().contains("Inventory Report"));
         QCOMPARE(responder.count(), 0);
         QCOMPARE(w->itemModel()->rowCount(), 8);
+        for (QWidget *t : QApplication::topLevelWidgets()) {
+            if (t->objectName() == "ReportPreview")
+                t->close();
+        }
     }
 
     void hiddenEntriesStayHidden()
