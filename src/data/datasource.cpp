@@ -1,5 +1,8 @@
 #include "data/datasource.h"
 
+#include "data/datasql.h"
+#include "data/schemaupgrade.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -49,10 +52,12 @@ QString DataSource::connectText(const QString &programDir)
 {
     // FKSupport: the cascades and refusals rely on foreign keys; NoCreat: a
     // missing file is an error, never a new empty database; WAL lets the main
-    // connection read while a private one writes; Timeout is the lock wait.
+    // connection read while a private one writes; Timeout is the lock wait, in
+    // milliseconds (the driver waits up to twice it), kept to a few seconds so
+    // an outside lock is reported busy instead of freezing the window.
     return QLatin1String(Name) + QStringLiteral(";UID=;PWD=;DATABASE=")
            + quoteAttribute(QDir::toNativeSeparators(databasePath(programDir)))
-           + QStringLiteral(";FKSupport=1;NoCreat=1;JournalMode=WAL;Timeout=300000;StepAPI=0");
+           + QStringLiteral(";FKSupport=1;NoCreat=1;JournalMode=WAL;Timeout=2000;StepAPI=0");
 }
 
 QSqlDatabase DataSource::openConnection(const QString &connectText, const QString &connectionName, QSqlError *error)
@@ -163,13 +168,25 @@ DataSource::Outcome DataSource::openMain(const QString &programDir)
         QSqlError error;
         QSqlDatabase db = openConnection(connectText(programDir), QLatin1String(MainConnection), &error);
         if (db.isOpen()) {
-            QSqlQuery probe(db);
-            probe.setForwardOnly(true);
-            if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM CATEGORIES"))) {
+            // A statement alive at close would keep the file open.
+            QString notOurs;
+            {
+                QSqlQuery probe(db);
+                probe.setForwardOnly(true);
+                if (!probe.exec(datasql::probe()))
+                    notOurs = probe.lastError().databaseText();
+            }
+            if (!notOurs.isNull()) {
                 out.status = Status::NotADatabase;
                 out.message = QStringLiteral("Mercanta cannot use \"%1\": it is not a Mercanta database.\n\n%2")
-                                  .arg(QDir::toNativeSeparators(path), probe.lastError().databaseText());
-                probe.finish();
+                                  .arg(QDir::toNativeSeparators(path), notOurs);
+                db.close();
+                return out;
+            }
+            const SchemaUpgrade::Outcome upgrade = SchemaUpgrade::bringUpToDate(db, path);
+            if (upgrade.result == SchemaUpgrade::Result::TooNew || upgrade.result == SchemaUpgrade::Result::Failed) {
+                out.status = upgrade.result == SchemaUpgrade::Result::TooNew ? Status::TooNew : Status::UpgradeFailed;
+                out.message = upgrade.message;
                 db.close();
                 return out;
             }

@@ -24,6 +24,8 @@ public:
         NotRegistered,  // the data source is still unknown after registering
         Unreachable,    // the driver could not open the file
         NotADatabase,   // the file opened but holds no Mercanta tables
+        TooNew,         // made by a newer program's schema
+        UpgradeFailed,  // an older schema could not be brought up to date
         OtherError,
     };
 

@@ -72,7 +72,8 @@ CREATE TABLE TRANSACTIONS (
   TrxVat       DOUBLE       DEFAULT 0,
   TRXSTATUS    INTEGER      NOT NULL DEFAULT 0
 );
-CREATE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber);
+-- No two documents of one type share a number.
+CREATE UNIQUE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber);
 CREATE INDEX TRANSACTIONS_Recipient ON TRANSACTIONS (TrxRecipient);
 
 CREATE TABLE TRXITEMS (
@@ -108,3 +109,6 @@ CREATE TABLE SYSTEMINFO (
   NEXTORDER   INTEGER      DEFAULT 1,
   SPONSOR     VARCHAR(20)
 );
+
+-- The schema version this file has reached (see datasql.cpp).
+PRAGMA user_version = 1;

@@ -11,4 +11,8 @@ namespace mercanta::sql {
 // refusals of this kind.
 bool isReferenceRefusal(const QSqlError &error);
 
+// Whether the statement failed because another connection held the lock it
+// waited for (SQLite's busy or locked codes).
+bool isBusy(const QSqlError &error);
+
 } // namespace mercanta::sql

@@ -1,0 +1,120 @@
+#include "data/datasql.h"
+
+#include <QStringList>
+
+namespace mercanta::datasql {
+
+// The schema's history. A user's database is never replaced: every change to
+// the tables is made here, by appending one entry, and never by editing an
+// entry that has shipped.
+//
+// - `version` is one more than the entry before it; a database records the
+//   version it has reached (PRAGMA user_version) and start-up runs, in order,
+//   every entry above it, all inside one database transaction, after a copy
+//   of the file was kept as "Mercanta.mdb.bak-<old version>".
+// - The statements must work on the database as the entries before left it;
+//   they run with foreign keys enforced.
+// - Make the same change in schema.sql (new columns at the end of their
+//   table, as ALTER TABLE puts them): the delivered database is made from it,
+//   and tst_schemaversion checks that an upgraded database matches it.
+const QList<Migration> &migrations()
+{
+    static const QList<Migration> list = {
+        {1, QStringLiteral("The file records its schema version; the first databases carried none."), {}},
+    };
+    return list;
+}
+
+int schemaVersion()
+{
+    return migrations().isEmpty() ? 0 : migrations().constLast().version;
+}
+
+QString probe()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM CATEGORIES");
+}
+
+QString readVersion()
+{
+    return QStringLiteral("PRAGMA user_version");
+}
+
+QString writeVersion(int version)
+{
+    return QStringLiteral("PRAGMA user_version = %1").arg(version);
+}
+
+QString checkpointTruncate()
+{
+    return QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+QString quickCheck()
+{
+    return QStringLiteral("PRAGMA quick_check");
+}
+
+QString beginWrite()
+{
+    return QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString commitWrite()
+{
+    return QStringLiteral("COMMIT");
+}
+
+QString rollbackWrite()
+{
+    return QStringLiteral("ROLLBACK");
+}
+
+QString savepoint(const QString &name)
+{
+    return QStringLiteral("SAVEPOINT %1").arg(name);
+}
+
+QString releaseSavepoint(const QString &name)
+{
+    return QStringLiteral("RELEASE SAVEPOINT %1").arg(name);
+}
+
+QString rollbackToSavepoint(const QString &name)
+{
+    return QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(name);
+}
+
+QString selectRowWhere(const QString &table, const QString &column)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, column);
+}
+
+QString insertDefaultRow(const QString &table)
+{
+    return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+}
+
+QString insertRow(const QString &table, const QStringList &columns)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+QString updateRow(const QString &table, const QStringList &columns, const QString &keyColumn)
+{
+    QStringList sets;
+    for (const QString &c : columns)
+        sets << c + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), keyColumn);
+}
+
+QString highestKey(const QString &table, const QString &keyColumn)
+{
+    return QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyColumn, table);
+}
+
+} // namespace mercanta::datasql

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace mercanta {
+
+// One step of the schema's history: the statements that bring a database of
+// version (version - 1) to `version`.
+struct Migration {
+    int version;
+    QString summary;
+    QStringList statements;
+};
+
+// The data store's own SQL text: the statements that open and end database
+// transactions, the row statements of EditableRecord, the schema's versions
+// and the checks made on a database file when it is opened. Table and column
+// names come from the program, never from the user; values are bound.
+namespace datasql {
+
+QString beginWrite();   // takes the write lock at once
+QString commitWrite();
+QString rollbackWrite();
+QString savepoint(const QString &name);
+QString releaseSavepoint(const QString &name);
+QString rollbackToSavepoint(const QString &name);
+
+// One "?" for the value of the column.
+QString selectRowWhere(const QString &table, const QString &column);
+QString insertDefaultRow(const QString &table);
+QString insertRow(const QString &table, const QStringList &columns);
+// One "?" per set column, then one for the key.
+QString updateRow(const QString &table, const QStringList &columns, const QString &keyColumn);
+QString highestKey(const QString &table, const QString &keyColumn);
+
+// Every schema change, oldest first; see datasql.cpp.
+const QList<Migration> &migrations();
+// The version this program's schema has: the last migration's.
+int schemaVersion();
+
+// A statement that only a Mercanta database answers.
+QString probe();
+QString readVersion();
+// PRAGMA takes no bound values; the version is the program's own number.
+QString writeVersion(int version);
+// One row: busy, frames in the log, frames copied into the file.
+QString checkpointTruncate();
+QString quickCheck();
+
+} // namespace datasql
+} // namespace mercanta

@@ -1,0 +1,169 @@
+#include "data/schemaupgrade.h"
+
+#include "data/dbtransaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace mercanta {
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A copy that is complete on disk before the upgrade starts, or none at all.
+bool copyFile(const QString &from, const QString &to, QString *error)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+            *error = in.errorString();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            *error = out.errorString();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString failedMessage(const QString &databasePath, int from, int to, const QString &reason)
+{
+    return QStringLiteral("Mercanta could not bring its database \"%1\" up to date (from version %2 to %3). "
+                          "Nothing in it was changed.\n\n%4")
+        .arg(native(databasePath))
+        .arg(from)
+        .arg(to)
+        .arg(reason);
+}
+
+} // namespace
+
+int SchemaUpgrade::version(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(datasql::readVersion()) || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
+QString SchemaUpgrade::backupPath(const QString &databasePath, int version)
+{
+    return databasePath + QStringLiteral(".bak-%1").arg(version);
+}
+
+QString SchemaUpgrade::tooNewMessage(const QString &databasePath, int version, int known)
+{
+    return QStringLiteral("The database \"%1\" was made by a newer version of Mercanta (schema version %2; this "
+                          "program knows versions up to %3). It was left as it is: please use the newer program.")
+        .arg(native(databasePath))
+        .arg(version)
+        .arg(known);
+}
+
+SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QString &databasePath,
+                                                    const QList<Migration> &steps)
+{
+    Outcome out;
+    const int latest = steps.isEmpty() ? 0 : steps.constLast().version;
+    QString error;
+    out.from = version(db, &error);
+    out.to = latest;
+    if (out.from < 0) {
+        out.message = failedMessage(databasePath, out.from, latest, error);
+        return out;
+    }
+    if (out.from == latest) {
+        out.result = Result::UpToDate;
+        return out;
+    }
+    if (out.from > latest) {
+        out.result = Result::TooNew;
+        out.message = tooNewMessage(databasePath, out.from, latest);
+        return out;
+    }
+
+    // The copy is taken from the file alone, so everything committed must be
+    // in it first.
+    {
+        QSqlQuery cp(db);
+        cp.setForwardOnly(true);
+        if (!cp.exec(datasql::checkpointTruncate()) || !cp.next() || cp.value(0).toInt() != 0
+            || cp.value(1).toInt() != cp.value(2).toInt()) {
+            out.message = failedMessage(databasePath, out.from, latest,
+                                        QStringLiteral("Another program is using the database. ")
+                                            + cp.lastError().databaseText());
+            return out;
+        }
+    }
+    out.backupPath = backupPath(databasePath, out.from);
+    if (!copyFile(databasePath, out.backupPath, &error)) {
+        out.message = failedMessage(databasePath, out.from, latest,
+                                    QStringLiteral("The copy \"%1\" could not be written: %2")
+                                        .arg(native(out.backupPath), error));
+        out.backupPath.clear();
+        return out;
+    }
+
+    DbTransaction work(db, nullptr);
+    if (!work.isActive()) {
+        out.message = failedMessage(databasePath, out.from, latest, work.lastError().text());
+        return out;
+    }
+    auto fail = [&](const QString &reason) {
+        work.rollback();
+        out.result = Result::Failed;
+        out.message = failedMessage(databasePath, out.from, latest, reason);
+        return out;
+    };
+    int reached = out.from;
+    for (const Migration &step : steps) {
+        if (step.version <= out.from)
+            continue;
+        if (step.version != reached + 1)
+            return fail(QStringLiteral("Step %1 follows step %2.").arg(step.version).arg(reached));
+        for (const QString &statement : step.statements) {
+            QSqlQuery q(db);
+            if (!q.exec(statement))
+                return fail(QStringLiteral("Step %1 (%2): %3").arg(step.version).arg(step.summary,
+                                                                                     q.lastError().text()));
+        }
+        reached = step.version;
+    }
+    {
+        QSqlQuery q(db);
+        if (!q.exec(datasql::writeVersion(latest)))
+            return fail(q.lastError().text());
+    }
+    if (!work.commit())
+        return fail(work.lastError().text());
+    out.result = Result::Upgraded;
+    return out;
+}
+
+} // namespace mercanta

@@ -1,0 +1,153 @@
+#include "transactions/lineediting.h"
+
+#include "transactions/linemath.h"
+
+#include <QRegularExpression>
+
+namespace mercanta {
+
+namespace {
+
+// Digits with at most one point and at least one digit; no sign, no blanks.
+bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    return re.match(text).hasMatch();
+}
+
+int caseLotOf(const TrxLine &line)
+{
+    return line.product.caseLot < 1 ? 1 : line.product.caseLot;
+}
+
+} // namespace
+
+Money maxPrice()
+{
+    return Money::fromUnits(std::int64_t(999999) * Money::Scale + 9999);
+}
+
+void recalculateLine(TrxLine &line, LineField edited)
+{
+    switch (edited) {
+    case LineField::Code: line.price = Money(); break;
+    case LineField::Discount:
+        if (line.discount > Decimal4::whole(100))
+            line.discount = Decimal4::whole(100);
+        break;
+    case LineField::Price: line.discount = Decimal4(); break;
+    default: break;
+    }
+    if (caseLotOf(line) == 1)
+        line.caseQty = true;
+    const ProductFacts &p = line.product;
+    if (line.caseQty) {
+        if (line.price.isZero())
+            line.price = p.csrp;
+        line.busValue = p.cbv * line.quantity;
+        line.points = timesQuantity(p.cpv, line.quantity);
+    } else {
+        if (line.price.isZero())
+            line.price = p.srp;
+        line.busValue = p.bv * line.quantity;
+        line.points = timesQuantity(p.pv, line.quantity);
+    }
+    line.dirty = true;
+}
+
+void setLineProduct(TrxLine &line, const ProductFacts &product)
+{
+    line.product = product;
+    recalculateLine(line, LineField::Code);
+}
+
+bool toggleLineCase(TrxLine &line)
+{
+    const int lot = caseLotOf(line);
+    if (lot == 1) {
+        const bool was = line.caseQty;
+        line.caseQty = true;
+        if (was)
+            return false;
+        recalculateLine(line, LineField::Case);
+        return true;
+    }
+    line.caseQty = !line.caseQty;
+    if (!line.price.isZero()) {
+        const ProductFacts &p = line.product;
+        if (line.caseQty)
+            line.price = line.price == p.srp ? p.csrp : line.price * lot;
+        else
+            line.price = line.price == p.csrp ? p.srp : dividedBy(line.price, lot);
+    }
+    recalculateLine(line, LineField::Case);
+    return true;
+}
+
+bool hasEnoughStock(const TrxLine &line)
+{
+    const std::int64_t units = line.caseQty ? std::int64_t(caseLotOf(line)) * line.quantity : line.quantity;
+    return units <= line.product.onHand;
+}
+
+std::optional<std::int16_t> unitsOf(const TrxLine &line)
+{
+    return lineUnits(line.caseQty, caseLotOf(line), line.quantity);
+}
+
+CellValue parseQuantity(const QString &input)
+{
+    CellValue v;
+    const QString text = input.trimmed();
+    if (text.isEmpty()) {
+        v.whole = 0;
+        return v;
+    }
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    if (!digits.match(text).hasMatch() || text.size() > 3) {
+        v.error = QStringLiteral("The quantity must be a whole number from 0 to %1.").arg(MaxQuantity);
+        return v;
+    }
+    v.whole = text.toInt();
+    return v;
+}
+
+CellValue parseDiscount(const QString &input)
+{
+    CellValue v;
+    const QString text = input.trimmed();
+    if (text.isEmpty()) {
+        v.number = Decimal4();
+        return v;
+    }
+    const auto d = isPlainNumber(text) ? Decimal4::parse(text) : std::nullopt;
+    if (!d) {
+        v.error = QStringLiteral("The discount must be a number of percent from 0 to 100.");
+        return v;
+    }
+    v.number = *d > Decimal4::whole(100) ? Decimal4::whole(100) : *d;
+    return v;
+}
+
+CellValue parsePrice(const QString &input)
+{
+    CellValue v;
+    const QString text = input.trimmed();
+    if (text.isEmpty()) {
+        v.money = Money();
+        return v;
+    }
+    const auto m = isPlainNumber(text) ? Money::parse(text) : std::nullopt;
+    if (!m) {
+        v.error = QStringLiteral("The price must be a number, such as 12.50.");
+        return v;
+    }
+    if (*m > maxPrice()) {
+        v.error = QStringLiteral("The price may be at most 999,999.99.");
+        return v;
+    }
+    v.money = *m;
+    return v;
+}
+
+} // namespace mercanta

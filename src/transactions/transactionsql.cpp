@@ -1,0 +1,476 @@
+#include "transactions/transactionsql.h"
+
+#include "transactions/linemath.h"
+#include "transactions/savescope.h"
+#include "transactions/trxtypes.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace mercanta::trxsql {
+
+namespace {
+
+QString errorText(const QSqlQuery &q)
+{
+    const QString t = q.lastError().text().trimmed();
+    return t.isEmpty() ? QStringLiteral("The database gave no reason.") : t;
+}
+
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+
+int intOf(const QVariant &v, int fallback = 0)
+{
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return v.isNull() || !ok ? fallback : n;
+}
+
+Money moneyOf(const QVariant &v)
+{
+    return Money::fromVariant(v).value_or(Money());
+}
+
+Decimal4 decimalOf(const QVariant &v)
+{
+    return Decimal4::fromVariant(v).value_or(Decimal4());
+}
+
+QVariant moneyValue(Money m)
+{
+    return m.toSqlText();
+}
+
+QVariant decimalValue(Decimal4 d)
+{
+    return d.toDouble();
+}
+
+const QString ProductColumns = QStringLiteral(
+    "PRODUCTS.Code, PRODUCTS.Description, PRODUCTS.CaseLot, PRODUCTS.CSRP, PRODUCTS.SRP, PRODUCTS.CPV, "
+    "PRODUCTS.PV, PRODUCTS.CBV, PRODUCTS.BV, PRODUCTS.OnHand, PRODUCTS.OnOrder, PRODUCTS.Reserved");
+
+// Reads the twelve product columns starting at column first.
+ProductFacts productAt(const QSqlQuery &q, int first)
+{
+    ProductFacts p;
+    p.code = intOf(q.value(first));
+    p.description = q.value(first + 1).toString();
+    p.caseLot = intOf(q.value(first + 2), 1);
+    if (p.caseLot < 1)
+        p.caseLot = 1;
+    p.csrp = moneyOf(q.value(first + 3));
+    p.srp = moneyOf(q.value(first + 4));
+    p.cpv = decimalOf(q.value(first + 5));
+    p.pv = decimalOf(q.value(first + 6));
+    p.cbv = moneyOf(q.value(first + 7));
+    p.bv = moneyOf(q.value(first + 8));
+    p.onHand = intOf(q.value(first + 9));
+    p.onOrder = intOf(q.value(first + 10));
+    p.reserved = intOf(q.value(first + 11));
+    return p;
+}
+
+QString lineName(int index, int code)
+{
+    return QStringLiteral("Line %1 (product %2)").arg(index + 1).arg(code);
+}
+
+} // namespace
+
+std::optional<int> readNextNumber(const QSqlDatabase &db, int type)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!run(q, QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE ID = 1").arg(counterColumn(type)), {}) || !q.next())
+        return std::nullopt;
+    return intOf(q.value(0), 1);
+}
+
+std::optional<TaxSettings> readTaxSettings(const QSqlDatabase &db, const QString &companyName)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!run(q, QStringLiteral("SELECT TaxReg, TaxRate, TaxName FROM SYSTEMINFO WHERE CompanyName = ?"),
+             {companyName})
+        || !q.next())
+        return std::nullopt;
+    TaxSettings t;
+    t.registration = q.value(0).toString();
+    t.rate = decimalOf(q.value(1));
+    t.name = q.value(2).toString();
+    return t;
+}
+
+ReadStatus readHeader(const QSqlDatabase &db, int type, int number, TrxHeader *header, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!run(q,
+             QStringLiteral("SELECT TrxID, TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, TrxDiscount, "
+                            "TrxTotal, TrxVat, TRXSTATUS FROM TRANSACTIONS WHERE TrxNumber = ? AND TrxType = ?"),
+             {number, type})) {
+        *error = errorText(q);
+        return ReadStatus::Failed;
+    }
+    if (!q.next())
+        return ReadStatus::Missing;
+    TrxHeader h;
+    h.trxId = q.value(0).toLongLong();
+    h.number = intOf(q.value(1));
+    h.type = intOf(q.value(2));
+    h.date = q.value(3).toDate();
+    h.recipient = intOf(q.value(4));
+    h.reference = q.value(5).toString();
+    h.remark = q.value(6).toString();
+    h.discount = decimalOf(q.value(7));
+    h.total = moneyOf(q.value(8));
+    h.taxRate = decimalOf(q.value(9));
+    h.processed = intOf(q.value(10)) != 0;
+    *header = h;
+    return ReadStatus::Found;
+}
+
+bool readLines(const QSqlDatabase &db, std::int64_t trxId, QList<TrxLine> *lines, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!run(q,
+             QStringLiteral("SELECT TRXITEMS.ID, TRXITEMS.CaseQty, TRXITEMS.Quantity, TRXITEMS.Discount, "
+                            "TRXITEMS.Price, TRXITEMS.Points, TRXITEMS.BusValue, ")
+                 + ProductColumns
+                 + QStringLiteral(" FROM PRODUCTS INNER JOIN TRXITEMS ON PRODUCTS.Code = TRXITEMS.Code "
+                                  "WHERE TRXITEMS.TrxID = ? ORDER BY TRXITEMS.ID"),
+             {qlonglong(trxId)})) {
+        *error = errorText(q);
+        return false;
+    }
+    lines->clear();
+    while (q.next()) {
+        TrxLine l;
+        l.id = q.value(0).toLongLong();
+        l.caseQty = intOf(q.value(1)) != 0;
+        l.quantity = intOf(q.value(2));
+        l.discount = decimalOf(q.value(3));
+        l.price = moneyOf(q.value(4));
+        l.points = decimalOf(q.value(5));
+        l.busValue = moneyOf(q.value(6));
+        l.product = productAt(q, 7);
+        lines->append(l);
+    }
+    return true;
+}
+
+ReadStatus readProduct(const QSqlDatabase &db, int code, ProductFacts *product, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!run(q, QStringLiteral("SELECT ") + ProductColumns + QStringLiteral(" FROM PRODUCTS WHERE Code = ?"), {code})) {
+        *error = errorText(q);
+        return ReadStatus::Failed;
+    }
+    if (!q.next())
+        return ReadStatus::Missing;
+    *product = productAt(q, 0);
+    return ReadStatus::Found;
+}
+
+QList<RecipientEntry> listRecipients(const QSqlDatabase &db, int type)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString sql = addressesSuppliers(type)
+                            ? QStringLiteral("SELECT Company, Code FROM RECIPIENTS WHERE Category = ? ORDER BY Company")
+                            : QStringLiteral("SELECT Company, Code FROM RECIPIENTS WHERE Category <> ? ORDER BY Company");
+    QList<RecipientEntry> out;
+    if (!run(q, sql, {QStringLiteral("SA")}))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toString(), intOf(q.value(1))});
+    return out;
+}
+
+QList<ProductFacts> searchProducts(const QSqlDatabase &db, const QString &input, int limit)
+{
+    QList<ProductFacts> out;
+    const QString typed = input.trimmed();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool digits = !typed.isEmpty() && typed.size() <= 10;
+    for (QChar c : typed)
+        digits = digits && c.isDigit();
+    if (typed.isEmpty()) {
+        if (run(q, QStringLiteral("SELECT ") + ProductColumns + QStringLiteral(" FROM PRODUCTS ORDER BY Code LIMIT ?"),
+                {limit}))
+            while (q.next())
+                out.append(productAt(q, 0));
+        return out;
+    }
+    if (digits) {
+        // The codes that begin with these digits: the number itself, then
+        // each next decimal place's range, in increasing order.
+        qint64 low = typed.toLongLong();
+        qint64 high = low;
+        const QString sql = QStringLiteral("SELECT ") + ProductColumns
+                            + QStringLiteral(" FROM PRODUCTS WHERE Code BETWEEN ? AND ? ORDER BY Code LIMIT ?");
+        while (out.size() < limit && low <= std::numeric_limits<qint32>::max()) {
+            if (!run(q, sql, {low, std::min<qint64>(high, std::numeric_limits<qint32>::max()), limit - int(out.size())}))
+                break;
+            while (q.next())
+                out.append(productAt(q, 0));
+            if (low == 0)
+                break; // no code begins with 0 but 0 itself
+            low *= 10;
+            high = high * 10 + 9;
+        }
+        return out;
+    }
+    QString pattern = typed;
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    if (run(q,
+            QStringLiteral("SELECT ") + ProductColumns
+                + QStringLiteral(" FROM PRODUCTS WHERE Description LIKE ? ESCAPE '\\' ORDER BY Description, Code LIMIT ?"),
+            {pattern + QLatin1Char('%'), limit}))
+        while (q.next())
+            out.append(productAt(q, 0));
+    return out;
+}
+
+SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request)
+{
+    SaveOutcome out;
+    const TrxHeader &h = request.header;
+    const bool isNew = h.trxId == 0;
+    auto fail = [&out](const QString &message) {
+        out.saved = false;
+        out.message = message;
+        return out;
+    };
+    auto dbFail = [&fail](const QString &what, const QSqlQuery &q) {
+        return fail(what + QStringLiteral("\n\n") + errorText(q));
+    };
+
+    SaveScope scope(db);
+    if (!scope.isOpen())
+        return fail(QStringLiteral("The document could not be saved: the database did not let it start writing.\n\n")
+                    + scope.lastError().text());
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    int number = h.number;
+    std::int64_t trxId = h.trxId;
+    const QVariant recipient = h.recipient > 0 ? QVariant(h.recipient) : QVariant(QMetaType(QMetaType::Int));
+    const int status = (h.processed || request.process) ? 1 : 0;
+
+    if (isNew) {
+        const QString counter = counterColumn(h.type);
+        if (!run(q, QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE ID = 1").arg(counter), {}))
+            return dbFail(QStringLiteral("The document number could not be read."), q);
+        if (!q.next())
+            return fail(QStringLiteral("The document could not be numbered: the company's details, which hold the "
+                                       "document counters, have not been stored yet. Enter them under Setup and "
+                                       "save again."));
+        number = std::max(1, intOf(q.value(0), 1));
+        q.finish();
+        if (!run(q, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TrxType = ? AND TrxNumber = ?"),
+                 {h.type, number}))
+            return dbFail(QStringLiteral("The document number could not be checked."), q);
+        if (q.next() && q.value(0).toInt() > 0)
+            return fail(QStringLiteral("There is already a stored %1 with the number %2, so this one was not stored. "
+                                       "The next number under Setup, Transactions, must be above the last one used.")
+                            .arg(trxCaption(h.type).toLower())
+                            .arg(number));
+        q.finish();
+        if (!run(q, QStringLiteral("UPDATE SYSTEMINFO SET %1 = ? WHERE ID = 1").arg(counter), {number + 1}))
+            return dbFail(QStringLiteral("The document counter could not be advanced."), q);
+        if (!run(q,
+                 QStringLiteral("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, "
+                                "TrxDiscount, TrxTotal, TrxVat, TRXSTATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {number, h.type, h.date, recipient, h.reference, h.remark, decimalValue(h.discount),
+                  moneyValue(h.total), decimalValue(h.taxRate), status}))
+            return dbFail(QStringLiteral("The document's header could not be stored."), q);
+        if (!run(q, QStringLiteral("SELECT TrxID FROM TRANSACTIONS WHERE TrxType = ? AND TrxNumber = ?"),
+                 {h.type, number})
+            || !q.next())
+            return dbFail(QStringLiteral("The stored header could not be read back."), q);
+        trxId = q.value(0).toLongLong();
+        q.finish();
+    } else {
+        if (!run(q, QStringLiteral("SELECT TRXSTATUS FROM TRANSACTIONS WHERE TrxID = ?"), {qlonglong(trxId)}))
+            return dbFail(QStringLiteral("The stored document could not be read."), q);
+        if (!q.next())
+            return fail(QStringLiteral("This document is no longer stored, so the changes were not saved."));
+        if (intOf(q.value(0)) != 0)
+            return fail(QStringLiteral("This document has been processed meanwhile, so the changes were not saved."));
+        q.finish();
+        if (!run(q,
+                 QStringLiteral("UPDATE TRANSACTIONS SET TrxDate = ?, TrxRecipient = ?, TrxRef = ?, TrxNote = ?, "
+                                "TrxDiscount = ?, TrxTotal = ?, TrxVat = ?, TRXSTATUS = ? WHERE TrxID = ?"),
+                 {h.date, recipient, h.reference, h.remark, decimalValue(h.discount), moneyValue(h.total),
+                  decimalValue(h.taxRate), status, qlonglong(trxId)}))
+            return dbFail(QStringLiteral("The document's header could not be stored."), q);
+    }
+
+    // What the stored lines hold now, so stock moves by the difference.
+    const bool reserves = reservesStock(h.type);
+    QHash<int, qint64> storedUnits;
+    QHash<int, int> caseLots;
+    if (!isNew) {
+        if (!run(q,
+                 QStringLiteral("SELECT TRXITEMS.Code, TRXITEMS.CaseQty, TRXITEMS.Quantity, PRODUCTS.CaseLot "
+                                "FROM TRXITEMS LEFT JOIN PRODUCTS ON PRODUCTS.Code = TRXITEMS.Code "
+                                "WHERE TRXITEMS.TrxID = ?"),
+                 {qlonglong(trxId)}))
+            return dbFail(QStringLiteral("The stored lines could not be read."), q);
+        while (q.next()) {
+            const int code = intOf(q.value(0));
+            int lot = intOf(q.value(3), 1);
+            if (lot < 1)
+                lot = 1;
+            caseLots.insert(code, lot);
+            const bool byCase = intOf(q.value(1)) != 0;
+            storedUnits[code] += byCase ? qint64(lot) * intOf(q.value(2)) : intOf(q.value(2));
+        }
+        q.finish();
+    }
+
+    for (std::int64_t id : request.removed) {
+        if (!run(q, QStringLiteral("DELETE FROM TRXITEMS WHERE ID = ? AND TrxID = ?"), {qlonglong(id), qlonglong(trxId)}))
+            return dbFail(QStringLiteral("A deleted line could not be removed."), q);
+    }
+
+    QSqlQuery update(db);
+    QSqlQuery insert(db);
+    const QString updateSql = QStringLiteral("UPDATE TRXITEMS SET Code = ?, CaseQty = ?, Quantity = ?, Discount = ?, "
+                                             "Price = ?, Points = ?, BusValue = ? WHERE ID = ? AND TrxID = ?");
+    const QString insertSql = QStringLiteral("INSERT INTO TRXITEMS (TrxID, Code, CaseQty, Quantity, Discount, Price, "
+                                             "Points, BusValue) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!update.prepare(updateSql) || !insert.prepare(insertSql))
+        return dbFail(QStringLiteral("The lines could not be stored."), update);
+    QHash<int, qint64> newUnits;
+    QList<int> codesInOrder;
+    QHash<int, int> firstLineOfCode;
+    QSqlQuery lot(db);
+    lot.setForwardOnly(true);
+    for (int i = 0; i < request.lines.size(); ++i) {
+        const TrxLine &l = request.lines.at(i);
+        const int code = l.product.code;
+        if (!caseLots.contains(code)) {
+            if (!run(lot, QStringLiteral("SELECT CaseLot FROM PRODUCTS WHERE Code = ?"), {code}))
+                return dbFail(lineName(i, code) + QStringLiteral(": its product could not be read."), lot);
+            if (!lot.next())
+                return fail(lineName(i, code)
+                            + QStringLiteral(": the product is no longer in the catalogue. Choose another product or "
+                                             "delete the line, then save again."));
+            const int n = intOf(lot.value(0), 1);
+            caseLots.insert(code, n < 1 ? 1 : n);
+            lot.finish();
+        }
+        const int caseLot = caseLots.value(code);
+        const auto units = lineUnits(l.caseQty, caseLot, l.quantity);
+        if (!units && (reserves || request.process))
+            return fail(lineName(i, code)
+                        + QStringLiteral(": %1 %2 make more than 32,767 single items, more than a stock figure can "
+                                         "hold. Split it into several lines.")
+                              .arg(l.quantity)
+                              .arg(l.caseQty ? QStringLiteral("cases of %1").arg(caseLot) : QStringLiteral("items")));
+        if (!firstLineOfCode.contains(code)) {
+            firstLineOfCode.insert(code, i);
+            codesInOrder.append(code);
+        }
+        newUnits[code] += units.value_or(0);
+
+        const QVariantList values = {code,
+                                     l.caseQty ? 1 : 0,
+                                     l.quantity,
+                                     decimalValue(l.discount),
+                                     moneyValue(l.price),
+                                     decimalValue(l.points),
+                                     moneyValue(l.busValue)};
+        if (l.id == 0) {
+            insert.addBindValue(qlonglong(trxId));
+            for (const QVariant &v : values)
+                insert.addBindValue(v);
+            if (!insert.exec())
+                return dbFail(lineName(i, code) + QStringLiteral(" could not be stored."), insert);
+        } else if (l.dirty) {
+            for (const QVariant &v : values)
+                update.addBindValue(v);
+            update.addBindValue(qlonglong(l.id));
+            update.addBindValue(qlonglong(trxId));
+            if (!update.exec())
+                return dbFail(lineName(i, code) + QStringLiteral(" could not be stored."), update);
+            if (update.numRowsAffected() != 1)
+                return fail(lineName(i, code) + QStringLiteral(" is no longer stored, so the changes were not saved."));
+        }
+    }
+    for (auto it = storedUnits.cbegin(); it != storedUnits.cend(); ++it) {
+        if (!firstLineOfCode.contains(it.key())) {
+            firstLineOfCode.insert(it.key(), -1);
+            codesInOrder.append(it.key());
+        }
+    }
+
+    // One change per product: the reservation follows the lines, the
+    // postings follow the processing.
+    QSqlQuery stock(db);
+    if (!stock.prepare(QStringLiteral(
+            "UPDATE PRODUCTS SET OnHand = COALESCE(OnHand, 0) + ?, Reserved = COALESCE(Reserved, 0) + ?, "
+            "OnOrder = COALESCE(OnOrder, 0) + ?, HTD = COALESCE(HTD, 0) + ?, YTD = COALESCE(YTD, 0) + ?, "
+            "MTD = COALESCE(MTD, 0) + ? WHERE Code = ?")))
+        return dbFail(QStringLiteral("The stock figures could not be changed."), stock);
+    for (int code : codesInOrder) {
+        const qint64 now = newUnits.value(code);
+        qint64 onHand = 0, reserved = 0, onOrder = 0, sold = 0;
+        const qint64 held = (reserves ? (request.process ? 0 : now) : 0) - (reserves ? storedUnits.value(code) : 0);
+        if (h.type == TrxType::Invoice)
+            reserved = held;
+        else if (h.type == TrxType::PurchaseOrder)
+            onOrder = held;
+        if (request.process) {
+            if (h.type == TrxType::Invoice) {
+                onHand = -now;
+                sold = now;
+            } else if (h.type == TrxType::CreditNote) {
+                onHand = now;
+                sold = -now;
+            } else {
+                onHand = now;
+            }
+        }
+        if (onHand == 0 && reserved == 0 && onOrder == 0 && sold == 0)
+            continue;
+        for (const QVariant &v : QVariantList{onHand, reserved, onOrder, sold, sold, sold, code})
+            stock.addBindValue(v);
+        const int line = firstLineOfCode.value(code);
+        const QString who = line >= 0 ? lineName(line, code) : QStringLiteral("Product %1").arg(code);
+        if (!stock.exec())
+            return dbFail(who + QStringLiteral(": the product's stock figures could not be changed."), stock);
+        if (stock.numRowsAffected() != 1)
+            return fail(who + QStringLiteral(": the product is no longer in the catalogue, so nothing was posted."));
+    }
+
+    if (!scope.commit())
+        return fail(QStringLiteral("The document could not be saved: the database did not complete the save.\n\n")
+                    + scope.lastError().text());
+    out.saved = true;
+    out.number = number;
+    out.trxId = trxId;
+    return out;
+}
+
+} // namespace mercanta::trxsql

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "transactions/trxheader.h"
+#include "transactions/trxline.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace mercanta::trxsql {
+
+// Every statement of the transaction documents. Values are always bound.
+
+// The type's counter in the SYSTEMINFO row with ID 1; nullopt without that row.
+std::optional<int> readNextNumber(const QSqlDatabase &db, int type);
+std::optional<TaxSettings> readTaxSettings(const QSqlDatabase &db, const QString &companyName);
+
+enum class ReadStatus { Found, Missing, Failed };
+ReadStatus readHeader(const QSqlDatabase &db, int type, int number, TrxHeader *header, QString *error);
+bool readLines(const QSqlDatabase &db, std::int64_t trxId, QList<TrxLine> *lines, QString *error);
+ReadStatus readProduct(const QSqlDatabase &db, int code, ProductFacts *product, QString *error);
+
+// Companies for the recipient box, sorted by name.
+QList<RecipientEntry> listRecipients(const QSqlDatabase &db, int type);
+
+// Products whose code begins with the digits typed, in code order, or, for
+// other text, whose description begins with it; at most limit rows. Each
+// code range is read through the key, so this stays quick on any catalogue.
+QList<ProductFacts> searchProducts(const QSqlDatabase &db, const QString &typed, int limit);
+
+// Everything a save writes, in one database transaction.
+struct SaveRequest {
+    TrxHeader header;            // with the total to store
+    QList<TrxLine> lines;        // in document order
+    QList<std::int64_t> removed; // stored lines deleted from the document
+    bool process = false;        // post the stock and statistics
+};
+
+struct SaveOutcome {
+    bool saved = false;
+    QString message; // why not, for the user
+    int number = 0;
+    std::int64_t trxId = 0;
+};
+
+SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request);
+
+} // namespace mercanta::trxsql

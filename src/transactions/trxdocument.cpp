@@ -1,0 +1,160 @@
+#include "transactions/trxdocument.h"
+
+#include "transactions/lineediting.h"
+#include "transactions/trxtypes.h"
+
+namespace mercanta {
+
+void TrxDocument::startNew(int type)
+{
+    m_header = TrxHeader{};
+    m_header.type = type;
+    m_header.number = m_nextNumber;
+    m_header.date = QDate::currentDate();
+    m_header.taxRate = m_tax.rate;
+    m_stored = m_header;
+}
+
+TrxDocument::OpenResult TrxDocument::open(const QSqlDatabase &db, int type, int number, const QString &companyName)
+{
+    m_error.clear();
+    m_lines.clear();
+    m_removed.clear();
+    m_linesChanged = false;
+    m_processTicked = false;
+    if (const auto next = trxsql::readNextNumber(db, type))
+        m_nextNumber = *next;
+    if (const auto tax = trxsql::readTaxSettings(db, companyName))
+        m_tax = *tax;
+    startNew(type);
+    if (number == 0)
+        return OpenResult::Opened;
+    TrxHeader h;
+    switch (trxsql::readHeader(db, type, number, &h, &m_error)) {
+    case trxsql::ReadStatus::Missing: return OpenResult::NotFound;
+    case trxsql::ReadStatus::Failed: return OpenResult::Failed;
+    case trxsql::ReadStatus::Found: break;
+    }
+    QList<TrxLine> lines;
+    if (!trxsql::readLines(db, h.trxId, &lines, &m_error))
+        return OpenResult::Failed;
+    m_header = h;
+    // An unprocessed document is stored with the rate in force now.
+    if (!h.processed)
+        m_header.taxRate = m_tax.rate;
+    m_stored = m_header;
+    m_lines = lines;
+    return OpenResult::Opened;
+}
+
+void TrxDocument::setDate(const QDate &date) { m_header.date = date; }
+void TrxDocument::setRecipient(int code) { m_header.recipient = code; }
+void TrxDocument::setReference(const QString &text) { m_header.reference = text; }
+void TrxDocument::setRemark(const QString &text) { m_header.remark = text; }
+
+void TrxDocument::setDiscount(Decimal4 percent)
+{
+    if (percent > Decimal4::whole(100))
+        percent = Decimal4::whole(100);
+    if (percent < Decimal4())
+        percent = Decimal4();
+    m_header.discount = percent;
+}
+
+void TrxDocument::setProcessTicked(bool ticked)
+{
+    m_processTicked = ticked && !m_stored.processed;
+}
+
+void TrxDocument::appendLine(const ProductFacts &product)
+{
+    TrxLine l;
+    l.caseQty = true; // a new line starts by the case
+    mercanta::setLineProduct(l, product);
+    m_lines.append(l);
+    m_linesChanged = true;
+}
+
+void TrxDocument::insertLine(int row, const TrxLine &line)
+{
+    m_lines.insert(row, line);
+    m_linesChanged = true;
+}
+
+void TrxDocument::removeLine(int row)
+{
+    const TrxLine &l = m_lines.at(row);
+    if (l.id != 0)
+        m_removed.append(l.id);
+    m_lines.removeAt(row);
+    m_linesChanged = true;
+}
+
+void TrxDocument::setLineProduct(int row, const ProductFacts &product)
+{
+    mercanta::setLineProduct(m_lines[row], product);
+    m_linesChanged = true;
+}
+
+void TrxDocument::setLineQuantity(int row, int quantity)
+{
+    m_lines[row].quantity = quantity;
+    recalculateLine(m_lines[row], LineField::Quantity);
+    m_linesChanged = true;
+}
+
+void TrxDocument::setLineDiscount(int row, Decimal4 percent)
+{
+    m_lines[row].discount = percent;
+    recalculateLine(m_lines[row], LineField::Discount);
+    m_linesChanged = true;
+}
+
+void TrxDocument::setLinePrice(int row, Money price)
+{
+    m_lines[row].price = price;
+    recalculateLine(m_lines[row], LineField::Price);
+    m_linesChanged = true;
+}
+
+bool TrxDocument::toggleLineCase(int row)
+{
+    const bool changed = mercanta::toggleLineCase(m_lines[row]);
+    m_linesChanged = m_linesChanged || changed;
+    return changed;
+}
+
+DocumentTotals TrxDocument::totals() const
+{
+    QList<TotalsLine> t;
+    t.reserve(m_lines.size());
+    for (const TrxLine &l : m_lines)
+        t.append({l.quantity, l.price, l.discount});
+    return computeTotals(t, m_header.discount, m_header.taxRate);
+}
+
+bool TrxDocument::headerChanged() const
+{
+    const TrxHeader &a = m_header;
+    const TrxHeader &b = m_stored;
+    return a.date != b.date || a.recipient != b.recipient || a.reference != b.reference || a.remark != b.remark
+           || a.discount != b.discount || m_processTicked || totals().total != b.total;
+}
+
+trxsql::SaveOutcome TrxDocument::save(const QSqlDatabase &db)
+{
+    trxsql::SaveRequest request;
+    request.header = m_header;
+    request.header.total = totals().total;
+    request.lines = m_lines;
+    request.removed = m_removed;
+    request.process = m_processTicked;
+    const trxsql::SaveOutcome out = trxsql::storeDocument(db, request);
+    if (out.saved) {
+        m_header.number = out.number;
+        m_header.trxId = out.trxId;
+    }
+    return out;
+}
+
+} // namespace mercanta

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "transactions/linemath.h"
+#include "transactions/transactionsql.h"
+#include "transactions/trxheader.h"
+#include "transactions/trxline.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace mercanta {
+
+// One invoice, credit note or purchase order while the window shows it. All
+// changes stay here until save(), which writes them in one short database
+// transaction; dropping the object leaves the database as it was.
+class TrxDocument
+{
+public:
+    enum class OpenResult { Opened, NotFound, Failed };
+
+    // Opens the stored document of that type and number; number 0, or one
+    // that is not stored (NotFound), gives a new document instead.
+    OpenResult open(const QSqlDatabase &db, int type, int number, const QString &companyName);
+    QString lastError() const { return m_error; }
+
+    const TrxHeader &header() const { return m_header; }
+    const TaxSettings &tax() const { return m_tax; }
+    int type() const { return m_header.type; }
+    bool isNew() const { return m_header.trxId == 0; }
+    bool isProcessed() const { return m_stored.processed; }
+    bool isEditable() const { return !m_stored.processed; }
+    // The number the next new document of this type receives.
+    int nextNumber() const { return m_nextNumber; }
+
+    void setDate(const QDate &date);
+    void setRecipient(int code);
+    void setReference(const QString &text);
+    void setRemark(const QString &text);
+    void setDiscount(Decimal4 percent);
+    // The Processed box: posting happens with the next save.
+    void setProcessTicked(bool ticked);
+    bool processTicked() const { return m_processTicked; }
+
+    int lineCount() const { return int(m_lines.size()); }
+    const TrxLine &line(int row) const { return m_lines.at(row); }
+    const QList<TrxLine> &lines() const { return m_lines; }
+    void appendLine(const ProductFacts &product);
+    void insertLine(int row, const TrxLine &line);
+    void removeLine(int row);
+    void setLineProduct(int row, const ProductFacts &product);
+    void setLineQuantity(int row, int quantity);
+    void setLineDiscount(int row, Decimal4 percent);
+    void setLinePrice(int row, Money price);
+    bool toggleLineCase(int row);
+
+    DocumentTotals totals() const;
+    bool headerChanged() const;
+    bool linesChanged() const { return m_linesChanged; }
+    bool isChanged() const { return headerChanged() || m_linesChanged; }
+
+    // Stores the document (and posts it when the box is ticked). On success
+    // the document holds its number and key; call open() again to reload.
+    trxsql::SaveOutcome save(const QSqlDatabase &db);
+
+private:
+    void startNew(int type);
+
+    TrxHeader m_header;
+    TrxHeader m_stored; // as read, for the change check
+    TaxSettings m_tax;
+    int m_nextNumber = 1;
+    QList<TrxLine> m_lines;
+    QList<std::int64_t> m_removed;
+    bool m_linesChanged = false;
+    bool m_processTicked = false;
+    QString m_error;
+};
+
+} // namespace mercanta

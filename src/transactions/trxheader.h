@@ -1,0 +1,38 @@
+#pragma once
+
+#include "data/money.h"
+#include "transactions/decimal4.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+
+namespace mercanta {
+
+// The header of a document as the window holds it.
+struct TrxHeader {
+    int type = 1;
+    int number = 0;          // the stored number; for a new document the one it expects
+    std::int64_t trxId = 0;  // TRANSACTIONS.TrxID; 0 until stored
+    QDate date;
+    int recipient = 0;       // RECIPIENTS.Code; 0 while none is chosen
+    QString reference;
+    QString remark;
+    Decimal4 discount;       // document discount in percent
+    Money total;
+    Decimal4 taxRate;        // the rate in force when stored
+    bool processed = false;  // TRXSTATUS
+};
+
+struct TaxSettings {
+    QString registration;
+    Decimal4 rate;
+    QString name;
+};
+
+struct RecipientEntry {
+    QString company;
+    int code = 0;
+};
+
+} // namespace mercanta

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace mercanta {
+
+// The three kinds of document; the codes double as the sign of the goods'
+// movement and are what TrxType stores.
+namespace TrxType {
+inline constexpr int Invoice = 1;
+inline constexpr int CreditNote = -1;
+inline constexpr int PurchaseOrder = 0;
+} // namespace TrxType
+
+bool isTrxType(int code);
+// "Invoice", "Credit Note", "Purchase Order".
+QString trxCaption(int code);
+// "Customer:" or "Supplier:".
+QString recipientLabel(int code);
+// SYSTEMINFO's counter column of the type.
+QString counterColumn(int code);
+// Whether the type's documents go to suppliers (category 'SA').
+bool addressesSuppliers(int code);
+// Invoices reserve stock, orders put it on order, credit notes move
+// nothing until they are processed.
+bool reservesStock(int code);
+// "You need to enter a Customer."
+QString recipientMissingMessage(int code);
+// "This Customer does not exist. Would you like to add details now?"
+QString recipientUnknownQuestion(int code);
+
+} // namespace mercanta

@@ -1,0 +1,292 @@
+#include "data/datasource.h"
+#include "data/datasql.h"
+#include "data/schemaupgrade.h"
+#include "support/sqlhelpers.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace mercanta;
+using mercanta::test::TestEnv;
+using mercanta::test::exec;
+using mercanta::test::scalar;
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A program directory holding a copy of the given database file.
+QString programDirWith(const QString &database)
+{
+    const QString dir = TestEnv::newProgramDir(false);
+    QFile::copy(database, dir + "/Mercanta.mdb");
+    QFile::setPermissions(dir + "/Mercanta.mdb", QFile::ReadOwner | QFile::WriteOwner);
+    return dir;
+}
+
+QSqlDatabase openDirect(const QString &dir, const QString &name)
+{
+    if (!DataSource::isRegistered())
+        DataSource::registerDataSource(dir);
+    QSqlError err;
+    QSqlDatabase db = DataSource::openConnection(DataSource::connectText(dir), name, &err);
+    if (!db.isOpen())
+        qWarning() << err.text();
+    return db;
+}
+
+void closeDirect(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QStringList rows(QSqlDatabase db, const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return {QStringLiteral("failed: ") + sql};
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.value(i).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// What the program relies on in a schema: tables, their columns in order
+// with types, defaults and keys, foreign keys and indexes.
+QStringList schemaOf(QSqlDatabase db)
+{
+    QStringList out;
+    const QStringList tables = rows(db, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                        "AND name NOT LIKE 'sqlite%' ORDER BY name");
+    for (const QString &t : tables) {
+        out << "table " + t;
+        for (const QString &c : rows(db, "PRAGMA table_info(" + t + ")"))
+            out << "  column " + c;
+        for (const QString &f : rows(db, "PRAGMA foreign_key_list(" + t + ")"))
+            out << "  foreign " + f;
+    }
+    for (const QString &i : rows(db, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' "
+                                     "AND name NOT LIKE 'sqlite%' ORDER BY name")) {
+        out << "index " + i;
+        for (const QString &c : rows(db, "PRAGMA index_info(" + i.section('|', 0, 0) + ")"))
+            out << "  " + c;
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_SchemaUpgrade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { DataSource::closeAll(); }
+
+    void programStepsAreNumberedInOrder()
+    {
+        const QList<Migration> &steps = datasql::migrations();
+        QVERIFY(!steps.isEmpty());
+        for (int i = 0; i < steps.size(); ++i)
+            QCOMPARE(steps[i].version, i + 1);
+        QCOMPARE(datasql::schemaVersion(), steps.constLast().version);
+    }
+
+    void deliveredDatabaseIsCurrentAndOpensUntouched()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        const auto out = DataSource::openMain(dir);
+        QCOMPARE(out.status, DataSource::Status::Ok);
+        QCOMPARE(SchemaUpgrade::version(out.connection), datasql::schemaVersion());
+        QVERIFY(QDir(dir).entryList({"*.bak-*"}).isEmpty());
+    }
+
+    // A user's database of the first release, with work in it, comes up to
+    // the current schema, keeps every row and leaves a copy of itself.
+    void firstReleaseDatabaseIsBroughtUpToDate()
+    {
+        const QString dir = programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB));
+        const QString path = dir + "/Mercanta.mdb";
+        {
+            QSqlDatabase db = openDirect(dir, "seed");
+            QCOMPARE(SchemaUpgrade::version(db), 0);
+            QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (12, 'AA', 'Soap', 4.25)"));
+            QVERIFY(exec(db, "INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'O''Brien')"));
+            QVERIFY(exec(db, "INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient, TrxTotal) VALUES (1, 1, 1, 8.5)"));
+            QVERIFY(exec(db, "INSERT INTO TRXITEMS (TrxID, Code, Quantity) VALUES (1, 12, 2)"));
+            QVERIFY(exec(db, "INSERT INTO SYSTEMINFO (CompanyName, NEXTINVOICE) VALUES ('Acme', 2)"));
+        }
+        closeDirect("seed");
+        QVERIFY(!QFile::exists(path + "-wal"));
+        const QByteArray before = fileHash(path);
+
+        QSqlDatabase db = DataSource::openMain(dir).connection;
+        QVERIFY(db.isOpen());
+        QCOMPARE(SchemaUpgrade::version(db), datasql::schemaVersion());
+        const QString backup = SchemaUpgrade::backupPath(path, 0);
+        QCOMPARE(backup, dir + "/Mercanta.mdb.bak-0");
+        QCOMPARE(fileHash(backup), before);
+        QCOMPARE(scalar(db, "SELECT Description FROM PRODUCTS WHERE Code = 12").toString(), QStringLiteral("Soap"));
+        QCOMPARE(scalar(db, "SELECT Company FROM RECIPIENTS WHERE Code = 1").toString(), QStringLiteral("O'Brien"));
+        QCOMPARE(scalar(db, "SELECT Quantity FROM TRXITEMS WHERE TrxID = 1").toInt(), 2);
+        QCOMPARE(scalar(db, "SELECT NEXTINVOICE FROM SYSTEMINFO WHERE CompanyName = 'Acme'").toInt(), 2);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+
+        // Its tables are now those of a newly delivered database.
+        const QString fresh = TestEnv::newProgramDir();
+        QCOMPARE(schemaOf(db), schemaOf(openDirect(fresh, "delivered")));
+        closeDirect("delivered");
+
+        // The next start has nothing to do and keeps the copy as it was.
+        db = QSqlDatabase();
+        DataSource::closeAll();
+        QFile::remove(backup);
+        QCOMPARE(DataSource::openMain(dir).status, DataSource::Status::Ok);
+        QVERIFY(!QFile::exists(backup));
+    }
+
+    void newerDatabaseIsRefusedUntouched()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        {
+            QSqlDatabase db = openDirect(dir, "seed");
+            QVERIFY(exec(db, datasql::writeVersion(datasql::schemaVersion() + 1)));
+        }
+        closeDirect("seed");
+        const QByteArray before = fileHash(path);
+        const auto out = DataSource::openMain(dir);
+        QCOMPARE(out.status, DataSource::Status::TooNew);
+        QVERIFY2(out.message.contains("newer version of Mercanta"), qPrintable(out.message));
+        QVERIFY2(out.message.contains(path), qPrintable(out.message));
+        QVERIFY(!out.connection.isOpen());
+        DataSource::closeAll();
+        QCOMPARE(fileHash(path), before);
+        QVERIFY(QDir(dir).entryList({"*.bak-*"}).isEmpty());
+    }
+
+    void stepsRunInOrderFromTheFilesVersion_data()
+    {
+        QTest::addColumn<int>("startVersion");
+        QTest::newRow("from 0: every step") << 0;
+        QTest::newRow("from 1: only the steps above") << 1;
+        QTest::newRow("from 2: the last step") << 2;
+    }
+    void stepsRunInOrderFromTheFilesVersion()
+    {
+        QFETCH(int, startVersion);
+        // Each step fails when it runs twice or out of order.
+        const QList<Migration> steps = {
+            {1, "one", {"CREATE TABLE ONE (a INTEGER)"}},
+            {2, "two", {"ALTER TABLE PRODUCTS ADD COLUMN Extra INTEGER DEFAULT 7", "INSERT INTO ONE (a) VALUES (2)"}},
+            {3, "three", {"UPDATE PRODUCTS SET Extra = 9"}},
+        };
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        QSqlDatabase db = openDirect(dir, "upgrade");
+        QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category) VALUES (1, 'AA')"));
+        for (const Migration &m : steps) {
+            if (m.version > startVersion)
+                break;
+            for (const QString &s : m.statements)
+                QVERIFY(exec(db, s));
+        }
+        QVERIFY(exec(db, datasql::writeVersion(startVersion)));
+
+        const auto out = SchemaUpgrade::bringUpToDate(db, path, steps);
+        QCOMPARE(out.result, SchemaUpgrade::Result::Upgraded);
+        QCOMPARE(out.from, startVersion);
+        QCOMPARE(out.to, 3);
+        QCOMPARE(out.backupPath, SchemaUpgrade::backupPath(path, startVersion));
+        QVERIFY(QFile::exists(out.backupPath));
+        QCOMPARE(SchemaUpgrade::version(db), 3);
+        QCOMPARE(scalar(db, "SELECT Extra FROM PRODUCTS WHERE Code = 1").toInt(), 9);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM ONE").toInt(), 1);
+        // The copy is the file as it was before.
+        {
+            QSqlDatabase copy = QSqlDatabase::addDatabase("QODBC", "copy");
+            copy.setDatabaseName("DRIVER=SQLite3;Database=" + out.backupPath + ";NoCreat=1");
+            QVERIFY(copy.open());
+            QCOMPARE(SchemaUpgrade::version(copy), startVersion);
+        }
+        closeDirect("copy");
+        db = QSqlDatabase();
+        closeDirect("upgrade");
+    }
+
+    void failedStepLeavesTheDatabaseAsItWas_data()
+    {
+        QTest::addColumn<QString>("badStep");
+        QTest::addColumn<int>("badVersion");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("statement refused") << "ALTER TABLE NOSUCHTABLE ADD COLUMN x INTEGER" << 3 << "Step 3";
+        QTest::newRow("foreign key broken") << "INSERT INTO PRODUCTS (Code, Category) VALUES (99, 'ZZ')" << 3
+                                            << "Step 3";
+        QTest::newRow("gap in the numbers") << "SELECT 1" << 4 << "Step 4 follows step 2";
+    }
+    void failedStepLeavesTheDatabaseAsItWas()
+    {
+        QFETCH(QString, badStep);
+        QFETCH(int, badVersion);
+        QFETCH(QString, reason);
+        const QList<Migration> steps = {
+            {1, "one", {}},
+            {2, "two", {"CREATE TABLE TWO (a INTEGER)", "UPDATE CATEGORIES SET LISTVIEW = 'CA'"}},
+            {badVersion, "bad", {badStep}},
+        };
+        const QString dir = programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB));
+        const QString path = dir + "/Mercanta.mdb";
+        QSqlDatabase db = openDirect(dir, "upgrade");
+        const auto out = SchemaUpgrade::bringUpToDate(db, path, steps);
+        QCOMPARE(out.result, SchemaUpgrade::Result::Failed);
+        QVERIFY2(out.message.contains(reason), qPrintable(out.message));
+        QVERIFY2(out.message.contains("Nothing in it was changed"), qPrintable(out.message));
+        QCOMPARE(SchemaUpgrade::version(db), 0);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'TWO'").toInt(), 0);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM CATEGORIES WHERE LISTVIEW = 'CA'").toInt(), 0);
+        // The connection is left usable, outside any transaction.
+        QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category) VALUES (5, 'AA')"));
+        db = QSqlDatabase();
+        closeDirect("upgrade");
+        QCOMPARE(scalar(openDirect(dir, "again"), "SELECT COUNT(*) FROM PRODUCTS WHERE Code = 5").toInt(), 1);
+        closeDirect("again");
+    }
+
+    void startUpReportsAFailedUpgrade()
+    {
+        // A first-release file whose copy cannot be written beside it.
+        const QString dir = programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB));
+        const QString path = dir + "/Mercanta.mdb";
+        QDir().mkdir(SchemaUpgrade::backupPath(path, 0)); // a folder in the copy's place
+        const QByteArray before = fileHash(path);
+        const auto out = DataSource::openMain(dir);
+        QCOMPARE(out.status, DataSource::Status::UpgradeFailed);
+        QVERIFY2(out.message.contains(SchemaUpgrade::backupPath(path, 0)), qPrintable(out.message));
+        DataSource::closeAll();
+        QCOMPARE(fileHash(path), before);
+    }
+};
+
+MERCANTA_TEST_MAIN(tst_SchemaUpgrade)
+#include "tst_schemaupgrade.moc"

@@ -1,0 +1,680 @@
+// Documents without a window: line arithmetic, numbering, saving, the stock
+// reservations and postings, all against the real driver.
+#include "data/datasource.h"
+#include "support/sqlhelpers.h"
+#include "support/testenv.h"
+#include "transactions/lineediting.h"
+#include "transactions/linemath.h"
+#include "transactions/trxdocument.h"
+#include "transactions/trxtypes.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QApplication>
+#include <QTest>
+
+using namespace mercanta;
+using mercanta::test::TestEnv;
+using mercanta::test::exec;
+using mercanta::test::scalar;
+
+Q_DECLARE_METATYPE(mercanta::Money)
+
+namespace {
+
+const QString Company = QStringLiteral("Test Trading");
+
+Money money(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+Decimal4 dec(const char *text)
+{
+    return *Decimal4::parse(QString::fromLatin1(text));
+}
+
+QString cents(Money m)
+{
+    return m.format(QLocale::c());
+}
+
+int productInt(const char *column, int code)
+{
+    return scalar(QStringLiteral("SELECT %1 FROM PRODUCTS WHERE Code = ?").arg(QLatin1String(column)), {code}).toInt();
+}
+
+int count(const QString &sql, const QVariantList &values = {})
+{
+    return scalar(sql, values).toInt();
+}
+
+// Reserved and OnOrder as the stored unprocessed lines say they should be.
+QString invariantBreach()
+{
+    QSqlQuery q(DataSource::main());
+    q.exec(QStringLiteral(
+        "SELECT p.Code, p.Reserved, p.OnOrder, "
+        " (SELECT COALESCE(SUM(CASE WHEN i.CaseQty <> 0 THEN i.Quantity * p.CaseLot ELSE i.Quantity END), 0) "
+        "    FROM TRXITEMS i INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID "
+        "   WHERE i.Code = p.Code AND t.TrxType = 1 AND t.TRXSTATUS = 0), "
+        " (SELECT COALESCE(SUM(CASE WHEN i.CaseQty <> 0 THEN i.Quantity * p.CaseLot ELSE i.Quantity END), 0) "
+        "    FROM TRXITEMS i INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID "
+        "   WHERE i.Code = p.Code AND t.TrxType = 0 AND t.TRXSTATUS = 0) "
+        "FROM PRODUCTS p"));
+    while (q.next()) {
+        if (q.value(1).toInt() != q.value(3).toInt() || q.value(2).toInt() != q.value(4).toInt())
+            return QStringLiteral("product %1: Reserved %2 (lines %3), OnOrder %4 (lines %5)")
+                .arg(q.value(0).toInt())
+                .arg(q.value(1).toInt())
+                .arg(q.value(3).toInt())
+                .arg(q.value(2).toInt())
+                .arg(q.value(4).toInt());
+    }
+    return QString();
+}
+
+} // namespace
+
+class tst_TrxDocument : public QObject
+{
+    Q_OBJECT
+
+    QString m_dir;
+
+    QSqlDatabase db() const { return DataSource::main(); }
+
+    ProductFacts product(int code)
+    {
+        ProductFacts p;
+        QString error;
+        const auto status = trxsql::readProduct(db(), code, &p, &error);
+        if (status != trxsql::ReadStatus::Found)
+            qWarning() << "no product" << code << error;
+        return p;
+    }
+
+    TrxDocument opened(int type, int number)
+    {
+        TrxDocument d;
+        const auto r = d.open(db(), type, number, Company);
+        if (r != TrxDocument::OpenResult::Opened)
+            qWarning() << "open" << type << number << int(r) << d.lastError();
+        return d;
+    }
+
+    int customer() const { return scalar("SELECT Code FROM RECIPIENTS WHERE Company = 'Abbot Stores'").toInt(); }
+    int supplier() const { return scalar("SELECT Code FROM RECIPIENTS WHERE Company = 'Supply Centre'").toInt(); }
+
+    // A saved document of that type with lines (code, cases?, quantity).
+    int saveNew(int type, const QList<std::tuple<int, bool, int>> &lines, bool process = false)
+    {
+        TrxDocument d = opened(type, 0);
+        d.setRecipient(type == TrxType::PurchaseOrder ? supplier() : customer());
+        for (const auto &[code, byCase, qty] : lines) {
+            d.appendLine(product(code));
+            const int row = d.lineCount() - 1;
+            if (d.line(row).caseQty != byCase)
+                d.toggleLineCase(row);
+            d.setLineQuantity(row, qty);
+        }
+        d.setProcessTicked(process);
+        const auto out = d.save(db());
+        if (!out.saved)
+            qWarning() << out.message;
+        return out.saved ? out.number : 0;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = TestEnv::newProgramDir();
+        QCOMPARE(DataSource::openMain(m_dir).status, DataSource::Status::Ok);
+        QVERIFY(exec("INSERT INTO SYSTEMINFO (ID, CompanyName, TaxReg, TaxRate, TaxName, NEXTINVOICE, NEXTCREDIT, "
+                     "NEXTORDER) VALUES (1, ?, 'VAT 123', 14, 'VAT', 1, 1, 1)",
+                     {Company}));
+        // Code, Description, CaseLot, CSRP, CBV, CPV, SRP, BV, PV, OnHand
+        const QString insert = QStringLiteral(
+            "INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, CBV, CPV, SRP, BV, PV, OnHand) "
+            "VALUES (?, 'AA', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        QVERIFY(exec(insert, {100, "Lotion", 6, "120", "60", "30", "20", "10", "5", 100}));
+        QVERIFY(exec(insert, {200, "Polish", 12, "96", "48", "24", "8.5", "4", "2", 50}));
+        QVERIFY(exec(insert, {300, "Sponge", 1, "5", "1", "0.5", "5", "1", "0.5", 10}));
+        QVERIFY(exec(insert, {400, "Brush", 10, "100", "20", "10", "12", "2", "1", 0}));
+        QVERIFY(exec(insert, {500, "Pallet", 1000, "1000", "0", "0", "1", "0", "0", 0}));
+        QVERIFY(exec("INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Abbot Stores')"));
+        QVERIFY(exec("INSERT INTO RECIPIENTS (Category, Company) VALUES ('SA', 'Supply Centre')"));
+    }
+
+    void cleanup() { DataSource::closeAll(); }
+
+    // --- Arithmetic --------------------------------------------------------------
+
+    void lineAndDocumentTotals_data()
+    {
+        QTest::addColumn<int>("qty");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("lineDisc");
+        QTest::addColumn<QString>("docDisc");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("tax");
+        QTest::newRow("three cases, both discounts") << 3 << "120" << "10" << "5" << "14" << "324.0000" << "307.8000" << "37.8000";
+        QTest::newRow("no discounts") << 2 << "57" << "0" << "0" << "14" << "114.0000" << "114.0000" << "14.0000";
+        QTest::newRow("no tax") << 1 << "99.99" << "0" << "0" << "0" << "99.9900" << "99.9900" << "0.0000";
+        QTest::newRow("full discount") << 5 << "10" << "100" << "0" << "14" << "0.0000" << "0.0000" << "0.0000";
+        // 0.0001 × 50 % = 0.00005: halves go to the even ten-thousandth.
+        QTest::newRow("half to even, down") << 1 << "0.0001" << "50" << "0" << "0" << "0.0001" << "0.0001" << "0.0000";
+        QTest::newRow("half to even, up") << 1 << "0.0003" << "50" << "0" << "0" << "0.0001" << "0.0001" << "0.0000";
+        QTest::newRow("fractional percent") << 7 << "13.33" << "12.5" << "2.5" << "15" << "81.6462" << "79.6050" << "10.3833";
+    }
+
+    void lineAndDocumentTotals()
+    {
+        QFETCH(int, qty);
+        QFETCH(QString, price);
+        QFETCH(QString, lineDisc);
+        QFETCH(QString, docDisc);
+        QFETCH(QString, rate);
+        QFETCH(QString, line);
+        QFETCH(QString, total);
+        QFETCH(QString, tax);
+        const Money p = *Money::parse(price);
+        const Decimal4 d = *Decimal4::parse(lineDisc);
+        QCOMPARE(lineTotal(qty, p, d).toSqlText(), line);
+        const auto t = computeTotals({{qty, p, d}}, *Decimal4::parse(docDisc), *Decimal4::parse(rate));
+        QCOMPARE(t.total.toSqlText(), total);
+        QCOMPARE(t.tax.toSqlText(), tax);
+    }
+
+    void documentTotalIsTheSumOfItsLines()
+    {
+        // Each line is rounded on its own, the total is their sum.
+        const QList<TotalsLine> lines = {{3, money("0.3333"), dec("10")}, {1, money("0.0005"), dec("0")},
+                                         {2, money("19.99"), dec("33.3333")}};
+        const auto t = computeTotals(lines, dec("7"), dec("14"));
+        Money sum;
+        for (const auto &l : lines)
+            sum += afterDocumentDiscount(lineTotal(l.quantity, l.price, l.discount), dec("7"));
+        QCOMPARE(t.total, sum);
+        QCOMPARE(cents(t.total), QStringLiteral("25.62"));
+    }
+
+    void unitsFitSixteenBits_data()
+    {
+        QTest::addColumn<bool>("byCase");
+        QTest::addColumn<int>("lot");
+        QTest::addColumn<int>("qty");
+        QTest::addColumn<int>("units"); // -1: does not fit
+        QTest::newRow("single") << false << 6 << 7 << 7;
+        QTest::newRow("cases") << true << 6 << 3 << 18;
+        QTest::newRow("largest") << true << 32767 << 1 << 32767;
+        QTest::newRow("one beyond") << true << 16384 << 2 << -1;
+        QTest::newRow("999 cases of 1000") << true << 1000 << 999 << -1;
+    }
+
+    void unitsFitSixteenBits()
+    {
+        QFETCH(bool, byCase);
+        QFETCH(int, lot);
+        QFETCH(int, qty);
+        QFETCH(int, units);
+        const auto u = lineUnits(byCase, lot, qty);
+        QCOMPARE(u.has_value(), units >= 0);
+        if (u)
+            QCOMPARE(int(*u), units);
+    }
+
+    // --- Line rules --------------------------------------------------------------
+
+    void newLineTakesTheCasePriceAndValues()
+    {
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.appendLine(product(200));
+        QVERIFY(d.line(0).caseQty);
+        QCOMPARE(d.line(0).price, money("96"));
+        d.setLineQuantity(0, 2);
+        QCOMPARE(d.line(0).points, dec("48"));
+        QCOMPARE(d.line(0).busValue, money("96"));
+        QVERIFY(!d.toggleLineCase(0) || !d.line(0).caseQty);
+        QCOMPARE(d.line(0).price, money("8.5"));
+        QCOMPARE(d.line(0).points, dec("4"));
+        QCOMPARE(d.line(0).busValue, money("8"));
+    }
+
+    void caseBoxConvertsThePrice_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("typed"); // empty: keep the retail price
+        QTest::addColumn<QStringList>("prices"); // after each click
+        QTest::newRow("retail prices swap") << 100 << "" << QStringList{"20.0000", "120.0000", "20.0000"};
+        QTest::newRow("hand price scales") << 100 << "10" << QStringList{"1.6667", "10.0002", "1.6667"};
+        QTest::newRow("case of one stays") << 300 << "" << QStringList{"5.0000", "5.0000"};
+    }
+
+    void caseBoxConvertsThePrice()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, prices);
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.appendLine(product(code));
+        if (!typed.isEmpty())
+            d.setLinePrice(0, *Money::parse(typed));
+        for (const QString &expected : prices) {
+            d.toggleLineCase(0);
+            QCOMPARE(d.line(0).price.toSqlText(), expected);
+        }
+        if (code == 300)
+            QVERIFY(d.line(0).caseQty);
+    }
+
+    void handPriceByTheItemBecomesCasePrice()
+    {
+        // 10.00 a single item, case lot 6: 60.00 by the case, 10.00 again.
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.appendLine(product(100));
+        d.toggleLineCase(0);
+        d.setLinePrice(0, money("10"));
+        d.toggleLineCase(0);
+        QCOMPARE(d.line(0).price, money("60"));
+        d.toggleLineCase(0);
+        QCOMPARE(d.line(0).price, money("10"));
+    }
+
+    void typedValuesFollowTheRules()
+    {
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.appendLine(product(100));
+        d.setLineDiscount(0, dec("150"));
+        QCOMPARE(d.line(0).discount, dec("100"));
+        d.setLinePrice(0, money("99"));
+        QCOMPARE(d.line(0).discount, Decimal4()); // a typed price replaces the discount
+        d.setLinePrice(0, Money());
+        QCOMPARE(d.line(0).price, money("120")); // a price of 0 takes the retail price
+    }
+
+    void cellTexts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value"); // empty: refused
+        QTest::newRow("qty empty") << "qty" << "" << "0";
+        QTest::newRow("qty three digits") << "qty" << "999" << "999";
+        QTest::newRow("qty four digits") << "qty" << "1000" << "";
+        QTest::newRow("qty letters") << "qty" << "1a" << "";
+        QTest::newRow("qty fraction") << "qty" << "1.5" << "";
+        QTest::newRow("disc lone point") << "disc" << "." << "";
+        QTest::newRow("disc over 100") << "disc" << "250" << "100";
+        QTest::newRow("disc fraction") << "disc" << "12.5" << "12.5";
+        QTest::newRow("disc two points") << "disc" << "1.2.3" << "";
+        QTest::newRow("price lone point") << "price" << "." << "";
+        QTest::newRow("price plain") << "price" << "12.50" << "12.5000";
+        QTest::newRow("price leading point") << "price" << ".5" << "0.5000";
+        QTest::newRow("price too large") << "price" << "1000000" << "";
+        QTest::newRow("price negative") << "price" << "-3" << "";
+        QTest::newRow("price empty") << "price" << "" << "0.0000";
+    }
+
+    void cellTexts()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        const CellValue v = field == "qty" ? parseQuantity(text) : field == "disc" ? parseDiscount(text) : parsePrice(text);
+        QCOMPARE(v.ok(), !value.isEmpty());
+        if (!v.ok()) {
+            QVERIFY(!v.error.isEmpty());
+            return;
+        }
+        const QString got = v.whole ? QString::number(*v.whole) : v.number ? v.number->toText() : v.money->toSqlText();
+        QCOMPARE(got, value);
+    }
+
+    void stockWarningCountsSingleItems()
+    {
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.appendLine(product(200)); // 50 on hand, 12 a case
+        d.setLineQuantity(0, 4);    // 48
+        QVERIFY(hasEnoughStock(d.line(0)));
+        d.setLineQuantity(0, 5);    // 60
+        QVERIFY(!hasEnoughStock(d.line(0)));
+        d.toggleLineCase(0);        // 5 single items
+        QVERIFY(hasEnoughStock(d.line(0)));
+    }
+
+    // --- Numbering and the unit of work -------------------------------------------
+
+    void savingNumbersAndAdvancesOnlyItsCounter()
+    {
+        QVERIFY(exec("UPDATE SYSTEMINFO SET NEXTINVOICE = 7, NEXTCREDIT = 3, NEXTORDER = 5"));
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        QVERIFY(d.isNew());
+        QCOMPARE(d.header().number, 7);
+        d.setRecipient(customer());
+        d.appendLine(product(100));
+        d.setLineQuantity(0, 3);
+        const auto out = d.save(db());
+        QVERIFY2(out.saved, qPrintable(out.message));
+        QCOMPARE(out.number, 7);
+        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 8);
+        QCOMPARE(scalar("SELECT NEXTCREDIT FROM SYSTEMINFO").toInt(), 3);
+        QCOMPARE(scalar("SELECT NEXTORDER FROM SYSTEMINFO").toInt(), 5);
+
+        TrxDocument again = opened(TrxType::Invoice, 7);
+        QVERIFY(!again.isNew());
+        QCOMPARE(again.lineCount(), 1);
+        QCOMPARE(again.line(0).quantity, 3);
+        QCOMPARE(again.header().recipient, customer());
+        QCOMPARE(again.header().date, QDate::currentDate());
+        QCOMPARE(again.header().total, money("360"));
+        QVERIFY(!again.isChanged());
+        // A second save changes nothing and numbers nothing.
+        QVERIFY(again.save(db()).saved);
+        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 8);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 1);
+    }
+
+    void abandoningLeavesNothing()
+    {
+        {
+            TrxDocument d = opened(TrxType::Invoice, 0);
+            d.setRecipient(customer());
+            d.appendLine(product(100));
+            d.setLineQuantity(0, 2);
+            QVERIFY(d.isChanged());
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 0);
+        QCOMPARE(productInt("Reserved", 100), 0);
+        QCOMPARE(opened(TrxType::Invoice, 0).header().number, 1);
+    }
+
+    void missingNumberOpensNew()
+    {
+        TrxDocument d;
+        QCOMPARE(d.open(db(), TrxType::CreditNote, 4, Company), TrxDocument::OpenResult::NotFound);
+        QVERIFY(d.isNew());
+        QCOMPARE(d.header().number, 1);
+        QCOMPARE(d.type(), TrxType::CreditNote);
+    }
+
+    void duplicateNumberIsRefused()
+    {
+        QCOMPARE(saveNew(TrxType::Invoice, {{100, false, 1}}), 1);
+        QVERIFY(exec("UPDATE SYSTEMINFO SET NEXTINVOICE = 1")); // set back by hand
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.setRecipient(customer());
+        d.appendLine(product(200));
+        d.setLineQuantity(0, 1);
+        const auto out = d.save(db());
+        QVERIFY(!out.saved);
+        QVERIFY2(out.message.contains("already a stored invoice with the number 1"), qPrintable(out.message));
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 1);
+        QCOMPARE(productInt("Reserved", 200), 0);
+        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 1);
+        // The database itself refuses a second header of one type and number.
+        QVERIFY(!exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType) VALUES (1, 1)"));
+        QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType) VALUES (1, -1)"));
+    }
+
+    void missingCounterRowIsReported()
+    {
+        QVERIFY(exec("UPDATE SYSTEMINFO SET ID = 2"));
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.setRecipient(customer());
+        const auto out = d.save(db());
+        QVERIFY(!out.saved);
+        QVERIFY(out.message.contains("document counters"));
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+    }
+
+    void deletingAllLinesStoresTotalZero()
+    {
+        QCOMPARE(saveNew(TrxType::Invoice, {{100, true, 2}, {200, false, 3}}), 1);
+        QCOMPARE(Money::fromVariant(scalar("SELECT TrxTotal FROM TRANSACTIONS")), money("265.5"));
+        TrxDocument d = opened(TrxType::Invoice, 1);
+        d.removeLine(1);
+        d.removeLine(0);
+        QVERIFY(d.isChanged());
+        QVERIFY(d.save(db()).saved);
+        QCOMPARE(Money::fromVariant(scalar("SELECT TrxTotal FROM TRANSACTIONS")), Money());
+        QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 0);
+        QCOMPARE(productInt("Reserved", 100), 0);
+    }
+
+    void storedValuesRoundTrip()
+    {
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.setRecipient(customer());
+        d.setDate(QDate(2026, 2, 28));
+        d.setReference("Order 'A' 7");
+        d.setRemark("Deliver Friday");
+        d.setDiscount(dec("5"));
+        d.appendLine(product(100));
+        d.setLineQuantity(0, 3);
+        d.setLineDiscount(0, dec("10"));
+        QCOMPARE(cents(d.totals().total), QStringLiteral("307.80"));
+        QCOMPARE(cents(d.totals().tax), QStringLiteral("37.80"));
+        QVERIFY(d.save(db()).saved);
+        const TrxDocument r = opened(TrxType::Invoice, 1);
+        QCOMPARE(r.header().date, QDate(2026, 2, 28));
+        QCOMPARE(r.header().reference, QStringLiteral("Order 'A' 7"));
+        QCOMPARE(r.header().remark, QStringLiteral("Deliver Friday"));
+        QCOMPARE(r.header().discount, dec("5"));
+        QCOMPARE(r.header().taxRate, dec("14"));
+        QCOMPARE(cents(r.header().total), QStringLiteral("307.80"));
+        QCOMPARE(r.line(0).discount, dec("10"));
+        QCOMPARE(r.line(0).price, money("120"));
+        QCOMPARE(r.line(0).points, dec("90"));
+        QCOMPARE(r.line(0).busValue, money("180"));
+        QVERIFY(!r.isChanged());
+    }
+
+    void mainConnectionStaysFreeWhileEditing()
+    {
+        // A customer added while a document holds unsaved changes is stored
+        // at once: the document holds no lock.
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.appendLine(product(100));
+        d.setLineQuantity(0, 2);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(exec("INSERT INTO RECIPIENTS (Category, Company) VALUES ('CB', 'Abel Traders')"));
+        QVERIFY(t.elapsed() < 1000);
+        const auto list = trxsql::listRecipients(db(), TrxType::Invoice);
+        QStringList names;
+        for (const auto &r : list)
+            names << r.company;
+        QCOMPARE(names, (QStringList{"Abbot Stores", "Abel Traders"}));
+        const int abel = list.at(1).code;
+        d.setRecipient(abel);
+        QVERIFY(d.save(db()).saved);
+        QCOMPARE(scalar("SELECT TrxRecipient FROM TRANSACTIONS").toInt(), abel);
+        QCOMPARE(trxsql::listRecipients(db(), TrxType::PurchaseOrder).size(), 1);
+    }
+
+    // --- Reservations and postings ------------------------------------------------
+
+    void reservationsFollowEdits()
+    {
+        // 2 cases of 6 reserve 12; 3 cases 18; 3 single items 3.
+        QCOMPARE(saveNew(TrxType::Invoice, {{100, true, 2}}), 1);
+        QCOMPARE(productInt("Reserved", 100), 12);
+        TrxDocument d = opened(TrxType::Invoice, 1);
+        d.setLineQuantity(0, 3);
+        QVERIFY(d.save(db()).saved);
+        QCOMPARE(productInt("Reserved", 100), 18);
+        d = opened(TrxType::Invoice, 1);
+        d.toggleLineCase(0);
+        QVERIFY(d.save(db()).saved);
+        QCOMPARE(productInt("Reserved", 100), 3);
+        // Another product on the line moves its units there.
+        d = opened(TrxType::Invoice, 1);
+        d.setLineProduct(0, product(200));
+        d.setLineQuantity(0, 1);
+        QVERIFY(!d.line(0).caseQty); // the unit stays as it was
+        d.toggleLineCase(0);
+        QVERIFY(d.save(db()).saved);
+        QCOMPARE(productInt("Reserved", 100), 0);
+        QCOMPARE(productInt("Reserved", 200), 12);
+        // Processing: 12 out of stock and reservation, into the statistics.
+        d = opened(TrxType::Invoice, 1);
+        d.setProcessTicked(true);
+        QVERIFY(d.save(db()).saved);
+        QCOMPARE(productInt("Reserved", 200), 0);
+        QCOMPARE(productInt("OnHand", 200), 38);
+        for (const char *c : {"HTD", "YTD", "MTD"})
+            QCOMPARE(productInt(c, 200), 12);
+        QVERIFY(opened(TrxType::Invoice, 1).isProcessed());
+        QCOMPARE(invariantBreach(), QString());
+    }
+
+    void postingsByType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("byCase");
+        QTest::addColumn<int>("qty");
+        // Changes of OnHand, Reserved, OnOrder, HTD (= YTD = MTD) on processing.
+        QTest::addColumn<QList<int>>("moves");
+        QTest::newRow("invoice 3 items") << TrxType::Invoice << 100 << false << 3 << QList<int>{-3, 0, 0, 3};
+        QTest::newRow("credit 4 items") << TrxType::CreditNote << 100 << false << 4 << QList<int>{4, 0, 0, -4};
+        QTest::newRow("order 5 cases of 10") << TrxType::PurchaseOrder << 400 << true << 5 << QList<int>{50, 0, 0, 0};
+    }
+
+    void postingsByType()
+    {
+        QFETCH(int, type);
+        QFETCH(int, code);
+        QFETCH(bool, byCase);
+        QFETCH(int, qty);
+        QFETCH(QList<int>, moves);
+        const int onHand = productInt("OnHand", code);
+        QCOMPARE(saveNew(type, {{code, byCase, qty}}), 1);
+        const int units = byCase ? qty * productInt("CaseLot", code) : qty;
+        // Before processing only invoices and orders hold the units.
+        QCOMPARE(productInt("Reserved", code), type == TrxType::Invoice ? units : 0);
+        QCOMPARE(productInt("OnOrder", code), type == TrxType::PurchaseOrder ? units : 0);
+        QCOMPARE(productInt("OnHand", code), onHand);
+        TrxDocument d = opened(type, 1);
+        d.setProcessTicked(true);
+        const auto out = d.save(db());
+        QVERIFY2(out.saved, qPrintable(out.message));
+        QCOMPARE(productInt("OnHand", code) - onHand, moves.at(0));
+        QCOMPARE(productInt("Reserved", code), moves.at(1));
+        QCOMPARE(productInt("OnOrder", code), moves.at(2));
+        for (const char *c : {"HTD", "YTD", "MTD"})
+            QCOMPARE(productInt(c, code), moves.at(3));
+        QCOMPARE(scalar("SELECT TRXSTATUS FROM TRANSACTIONS").toInt(), 1);
+        // A processed document is never posted twice.
+        TrxDocument again = opened(type, 1);
+        QVERIFY(!again.isEditable());
+        again.setProcessTicked(true);
+        QVERIFY(!again.processTicked());
+        QVERIFY(!again.save(db()).saved);
+        QCOMPARE(productInt("OnHand", code) - onHand, moves.at(0));
+    }
+
+    void processingIsAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("too many units") << "units" << "Line 2 (product 500)";
+        QTest::newRow("product gone") << "product" << "Line 2 (product 300)";
+    }
+
+    void processingIsAllOrNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QCOMPARE(saveNew(TrxType::CreditNote, {{100, false, 2}, {fault == "units" ? 500 : 300, true, 1}}), 1);
+        TrxDocument d = opened(TrxType::CreditNote, 1);
+        if (fault == "units") {
+            d.setLineQuantity(1, 33); // 33,000 items
+        } else {
+            // Gone meanwhile: the line is taken off the stored document by
+            // hand and the product deleted, while the window still shows it.
+            QVERIFY(exec("DELETE FROM TRXITEMS WHERE Code = 300"));
+            QVERIFY(exec("DELETE FROM PRODUCTS WHERE Code = 300"));
+        }
+        d.setProcessTicked(true);
+        const QString before = QString::number(productInt("OnHand", 100));
+        const auto out = d.save(db());
+        QVERIFY(!out.saved);
+        QVERIFY2(out.message.startsWith(message), qPrintable(out.message));
+        QCOMPARE(QString::number(productInt("OnHand", 100)), before);
+        QCOMPARE(productInt("HTD", 100), 0);
+        QCOMPARE(scalar("SELECT TRXSTATUS FROM TRANSACTIONS").toInt(), 0);
+        QVERIFY(d.isEditable());
+        QVERIFY(d.processTicked()); // what the user asked stays shown
+    }
+
+    void reservationInvariantOverRandomEdits()
+    {
+        // Edits, saves, abandons and processing in a fixed random order.
+        QRandomGenerator rng(20261222);
+        const int codes[] = {100, 200, 300, 400};
+        for (int step = 0; step < 60; ++step) {
+            const int type = std::array{TrxType::Invoice, TrxType::PurchaseOrder, TrxType::CreditNote}[rng.bounded(3)];
+            const int next = opened(type, 0).nextNumber();
+            const int number = next > 1 && rng.bounded(3) > 0 ? 1 + rng.bounded(next - 1) : 0;
+            TrxDocument d = opened(type, number);
+            if (!d.isEditable())
+                continue;
+            if (d.header().recipient == 0)
+                d.setRecipient(type == TrxType::PurchaseOrder ? supplier() : customer());
+            for (int e = 0, n = 1 + rng.bounded(5); e < n; ++e) {
+                const int op = rng.bounded(5);
+                if (op == 0 || d.lineCount() == 0) {
+                    d.appendLine(product(codes[rng.bounded(4)]));
+                    d.setLineQuantity(d.lineCount() - 1, rng.bounded(20));
+                } else {
+                    const int row = rng.bounded(d.lineCount());
+                    switch (op) {
+                    case 1: d.setLineQuantity(row, rng.bounded(30)); break;
+                    case 2: d.toggleLineCase(row); break;
+                    case 3: d.setLineProduct(row, product(codes[rng.bounded(4)])); break;
+                    default: d.removeLine(row); break;
+                    }
+                }
+            }
+            const int fate = rng.bounded(6);
+            if (fate == 0)
+                continue; // abandoned
+            d.setProcessTicked(fate == 1);
+            const auto out = d.save(db());
+            QVERIFY2(out.saved, qPrintable(out.message));
+            QCOMPARE(invariantBreach(), QString());
+        }
+        QVERIFY(count("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRXSTATUS = 1") > 0);
+        QVERIFY(count("SELECT COUNT(*) FROM TRXITEMS") > 10);
+    }
+
+    void productSearchByCodePrefix()
+    {
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1, 'AA', 'One'), "
+                     "(10, 'AA', 'Ten'), (1000, 'AA', 'Thousand'), (2, 'AA', 'Two'), (4000, 'AA', 'Other')"));
+        auto codes = [this](const QString &typed, int limit) {
+            QList<int> out;
+            for (const auto &p : trxsql::searchProducts(db(), typed, limit))
+                out << p.code;
+            return out;
+        };
+        QCOMPARE(codes("1", 50), (QList<int>{1, 10, 100, 1000}));
+        QCOMPARE(codes("10", 50), (QList<int>{10, 100, 1000}));
+        QCOMPARE(codes("1", 2), (QList<int>{1, 10}));
+        QCOMPARE(codes("4", 50), (QList<int>{400, 4000}));
+        QCOMPARE(codes("9", 50), QList<int>{});
+        QCOMPARE(codes("", 3), (QList<int>{1, 2, 10}));
+        QCOMPARE(codes("po", 50), (QList<int>{200})); // description, any case
+        QCOMPARE(codes("%", 50), QList<int>{});       // no wildcards from the keyboard
+    }
+};
+
+MERCANTA_TEST_MAIN(tst_TrxDocument)
+#include "tst_trxdocument.moc"
