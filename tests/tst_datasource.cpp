@@ -140,6 +140,56 @@ private slots:
         QCOMPARE(scalar(main, "SELECT COUNT(*) FROM PRODUCTS").toInt(), 1);
     }
 
+    // Users back up by copying Mercanta.mdb alone: after each commit it must
+    // hold the work, also while another connection reads beside the writer.
+    void databaseFileAloneHoldsEveryCommit()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        QSqlDatabase main = DataSource::openMain(dir).connection;
+        QSqlError err;
+        QSqlDatabase reader = DataSource::openPrivateConnection(dir, &err);
+        QVERIFY2(reader.isOpen(), qPrintable(err.text()));
+        QCOMPARE(scalar(reader, "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+
+        auto copiedCount = [&](const QString &sql) {
+            const QString copyDir = TestEnv::newProgramDir(false);
+            QFile::remove(copyDir + "/Mercanta.mdb");
+            if (!QFile::copy(path, copyDir + "/Mercanta.mdb"))
+                return -1;
+            QSqlDatabase copy = QSqlDatabase::addDatabase("QODBC", "copy");
+            copy.setDatabaseName("DRIVER=SQLite3;Database=" + copyDir + "/Mercanta.mdb;NoCreat=1");
+            const int n = copy.open() ? scalar(copy, sql).toInt() : -2;
+            copy.close();
+            copy = QSqlDatabase();
+            QSqlDatabase::removeDatabase("copy");
+            return n;
+        };
+        // An autocommitted statement, a save through a record, a transaction.
+        QVERIFY(exec(main, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1, 'AA', 'Soap')"));
+        QCOMPARE(copiedCount("SELECT COUNT(*) FROM PRODUCTS WHERE Code = 1"), 1);
+        EditableRecord rec(main, "RECIPIENTS", "Code", true);
+        rec.startNew();
+        rec.setValue("Category", "CA");
+        rec.setValue("Company", "Acme");
+        QCOMPARE(rec.save(), EditableRecord::SaveResult::Saved);
+        QCOMPARE(copiedCount("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Acme'"), 1);
+        QSqlDatabase writer = DataSource::openPrivateConnection(dir, &err);
+        QVERIFY(writer.transaction());
+        QVERIFY(exec(writer, "UPDATE PRODUCTS SET Description = 'Bar soap' WHERE Code = 1"));
+        QCOMPARE(scalar(main, "SELECT Description FROM PRODUCTS WHERE Code = 1").toString(), QStringLiteral("Soap"));
+        QVERIFY(writer.commit());
+        QCOMPARE(copiedCount("SELECT COUNT(*) FROM PRODUCTS WHERE Description = 'Bar soap'"), 1);
+        QCOMPARE(scalar(reader, "SELECT Description FROM PRODUCTS WHERE Code = 1").toString(),
+                 QStringLiteral("Bar soap"));
+
+        // A clean close leaves the file alone beside nothing.
+        main = reader = writer = QSqlDatabase();
+        DataSource::closeAll();
+        QVERIFY(!QFile::exists(path + "-wal"));
+        QVERIFY(!QFile::exists(path + "-shm"));
+    }
+
     void catalogueGivesDefinitionOrderAndMoney()
     {
         QSqlDatabase db = DataSource::openMain(TestEnv::newProgramDir()).connection;

@@ -121,6 +121,12 @@ class tst_Explorer : public QObject
     static QWidget *list(frmExplorer &w) { return w.findChild<QWidget *>(QStringLiteral("lsvExplorer")); }
     static QTreeView *details(frmExplorer &w) { return w.findChild<QTreeView *>(QStringLiteral("lsvExplorerDetails")); }
     static QListView *icons(frmExplorer &w) { return w.findChild<QListView *>(QStringLiteral("lsvExplorerIcons")); }
+    // A toolbar button is named by its key; its action is the command's own.
+    static QString buttonName(frmExplorer &w, QAction *entry)
+    {
+        QWidget *b = w.findChild<QToolBar *>(QStringLiteral("tlbExplorer"))->widgetForAction(entry);
+        return b ? b->objectName() : QString();
+    }
     static QAction *menuEntry(frmExplorer &w, const QString &name)
     {
         return w.findChild<QAction *>(name);
@@ -171,7 +177,7 @@ private slots:
         QCOMPARE(w->currentLayout().x, 2500.0); // 1900 raised by the layout
         QCOMPARE(w->viewMode(), 0);
         QVERIFY(w->toolbarEntry(18)->isChecked());
-        QCOMPARE(w->toolbarEntry(18)->objectName(), QStringLiteral("ViewLarge"));
+        QCOMPARE(buttonName(*w, w->toolbarEntry(18)), QStringLiteral("ViewLarge"));
         QVERIFY(!w->toolbarEntry(19)->isChecked());
         const QList<QAction *> modes = w->findChildren<QAction *>(QStringLiteral("mnuListViewMode"));
         QCOMPARE(modes.size(), 4);
@@ -261,7 +267,7 @@ private slots:
             const QString key = keys.at(i - 1);
             if (key.isEmpty())
                 continue;
-            QCOMPARE(a->objectName(), key);
+            QCOMPARE(buttonName(*w, a), key);
             QCOMPARE(a->toolTip(), tips.at(i - 1));
             QCOMPARE(a->isEnabled(), working.contains(key));
         }
@@ -402,6 +408,28 @@ private slots:
         clickNode(*w, "ROOT"); // leaving a master stores its (keyless) columns as the empty text
         QCOMPARE(SettingsStore::read(Columns, "C", "unset"), QString());
         QVERIFY(SettingsStore::contains(Columns, "C"));
+    }
+
+    // Amounts an import or an older tool may leave: rounded to nothing, or
+    // not numbers at all. The list shows them empty instead of failing.
+    void tinyAndInfiniteAmountsAreListed()
+    {
+        QSqlQuery q(DataSource::main());
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (30,'AA','tiny',0.00001)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (31,'AA','tinier',1e-308)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (32,'AA','infinite',9e999)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (33,'AA','minus',-9e999)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (34,'AA','cent',0.006)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (35,'AA','tiny text','1e-05')"));
+        auto w = start();
+        clickNode(*w, "AA");
+        const ItemListModel *m = w->itemModel();
+        QCOMPARE(m->rowCount(), 6);
+        QCOMPARE(columnTexts(m).at(2), QStringLiteral("SRP"));
+        QStringList srp;
+        for (int r = 0; r < m->rowCount(); ++r)
+            srp << rowTexts(m, r).at(1) + "=" + rowTexts(m, r).at(2);
+        QCOMPARE(srp, (QStringList{"30=", "31=", "32=", "33=", "34=0.01", "35="}));
     }
 
     void clickingACategory()

@@ -258,6 +258,10 @@ private slots:
         QCOMPARE(InfoPage::valueText(QVariant(qlonglong(123456)), false, de), QStringLiteral("123456"));
         QCOMPARE(InfoPage::valueText(null(), true, de), QString());
         QCOMPARE(InfoPage::valueText("not money", true, de), QStringLiteral("not money"));
+        // Amounts below a cent's hundredth, as doubles or exponent texts.
+        QCOMPARE(InfoPage::valueText(1e-05, true, de), QStringLiteral("0,00"));
+        QCOMPARE(InfoPage::valueText(1e-308, true, de), QStringLiteral("0,00"));
+        QCOMPARE(InfoPage::valueText(QStringLiteral("1e-05"), true, de), QStringLiteral("0,00"));
     }
 
     void singleTabRule_data()

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QTest>
+#include <limits>
 
 using mercanta::Money;
 
@@ -29,6 +30,26 @@ private slots:
         QTest::newRow("two points") << "1.2.3" << false << 0LL;
         QTest::newRow("sign only") << "-" << false << 0LL;
         QTest::newRow("too large") << "99999999999999999999" << false << 0LL;
+        // Exponent forms, as the shortest text of a double or a driver gives them.
+        QTest::newRow("tiny exponent") << "1e-05" << true << 0LL;
+        QTest::newRow("tiny above half") << "6e-05" << true << 1LL;
+        QTest::newRow("exponent half to even") << "5e-05" << true << 0LL;
+        QTest::newRow("exponent odd half") << "1.5E-4" << true << 2LL;
+        QTest::newRow("smallest normal") << "2.2250738585072014e-308" << true << 0LL;
+        QTest::newRow("negative tiny") << "-1e-308" << true << 0LL;
+        QTest::newRow("mantissa with point") << "1.23456e2" << true << 1234560LL;
+        QTest::newRow("positive exponent sign") << "2.5e+3" << true << 25000000LL;
+        QTest::newRow("exponent beyond range") << "1e400" << false << 0LL;
+        QTest::newRow("huge negative exponent") << "3e-99999999999999999999" << true << 0LL;
+        QTest::newRow("huge positive exponent") << "3e99999999999999999999" << false << 0LL;
+        QTest::newRow("zero with huge exponent") << "0e99999999999999999999" << true << 0LL;
+        QTest::newRow("largest that fits") << "9.2233720368547e13" << true << 922337203685470000LL;
+        QTest::newRow("just beyond") << "9.2233720368548e13" << false << 0LL;
+        QTest::newRow("exponent without digits") << "1e" << false << 0LL;
+        QTest::newRow("exponent without mantissa") << "e5" << false << 0LL;
+        QTest::newRow("two exponents") << "1e2e3" << false << 0LL;
+        QTest::newRow("not a number") << "nan" << false << 0LL;
+        QTest::newRow("infinity") << "inf" << false << 0LL;
     }
     void parse()
     {
@@ -56,6 +77,39 @@ private slots:
         QFETCH(double, value);
         QFETCH(qlonglong, units);
         QCOMPARE(qlonglong(Money::fromDouble(value)->units()), units);
+    }
+
+    // Every double converts or is refused; none may recurse or overflow.
+    void fromDoubleTakesEveryDouble_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qlonglong>("units");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("1e-05") << 1e-05 << true << 0LL;
+        QTest::newRow("6e-05") << 6e-05 << true << 1LL;
+        QTest::newRow("1e-308") << 1e-308 << true << 0LL;
+        QTest::newRow("denormal") << std::numeric_limits<double>::denorm_min() << true << 0LL;
+        QTest::newRow("negative tiny") << -1e-300 << true << 0LL;
+        QTest::newRow("negative zero") << -0.0 << true << 0LL;
+        QTest::newRow("large exponent form") << 1.5e13 << true << 150000000000000000LL;
+        QTest::newRow("largest double") << std::numeric_limits<double>::max() << false << 0LL;
+        QTest::newRow("just too large") << 1e15 << false << 0LL;
+        QTest::newRow("infinity") << inf << false << 0LL;
+        QTest::newRow("negative infinity") << -inf << false << 0LL;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false << 0LL;
+    }
+    void fromDoubleTakesEveryDouble()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, valid);
+        QFETCH(qlonglong, units);
+        const auto m = Money::fromDouble(value);
+        QCOMPARE(m.has_value(), valid);
+        if (valid)
+            QCOMPARE(qlonglong(m->units()), units);
+        const auto v = Money::fromVariant(QVariant(value));
+        QCOMPARE(v.has_value(), valid);
     }
 
     void fromVariant()

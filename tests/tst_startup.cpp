@@ -170,6 +170,36 @@ private slots:
         QCOMPARE(SettingsStore::read("Columns", "AA"), before.mid(1, 1) + before.mid(0, 1) + before.mid(2));
     }
 
+    // After a clean close the database file stands alone, holding the work.
+    void closingLeavesTheFileAlone()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        seedCompany("Acme", true, dir);
+        SettingsStore::write("Options", "Show Tips at Startup", "1");
+        {
+            Startup startup(dir);
+            QCOMPARE(startup.start(), Startup::Result::Running);
+            {
+                QSqlQuery q(DataSource::main());
+                QVERIFY(q.exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1, 'AA', 'Soap')"));
+            }
+            frmExplorer *w = startup.explorer();
+            for (const int mode : {0, 3}) {
+                w->SetViewMode(mode);
+                w->NodeClick(w->findChild<CategoryTree *>("trvExplorer")->nodeByKey("AA"));
+                w->NodeClick(w->findChild<CategoryTree *>("trvExplorer")->nodeByKey("CA"));
+            }
+            QVERIFY(QFile::exists(path + "-wal")); // in use: SQLite's own files
+            w->close();
+            QVERIFY(!DataSource::main().isOpen());
+            QVERIFY(!QFile::exists(path + "-wal"));
+            QVERIFY(!QFile::exists(path + "-shm"));
+        }
+        QVERIFY(!QFile::exists(path + "-wal"));
+        QVERIFY(!QFile::exists(path + "-shm"));
+    }
+
     void emptyCompanyNameIsStoredOnce()
     {
         const QString dir = TestEnv::newProgramDir();

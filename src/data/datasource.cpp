@@ -52,7 +52,8 @@ QString DataSource::connectText(const QString &programDir)
 {
     // FKSupport: the cascades and refusals rely on foreign keys; NoCreat: a
     // missing file is an error, never a new empty database; WAL lets the main
-    // connection read while a private one writes; Timeout is the lock wait, in
+    // connection read while a private one writes (each connection then copies
+    // every commit into the file, see openConnection); Timeout is the lock wait, in
     // milliseconds (the driver waits up to twice it), kept to a few seconds so
     // an outside lock is reported busy instead of freezing the window.
     return QLatin1String(Name) + QStringLiteral(";UID=;PWD=;DATABASE=")
@@ -71,6 +72,16 @@ QSqlDatabase DataSource::openConnection(const QString &connectText, const QStrin
         if (error)
             *error = db.lastError();
         return db;
+    }
+    {
+        QSqlQuery q(db);
+        if (!q.exec(datasql::checkpointEveryCommit())) {
+            if (error)
+                *error = q.lastError();
+            q = QSqlQuery();
+            db.close();
+            return db;
+        }
     }
     if (error)
         *error = QSqlError();

@@ -45,6 +45,11 @@ QString writeVersion(int version)
     return QStringLiteral("PRAGMA user_version = %1").arg(version);
 }
 
+QString checkpointEveryCommit()
+{
+    return QStringLiteral("PRAGMA wal_autocheckpoint = 1");
+}
+
 QString checkpointTruncate()
 {
     return QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");

@@ -45,6 +45,9 @@ QString probe();
 QString readVersion();
 // PRAGMA takes no bound values; the version is the program's own number.
 QString writeVersion(int version);
+// Each commit copies its pages into the database file at once, without
+// waiting for readers, so the file alone always holds the committed work.
+QString checkpointEveryCommit();
 // One row: busy, frames in the log, frames copied into the file.
 QString checkpointTruncate();
 QString quickCheck();

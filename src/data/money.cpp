@@ -27,70 +27,116 @@ std::int64_t divRoundHalfEven(std::int64_t num, std::int64_t den)
 
 } // namespace
 
+namespace {
+
+// Fixed point from the decimal digits before and after the point: four
+// decimals kept, the fifth decides, the rest break ties.
+std::optional<Money> fromDigits(bool negative, QStringView whole, QStringView fraction)
+{
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / (10 * Money::Scale);
+    std::int64_t integer = 0;
+    for (const QChar c : whole) {
+        integer = integer * 10 + c.digitValue();
+        if (integer > limit)
+            return std::nullopt;
+    }
+    std::int64_t frac = 0;
+    int roundDigit = 0;
+    bool restNonZero = false;
+    for (qsizetype i = 0; i < fraction.size(); ++i) {
+        const int d = fraction[i].digitValue();
+        if (i < 4)
+            frac = frac * 10 + d;
+        else if (i == 4)
+            roundDigit = d;
+        else if (d != 0)
+            restNonZero = true;
+    }
+    for (qsizetype i = fraction.size(); i < 4; ++i)
+        frac *= 10;
+    std::int64_t units = integer * Money::Scale + frac;
+    if (roundDigit > 5 || (roundDigit == 5 && (restNonZero || units % 2 != 0)))
+        ++units;
+    return Money::fromUnits(negative ? -units : units);
+}
+
+} // namespace
+
 std::optional<Money> Money::parse(const QString &input)
 {
     const QString text = input.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    int i = 0;
+    qsizetype i = 0;
     bool negative = false;
-    if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) {
-        negative = text[0] == QLatin1Char('-');
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
         ++i;
     }
-    // Exponent forms come from doubles; let the double path handle them.
-    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok)
-            return std::nullopt;
-        return fromDouble(d);
-    }
-    std::int64_t whole = 0;
-    bool anyDigit = false;
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / (10 * Scale);
-    for (; i < text.size() && text[i].isDigit(); ++i) {
-        whole = whole * 10 + text[i].digitValue();
-        anyDigit = true;
-        if (whole > limit)
-            return std::nullopt;
-    }
-    // Fraction digits: four kept, the fifth decides, the rest break ties.
-    std::int64_t frac = 0;
-    int fracDigits = 0;
-    int roundDigit = -1;
-    bool restNonZero = false;
-    if (i < text.size() && text[i] == QLatin1Char('.')) {
-        ++i;
-        for (; i < text.size() && text[i].isDigit(); ++i) {
-            anyDigit = true;
-            const int d = text[i].digitValue();
-            if (fracDigits < 4) {
-                frac = frac * 10 + d;
-                ++fracDigits;
-            } else if (roundDigit < 0) {
-                roundDigit = d;
-            } else if (d != 0) {
-                restNonZero = true;
-            }
+    // The mantissa's digits without the point, and how many stand before it.
+    QString digits;
+    qsizetype before = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits += c;
+            if (!point)
+                ++before;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            break;
         }
     }
-    if (i != text.size() || !anyDigit)
+    if (digits.isEmpty())
         return std::nullopt;
-    while (fracDigits < 4) {
-        frac *= 10;
-        ++fracDigits;
+    // An exponent, as the shortest text of a double has it ("1e-05"), moves
+    // the point; it is read as text, so no value is too small or too large.
+    qint64 exponent = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        bool expNegative = false;
+        if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+            expNegative = text[i] == QLatin1Char('-');
+            ++i;
+        }
+        bool expDigit = false;
+        for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+            expDigit = true;
+            if (exponent < 1000000)
+                exponent = exponent * 10 + text[i].digitValue();
+        }
+        if (!expDigit)
+            return std::nullopt;
+        if (expNegative)
+            exponent = -exponent;
     }
-    std::int64_t units = whole * Scale + frac;
-    if (roundDigit > 5 || (roundDigit == 5 && (restNonZero || units % 2 != 0)))
-        ++units;
-    return fromUnits(negative ? -units : units);
+    if (i != text.size())
+        return std::nullopt;
+
+    // Leading zeros say nothing; without other digits the amount is zero.
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits[lead] == QLatin1Char('0'))
+        ++lead;
+    if (lead == digits.size())
+        return fromUnits(0);
+    digits.remove(0, lead);
+    const qint64 wholeDigits = qint64(before) - lead + exponent;
+    if (wholeDigits > 19)
+        return std::nullopt;
+    if (wholeDigits < -4) // below half of the fourth decimal
+        return fromUnits(0);
+    if (wholeDigits <= 0)
+        return fromDigits(negative, {}, QString(int(-wholeDigits), QLatin1Char('0')) + digits);
+    if (wholeDigits >= digits.size())
+        return fromDigits(negative, digits + QString(int(wholeDigits - digits.size()), QLatin1Char('0')), {});
+    return fromDigits(negative, QStringView(digits).left(wholeDigits), QStringView(digits).mid(wholeDigits));
 }
 
 std::optional<Money> Money::fromDouble(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) > 9.0e14)
         return std::nullopt;
+    // parse() reads the exponent form as text and never comes back here.
     return parse(QString::number(value, 'g', 15));
 }
 

@@ -68,4 +68,14 @@ MenuState computeMenuState(const MenuInputs &in)
     return s;
 }
 
+std::array<CommandEnabled, 5> mirroredCommands(const MenuState &state)
+{
+    const auto &e = state.entries;
+    return {{{Command::New, e[PopupEntry::New].enabled},
+             {Command::Delete, e[PopupEntry::Delete].enabled},
+             {Command::Properties, e[PopupEntry::Properties].enabled},
+             {Command::Cut, e[PopupEntry::Cut].enabled},
+             {Command::Paste, e[PopupEntry::Paste].enabled}}};
+}
+
 } // namespace mercanta

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "explorer/explorercommand.h"
+
 #include <QString>
 #include <array>
 
@@ -47,6 +49,14 @@ struct MenuState {
 
 // The entries' enabled and visible states for normal use or for a drop.
 MenuState computeMenuState(const MenuInputs &in);
+
+// The commands whose actions take their enabled state from the context
+// menu's entries: "&New", "&Delete", "P&roperties", "Cu&t" and "&Paste".
+struct CommandEnabled {
+    Command command;
+    bool enabled;
+};
+std::array<CommandEnabled, 5> mirroredCommands(const MenuState &state);
 
 // The table a category node's items live in, from its master's key; empty for others.
 QString kindOfMaster(const QString &masterKey);

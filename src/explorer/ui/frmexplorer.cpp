@@ -4,6 +4,7 @@
 #include "common/session.h"
 #include "explorer/explorersettings.h"
 #include "explorer/ui/categorytree.h"
+#include "explorer/ui/commandactions.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
@@ -50,6 +51,8 @@ constexpr double SideBarLineX = 745;
 frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmExplorer"));
+    m_commands = new CommandActions(this);
+    connect(m_commands, &CommandActions::triggered, this, &frmExplorer::runCommand);
     createControls();
     createMenus();
     createContextMenu();
@@ -177,8 +180,8 @@ void frmExplorer::loadWindow()
 
     m_treeShown = ExplorerSettings::readActiveTree();
     m_activeSideBar = ExplorerSettings::readActiveSideBar();
-    mnuViewTreeView->setChecked(m_treeShown);
-    mnuViewActiveSideBar->setChecked(m_activeSideBar);
+    action(Command::ToggleTreeView)->setChecked(m_treeShown);
+    action(Command::ToggleActiveSideBar)->setChecked(m_activeSideBar);
 
     m_layout = ExplorerLayout::designed(placement.splitterLeft);
 
@@ -282,9 +285,9 @@ ExplorerLayoutInput frmExplorer::layoutInput(double x, double y) const
     in.innerWidth = pixelsToTwips(m_client->width());
     in.innerHeight = pixelsToTwips(m_client->height());
     in.sideBarWidth = m_activeSideBar ? SideBarCollapsed : SideBarFull;
-    in.toolbarVisible = mnuViewToolbar->isChecked();
+    in.toolbarVisible = action(Command::ToggleToolbar)->isChecked();
     in.toolbarHeight = ToolbarHeight;
-    in.statusBarVisible = mnuViewStatusBar->isChecked();
+    in.statusBarVisible = action(Command::ToggleStatusBar)->isChecked();
     in.statusBarHeight = StatusBarHeight;
     in.treeShown = m_treeShown;
     in.paneOpen = m_paneOpen;
@@ -309,9 +312,9 @@ void frmExplorer::applyLayout()
 {
     const ExplorerLayout &l = m_layout;
     tlbExplorer->setGeometry(toPixels(l.toolbar));
-    tlbExplorer->setVisible(mnuViewToolbar->isChecked());
+    tlbExplorer->setVisible(action(Command::ToggleToolbar)->isChecked());
     stbExplorer->setGeometry(toPixels(l.statusBar));
-    stbExplorer->setVisible(mnuViewStatusBar->isChecked());
+    stbExplorer->setVisible(action(Command::ToggleStatusBar)->isChecked());
 
     stbLabels->setGeometry(toPixels(l.headerStrip));
     stbLabels->setVisible(l.headerStrip.height > 0);
@@ -485,10 +488,8 @@ void frmExplorer::showViewMode(int mode)
 {
     lsvExplorer->setViewMode(mode);
     m_viewMode = mode;
-    if (QAction *button = toolbarEntry(mode + 18))
-        button->setChecked(true);
-    if (mode >= 0 && mode < mnuListViewMode.size())
-        mnuListViewMode.at(mode)->setChecked(true);
+    if (const std::optional<Command> c = viewModeCommand(mode))
+        action(*c)->setChecked(true);
 }
 
 void frmExplorer::SetViewMode(int mode)
@@ -514,7 +515,7 @@ void frmExplorer::toggleStatusBar()
 void frmExplorer::toggleTreeView()
 {
     WaitCursor wait;
-    m_treeShown = mnuViewTreeView->isChecked();
+    m_treeShown = action(Command::ToggleTreeView)->isChecked();
     ExplorerSettings::writeActiveTree(m_treeShown);
     relayout();
 }
@@ -522,7 +523,7 @@ void frmExplorer::toggleTreeView()
 void frmExplorer::toggleActiveSideBar()
 {
     WaitCursor wait;
-    m_activeSideBar = mnuViewActiveSideBar->isChecked();
+    m_activeSideBar = action(Command::ToggleActiveSideBar)->isChecked();
     ExplorerSettings::writeActiveSideBar(m_activeSideBar);
     SetSideBarMode();
     relayout();

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPoint>
 
+#include "explorer/explorercommand.h"
 #include "explorer/explorerlayout.h"
 
 class QAction;
@@ -29,6 +30,7 @@ namespace mercanta {
 struct Session;
 struct ItemListing;
 class CategoryTree;
+class CommandActions;
 class ExplorerListModel;
 class InfoPane;
 class ItemListView;
@@ -105,6 +107,11 @@ public:
     // Location box.
     void UpDateCombo(const QString &nodeText);
     void ComboChildren(QTreeWidgetItem *node, const QString &indent);
+
+    // Commands. Every command of the menus, toolbar, side bar and keys runs here.
+    void runCommand(Command command);
+    // The command's action, shared by every place that offers it.
+    QAction *action(Command command) const;
 
     // Item commands.
     void DoPopupCommand(int index);
@@ -282,45 +289,14 @@ private:
     InfoPane *m_info = nullptr;
     QLabel *m_dragPicture = nullptr;
 
-    // Toolbar entries 1..23 (index 0..22) and the view buttons' group.
+    // The commands' actions; toolbar entries 1..23 (index 0..22).
+    CommandActions *m_commands = nullptr;
     QList<QAction *> m_toolbarEntries;
-    QActionGroup *m_viewButtons = nullptr;
 
     // Menus.
-    QAction *mnuFileOpen = nullptr;
-    QAction *mnuFileFind = nullptr;
-    QAction *mnuFileSep1 = nullptr;
-    QAction *mnuFileSendTo = nullptr;
-    QAction *mnuFileSep2 = nullptr;
-    QAction *mnuFileNew = nullptr;
-    QAction *mnuFileSep3 = nullptr;
-    QList<QAction *> mnuDummy;
-    QAction *mnuFileDelete = nullptr;
-    QAction *mnuFileRename = nullptr;
-    QAction *mnuFileProperties = nullptr;
-    QAction *mnuFileClose = nullptr;
     QMenu *mnuFile = nullptr;
-    QAction *mnuEditUndo = nullptr;
-    QAction *mnuEditSep1 = nullptr;
-    QAction *mnuEditCut = nullptr;
-    QAction *mnuEditCopy = nullptr;
-    QAction *mnuEditPaste = nullptr;
-    QAction *mnuEditPasteSpecial = nullptr;
-    QAction *mnuEditSelectAll = nullptr;
-    QAction *mnuEditInvertSelection = nullptr;
-    QAction *mnuViewToolbar = nullptr;
-    QAction *mnuViewStatusBar = nullptr;
-    QAction *mnuViewTreeView = nullptr;
-    QAction *mnuViewActiveSideBar = nullptr;
-    QList<QAction *> mnuListViewMode;
-    QActionGroup *m_viewModeEntries = nullptr;
-    QAction *mnuViewArrangeIcons = nullptr;
-    QAction *mnuViewLineUpIcons = nullptr;
-    QAction *mnuViewRefresh = nullptr;
-    QAction *mnuViewOptions = nullptr;
-    QAction *mnuHelpContents = nullptr;
-    QAction *mnuHelpSearch = nullptr;
-    QAction *mnuHelpAbout = nullptr;
+    QList<QAction *> m_inertEntries; // never shown, no command
+    bool m_fileNewShown = false;     // the File menu's "New ..." entries are in place
     QMenu *mnuPopup = nullptr;
     QList<QAction *> mnuPopupSub;
 

@@ -11,6 +11,7 @@
 #include "explorer/itemcommands.h"
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
+#include "explorer/ui/commandactions.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
@@ -76,86 +77,135 @@ bool frmExplorer::listHasFocus() const
 
 // ---- Dispatch
 
-void frmExplorer::ToolbarButtonClick(const QString &key)
+void frmExplorer::runCommand(Command command)
 {
-    if (key == QLatin1String("UpLevel")) {
-        upLevel();
-    } else if (key == QLatin1String("Back")) {
-        const int row = selectedRow();
-        if (row > 0)
+    switch (command) {
+    // Item commands: the wait pointer while they run.
+    case Command::New:
+    case Command::SelectAll:
+    case Command::InvertSelection:
+    case Command::MoveHere:
+    case Command::Delete:
+    case Command::Cut:
+    case Command::Paste:
+    case Command::Properties:
+    case Command::Refresh: {
+        WaitCursor wait;
+        switch (command) {
+        case Command::New: NewItem(); break;
+        case Command::SelectAll: ListSelectAll(); break;
+        case Command::InvertSelection: ListInvertSelection(); break;
+        case Command::MoveHere:
+            if (QTreeWidgetItem *target = trvExplorer->dropHighlight())
+                MoveSelectedItems(CategoryTree::key(target));
+            break;
+        case Command::Delete: DeleteSelection(); break;
+        case Command::Cut: cutCommand(); break;
+        case Command::Paste: pasteCommand(); break;
+        case Command::Properties: OpenSelectedItems(); break;
+        case Command::Refresh: refreshCommand(); break;
+        default: break;
+        }
+        break;
+    }
+    // The list places its items itself; items are never copied.
+    case Command::ArrangeIcons:
+    case Command::LineUpIcons:
+    case Command::CopyHere:
+    case Command::Copy:
+    case Command::PasteSpecial: break;
+    // The selection handed to the transaction wizard, which is not part of
+    // the program yet; the entries stay disabled.
+    case Command::Invoice:
+    case Command::Credit:
+    case Command::Order: break;
+
+    case Command::UpLevel: upLevel(); break;
+    case Command::Back:
+        if (selectedRow() > 0)
             MoveListFocus(QStringLiteral("Back"));
-    } else if (key == QLatin1String("Forward")) {
+        break;
+    case Command::Forward: {
         const int row = selectedRow();
         if (row >= 0 && row < m_model->rowCount() - 1)
             MoveListFocus(QStringLiteral("Forward"));
-    } else if (key == QLatin1String("Cut")) {
-        DoPopupCommand(PopupEntry::Cut);
-    } else if (key == QLatin1String("Paste")) {
-        DoPopupCommand(PopupEntry::Paste);
-    } else if (key == QLatin1String("Delete")) {
-        DeleteSelection();
-    } else if (key == QLatin1String("Refresh")) {
-        refreshCommand();
-    } else if (key == QLatin1String("Properties")) {
-        OpenSelectedItems();
-    } else if (key == QLatin1String("Info")) {
+        break;
+    }
+    case Command::Info:
         if (m_paneOpen) {
             HideInfoView();
         } else {
             FillInfoView(m_info->selectedCaption());
             ShowInfoView();
         }
-    } else if (key == QLatin1String("ViewLarge")) {
-        SetViewMode(0);
-    } else if (key == QLatin1String("ViewSmall")) {
-        SetViewMode(1);
-    } else if (key == QLatin1String("ViewList")) {
-        SetViewMode(2);
-    } else if (key == QLatin1String("ViewDetails")) {
-        SetViewMode(3);
-    } else if (key == QLatin1String("About")) {
-        emit aboutRequested();
+        break;
+
+    case Command::ViewLarge:
+    case Command::ViewSmall:
+    case Command::ViewList:
+    case Command::ViewDetails: {
+        WaitCursor wait;
+        SetViewMode(*viewModeOf(command));
+        break;
     }
-    // "Copy": nothing; items are never copied.
+    case Command::ToggleToolbar: toggleToolbar(); break;
+    case Command::ToggleStatusBar: toggleStatusBar(); break;
+    case Command::ToggleTreeView: toggleTreeView(); break;
+    case Command::ToggleActiveSideBar: toggleActiveSideBar(); break;
+    case Command::Options: emit optionsRequested(); break;
+
+    case Command::NewClient:
+    case Command::NewDistributor: { // the category is chosen in the sheet
+        WaitCursor wait;
+        NormalCursor normal; // the sheet waits for the user
+        NewClient(m_session, this, QString(), QString());
+        break;
+    }
+    case Command::NewProduct: {
+        WaitCursor wait;
+        NormalCursor normal;
+        NewProduct(m_session, this, QString());
+        break;
+    }
+    // The transaction window, the search, statistics and transaction
+    // wizards and the inventory window come later; their entries and
+    // buttons are disabled.
+    case Command::NewInvoice:
+    case Command::NewCreditNote:
+    case Command::NewPurchaseOrder:
+    case Command::FindTransaction:
+    case Command::Inventory:
+    case Command::TransactionWizard:
+    case Command::Statistics: break;
+
+    case Command::HelpContents: HelpContents(); break;
+    case Command::HelpSearch: HelpSearch(); break;
+    case Command::About: emit aboutRequested(); break;
+    case Command::Close: {
+        WaitCursor wait;
+        close();
+        break;
+    }
+    case Command::Count: break;
+    }
+}
+
+void frmExplorer::ToolbarButtonClick(const QString &key)
+{
+    if (const std::optional<Command> command = toolbarCommand(key))
+        runCommand(*command);
 }
 
 void frmExplorer::DoPopupCommand(int index)
 {
-    WaitCursor wait;
-    switch (index) {
-    case PopupEntry::New: NewItem(); break;
-    case PopupEntry::SelectAll: ListSelectAll(); break;
-    case PopupEntry::InvertSelection: ListInvertSelection(); break;
-    case PopupEntry::MoveHere:
-        if (QTreeWidgetItem *target = trvExplorer->dropHighlight())
-            MoveSelectedItems(CategoryTree::key(target));
-        break;
-    case PopupEntry::Delete: DeleteSelection(); break;
-    case PopupEntry::Cut: cutCommand(); break;
-    case PopupEntry::Paste: pasteCommand(); break;
-    case PopupEntry::Properties: OpenSelectedItems(); break;
-    case PopupEntry::Refresh: refreshCommand(); break;
-    // "In&voice", "Credi&t" and "&Order" hand the selection to the
-    // transaction wizard, which is not part of the program yet; their
-    // entries stay disabled. Arranging, lining up and copying do nothing.
-    default: break;
-    }
+    if (const std::optional<Command> command = popupCommand(index))
+        runCommand(*command);
 }
 
 void frmExplorer::FileNewCommand(int index)
 {
-    WaitCursor wait;
-    NormalCursor normal; // the sheet waits for the user
-    switch (index) {
-    case 3: // "New Client"
-    case 5: // "New Distributor": the category is chosen in the sheet
-        NewClient(m_session, this, QString(), QString());
-        break;
-    case 4: NewProduct(m_session, this, QString()); break;
-    // "New Invoice", "New Credit Note", "New Purchase Order" and "Find
-    // Transaction" open windows that come later; their entries are disabled.
-    default: break;
-    }
+    if (const std::optional<Command> command = fileNewCommand(index))
+        runCommand(*command);
 }
 
 // ---- Menu state
@@ -174,33 +224,29 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
         in.selectedNodeParentKey = CategoryTree::key(selected->parent());
     }
     in.currentKind = CurrentKind();
-    in.deleteEnabled = toolbarButton(QStringLiteral("Delete"))->isEnabled();
+    in.deleteEnabled = m_deleteAllowed; // as the toolbar's "Delete"
     in.cutPending = m_session.cut.pending;
     in.cutKind = m_session.cut.kind;
     in.itemCount = m_model->rowCount();
     in.hasSelectedItem = selectedRow() >= 0;
     MenuState state = computeMenuState(in);
 
-    // Not part of the program yet: the transaction wizard behind the drop
-    // entries, and the report runner behind "Properties" on the reports list.
-    for (int i : {PopupEntry::Invoice, PopupEntry::Credit, PopupEntry::Order})
-        state.entries[i].enabled = false;
+    // Not part of the program yet: the report runner behind "Properties" on
+    // the reports list (the transaction wizard's entries are not available).
     if (in.currentKind == Reports)
         state.entries[PopupEntry::Properties].enabled = false;
 
+    // The mirrored entries take their state from their commands' actions.
+    for (const CommandEnabled &c : mirroredCommands(state))
+        m_commands->setEnabled(c.command, c.enabled);
     for (int i = 0; i < PopupEntry::Count; ++i) {
         QAction *a = mnuPopupSub.at(i);
         a->setVisible(state.entries[i].visible);
-        if (!a->isSeparator())
-            a->setEnabled(state.entries[i].enabled);
+        if (!a->isSeparator() && !popupEntryFollowsCommand(i)) {
+            const std::optional<Command> c = popupCommand(i);
+            a->setEnabled(state.entries[i].enabled && c && CommandActions::isAvailable(*c));
+        }
     }
-    mnuFileNew->setEnabled(state.fileNew());
-    mnuFileDelete->setEnabled(state.fileDelete());
-    mnuFileProperties->setEnabled(state.fileProperties());
-    mnuEditCut->setEnabled(state.cut());
-    toolbarButton(QStringLiteral("Cut"))->setEnabled(state.cut());
-    mnuEditPaste->setEnabled(state.paste());
-    toolbarButton(QStringLiteral("Paste"))->setEnabled(state.paste());
 }
 
 // ---- Properties and new items
@@ -243,7 +289,7 @@ void frmExplorer::OpenSelectedItems()
     // is disabled while they are listed.
     if (m_session.dataChanged) {
         m_session.dataChanged = false;
-        ToolbarButtonClick(QStringLiteral("Refresh"));
+        runCommand(Command::Refresh);
     }
 }
 
@@ -327,7 +373,7 @@ void frmExplorer::DeleteSelection()
         trvExplorer->setFocus();
     }
     if (refresh)
-        ToolbarButtonClick(QStringLiteral("Refresh"));
+        runCommand(Command::Refresh);
 }
 
 void frmExplorer::DeleteCategory(QTreeWidgetItem *n)
@@ -401,7 +447,7 @@ bool frmExplorer::ExplorerKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_F2: return true; // renaming in place is always refused
     case Qt::Key_F3: return true; // File "&Find" does nothing
     case Qt::Key_F4: toggleComboList(); return true;
-    case Qt::Key_F5: ToolbarButtonClick(QStringLiteral("Refresh")); return true;
+    case Qt::Key_F5: runCommand(Command::Refresh); return true;
     case Qt::Key_F6: {
         FocusStop from = FocusStop::None;
         if (listHasFocus())

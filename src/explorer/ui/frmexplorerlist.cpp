@@ -2,6 +2,8 @@
 
 #include "explorer/ui/frmexplorer.h"
 
+#include "explorer/ui/commandactions.h"
+
 #include "common/programinfo.h"
 #include "common/session.h"
 #include "common/settingsstore.h"
@@ -112,8 +114,8 @@ int frmExplorer::FindColumn(const QString &headerText) const
 void frmExplorer::MenuCheck()
 {
     const bool any = m_model->rowCount() > 0;
-    mnuEditSelectAll->setEnabled(any);
-    mnuEditInvertSelection->setEnabled(any);
+    action(Command::SelectAll)->setEnabled(any);
+    action(Command::InvertSelection)->setEnabled(any);
     SetMenuState();
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/ui/pictures.h"
 #include "explorer/menustate.h"
+#include "explorer/ui/commandactions.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/panelbar.h"
 #include "common/ui/waitcursor.h"
@@ -21,12 +22,6 @@ namespace mercanta {
 
 namespace {
 
-struct ToolbarButton {
-    const char *key;
-    const char *toolTip;
-    const char *image;
-};
-
 QAction *separator(QObject *parent)
 {
     auto *a = new QAction(parent);
@@ -38,14 +33,15 @@ QAction *separator(QObject *parent)
 
 void frmExplorer::createToolbar()
 {
-    auto button = [this](const ToolbarButton &b, bool enabled) {
-        QAction *a = tlbExplorer->addAction(picture(QString::fromLatin1(b.image)), QString::fromLatin1(b.toolTip));
-        a->setObjectName(QString::fromLatin1(b.key));
-        a->setToolTip(QString::fromLatin1(b.toolTip));
-        a->setProperty("pictureKey", QString::fromLatin1(b.image));
-        a->setEnabled(enabled);
-        if (auto *tb = qobject_cast<QToolButton *>(tlbExplorer->widgetForAction(a)))
+    // The buttons are the commands' own actions; each button carries the
+    // toolbar's key as its name.
+    auto button = [this](Command command) {
+        QAction *a = m_commands->action(command);
+        tlbExplorer->addAction(a);
+        if (auto *tb = qobject_cast<QToolButton *>(tlbExplorer->widgetForAction(a))) {
+            tb->setObjectName(toolbarKey(command));
             tb->setAutoRaise(false); // raised buttons; "Enable New Explorer" flattens them
+        }
         m_toolbarEntries.append(a);
         return a;
     };
@@ -67,42 +63,26 @@ void frmExplorer::createToolbar()
     cmbExplorer->setMaxVisibleItems(20);
     connect(cmbExplorer, &QComboBox::activated, this, [this] { comboChanged(); });
 
-    // Buttons whose state follows the selection start disabled; "Copy" is never offered.
-    button({"UpLevel", "Up one level in the Tree", "UpLevel"}, false); // 2
-    placeholder(0);                                                    // 3
-    button({"Back", "Previous Item", "Back"}, false);                  // 4
-    button({"Forward", "Next Item", "Forward"}, false);                // 5
-    placeholder(0);                                                    // 6
-    button({"Cut", "Cut", "Cut"}, false);                              // 7
-    button({"Copy", "Copy", "Copy"}, false);                           // 8
-    button({"Paste", "Paste", "Paste"}, false);                        // 9
-    gap();                                                             // 10
-    button({"Refresh", "Refresh", "Refresh"}, true);                   // 11
-    gap();                                                             // 12
-    button({"Delete", "Delete", "Delete"}, false);                     // 13
-    gap();                                                             // 14
-    button({"Properties", "Properties", "Properties"}, false);        // 15
-    QAction *info = button({"Info", "Item Information", "Info"}, false); // 16
-    info->setCheckable(true);
-    gap(); // 17
-    m_viewButtons = new QActionGroup(this);
-    m_viewButtons->setExclusive(true);
-    const ToolbarButton views[] = {{"ViewLarge", "Large Icon View", "LargeIcon"},
-                                   {"ViewSmall", "Small Icon View", "SmallIcon"},
-                                   {"ViewList", "List View", "List"},
-                                   {"ViewDetails", "Details View", "Report"}};
-    for (int mode = 0; mode < 4; ++mode) { // 18..21
-        QAction *a = button(views[mode], true);
-        a->setCheckable(true);
-        m_viewButtons->addAction(a);
-    }
-    gap();                                                 // 22
-    button({"About", "About...", "Ledgrove"}, true);       // 23
-    for (QAction *a : std::as_const(m_toolbarEntries)) {
-        if (!a->objectName().isEmpty())
-            connect(a, &QAction::triggered, this, [this, a] { ToolbarButtonClick(a->objectName()); });
-    }
-    toolbarEntry(18)->setChecked(true);
+    button(Command::UpLevel);    // 2
+    placeholder(0);              // 3
+    button(Command::Back);       // 4
+    button(Command::Forward);    // 5
+    placeholder(0);              // 6
+    button(Command::Cut);        // 7
+    button(Command::Copy);       // 8
+    button(Command::Paste);      // 9
+    gap();                       // 10
+    button(Command::Refresh);    // 11
+    gap();                       // 12
+    button(Command::Delete);     // 13
+    gap();                       // 14
+    button(Command::Properties); // 15
+    button(Command::Info);       // 16
+    gap();                       // 17
+    for (int mode = 0; mode < 4; ++mode)
+        button(*viewModeCommand(mode)); // 18..21
+    gap();                  // 22
+    button(Command::About); // 23
 }
 
 QAction *frmExplorer::toolbarEntry(int index) const
@@ -112,30 +92,39 @@ QAction *frmExplorer::toolbarEntry(int index) const
 
 QAction *frmExplorer::toolbarButton(const QString &key) const
 {
+    if (key.isEmpty())
+        return nullptr;
     for (QAction *a : m_toolbarEntries) {
-        if (!key.isEmpty() && a->objectName() == key)
+        if (QWidget *b = tlbExplorer->widgetForAction(a); b && b->objectName() == key)
             return a;
     }
     return nullptr;
 }
 
+QAction *frmExplorer::action(Command command) const
+{
+    return m_commands->action(command);
+}
+
 void frmExplorer::setPropertiesPicture(const QString &key)
 {
-    if (QAction *a = toolbarButton(QStringLiteral("Properties"))) {
-        a->setIcon(picture(key));
-        a->setProperty("pictureKey", key);
-    }
+    QAction *a = action(Command::Properties);
+    a->setIcon(picture(key));
+    a->setProperty("pictureKey", key);
 }
 
 void frmExplorer::createMenus()
 {
-    auto entry = [this](QMenu *menu, const char *name, const QString &caption, bool enabled = true,
+    // Entries that are never shown and do nothing; they are no commands.
+    auto inert = [this](QMenu *menu, const char *name, const QString &caption,
                         const QKeySequence &shortcut = QKeySequence()) {
         QAction *a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        a->setEnabled(enabled);
+        a->setEnabled(false);
+        a->setVisible(false);
         if (!shortcut.isEmpty())
             a->setShortcut(shortcut);
+        m_inertEntries.append(a);
         return a;
     };
     auto sep = [](QMenu *menu, const char *name) {
@@ -143,133 +132,106 @@ void frmExplorer::createMenus()
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
+    auto add = [this](QMenu *menu, Command command) {
+        QAction *a = action(command);
+        menu->addAction(a);
+        return a;
+    };
 
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileOpen = entry(mnuFile, "mnuFileOpen", QStringLiteral("&Open"));
-    mnuFileFind = entry(mnuFile, "mnuFileFind", QStringLiteral("&Find"));
-    mnuFileSep1 = sep(mnuFile, "mnuFileSep1");
-    mnuFileSendTo = entry(mnuFile, "mnuFileSendTo", QStringLiteral("Sen&d to"));
-    mnuFileSep2 = sep(mnuFile, "mnuFileSep2");
-    mnuFileNew = entry(mnuFile, "mnuFileNew", QStringLiteral("&New"));
-    mnuFileSep3 = sep(mnuFile, "mnuFileSep3");
-    // The first of the File menu's "New ..." entries; SetUpMenus names it and adds the others.
-    QAction *dummy = entry(mnuFile, "mnuDummy", QString(), false);
-    dummy->setProperty("index", 0);
-    dummy->setVisible(false);
-    mnuDummy.append(dummy);
-    mnuFileDelete = entry(mnuFile, "mnuFileDelete", QStringLiteral("&Delete"));
-    mnuFileRename = entry(mnuFile, "mnuFileRename", QStringLiteral("Rena&me"));
-    mnuFileProperties = entry(mnuFile, "mnuFileProperties", QStringLiteral("Propert&ies"));
+    inert(mnuFile, "mnuFileOpen", QStringLiteral("&Open"));
+    inert(mnuFile, "mnuFileFind", QStringLiteral("&Find"));
+    sep(mnuFile, "mnuFileSep1")->setVisible(false);
+    inert(mnuFile, "mnuFileSendTo", QStringLiteral("Sen&d to"));
+    sep(mnuFile, "mnuFileSep2")->setVisible(false);
+    add(mnuFile, Command::New);
+    sep(mnuFile, "mnuFileSep3");
+    // SetUpMenus puts the "New ..." entries here.
+    add(mnuFile, Command::Delete);
+    inert(mnuFile, "mnuFileRename", QStringLiteral("Rena&me"));
+    add(mnuFile, Command::Properties);
     sep(mnuFile, "mnuFileSep4");
-    // Import, export and the recent files are never shown.
-    for (QAction *a : {entry(mnuFile, "mnuFileImport", QStringLiteral("Import")),
-                       entry(mnuFile, "mnuFileExport", QStringLiteral("Export")), sep(mnuFile, "mnuFileSep5"),
-                       entry(mnuFile, "mnuFileMRU1", QString()), entry(mnuFile, "mnuFileMRU2", QString()),
-                       entry(mnuFile, "mnuFileMRU3", QString()), entry(mnuFile, "mnuFileMRU4", QString()),
-                       sep(mnuFile, "mnuFileSep6")})
-        a->setVisible(false);
-    connect(mnuFileNew, &QAction::triggered, this, [this] { DoPopupCommand(PopupEntry::New); });
-    connect(mnuFileDelete, &QAction::triggered, this, &frmExplorer::DeleteSelection);
-    connect(mnuFileProperties, &QAction::triggered, this, &frmExplorer::OpenSelectedItems);
-    mnuFileClose = entry(mnuFile, "mnuFileClose", QStringLiteral("&Close"));
-    connect(mnuFileClose, &QAction::triggered, this, [this] {
-        WaitCursor wait;
-        close();
-    });
+    inert(mnuFile, "mnuFileImport", QStringLiteral("Import"));
+    inert(mnuFile, "mnuFileExport", QStringLiteral("Export"));
+    sep(mnuFile, "mnuFileSep5")->setVisible(false);
+    for (const char *mru : {"mnuFileMRU1", "mnuFileMRU2", "mnuFileMRU3", "mnuFileMRU4"})
+        inert(mnuFile, mru, QString());
+    sep(mnuFile, "mnuFileSep6")->setVisible(false);
+    add(mnuFile, Command::Close);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditUndo = entry(edit, "mnuEditUndo", QStringLiteral("&Undo"), false, QKeySequence(Qt::CTRL | Qt::Key_Z));
-    mnuEditSep1 = sep(edit, "mnuEditSep1");
-    mnuEditCut = entry(edit, "mnuEditCut", QStringLiteral("Cu&t"), false, QKeySequence(Qt::CTRL | Qt::Key_X));
-    mnuEditCopy = entry(edit, "mnuEditCopy", QStringLiteral("&Copy"), false, QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuEditPaste = entry(edit, "mnuEditPaste", QStringLiteral("&Paste"), false, QKeySequence(Qt::CTRL | Qt::Key_V));
-    mnuEditPasteSpecial = entry(edit, "mnuEditPasteSpecial", QStringLiteral("Paste &Special..."), false);
+    inert(edit, "mnuEditUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    sep(edit, "mnuEditSep1")->setVisible(false);
+    add(edit, Command::Cut);
+    // Items are never copied: the entry stays hidden while the toolbar shows
+    // the command disabled.
+    inert(edit, "mnuEditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    add(edit, Command::Paste);
+    add(edit, Command::PasteSpecial)->setVisible(false);
     sep(edit, "mnuEditSep2");
-    mnuEditSelectAll =
-        entry(edit, "mnuEditSelectAll", QStringLiteral("Select &All"), false, QKeySequence(Qt::CTRL | Qt::Key_A));
-    mnuEditInvertSelection = entry(edit, "mnuEditInvertSelection", QStringLiteral("&Invert Selection"), false);
-    connect(mnuEditCut, &QAction::triggered, this, [this] { DoPopupCommand(PopupEntry::Cut); });
-    connect(mnuEditCopy, &QAction::triggered, this, [this] { DoPopupCommand(PopupEntry::Copy); });
-    connect(mnuEditPaste, &QAction::triggered, this, [this] { DoPopupCommand(PopupEntry::Paste); });
-    connect(mnuEditPasteSpecial, &QAction::triggered, this, [this] { DoPopupCommand(PopupEntry::PasteSpecial); });
-    connect(mnuEditSelectAll, &QAction::triggered, this, &frmExplorer::ListSelectAll);
-    connect(mnuEditInvertSelection, &QAction::triggered, this, &frmExplorer::ListInvertSelection);
+    add(edit, Command::SelectAll);
+    add(edit, Command::InvertSelection);
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("mnuView"));
-    mnuViewToolbar = entry(view, "mnuViewToolbar", QStringLiteral("&Toolbar"));
-    mnuViewStatusBar = entry(view, "mnuViewStatusBar", QStringLiteral("Status &Bar"));
+    add(view, Command::ToggleToolbar);
+    add(view, Command::ToggleStatusBar);
     sep(view, "mnuViewSep1");
-    mnuViewTreeView = entry(view, "mnuViewTreeView", QStringLiteral("Tree &View"));
-    mnuViewActiveSideBar = entry(view, "mnuViewActiveSideBar", QStringLiteral("&Active SideBar"));
-    for (QAction *a : {mnuViewToolbar, mnuViewStatusBar, mnuViewTreeView, mnuViewActiveSideBar}) {
-        a->setCheckable(true);
-        a->setChecked(true);
-    }
-    connect(mnuViewToolbar, &QAction::triggered, this, &frmExplorer::toggleToolbar);
-    connect(mnuViewStatusBar, &QAction::triggered, this, &frmExplorer::toggleStatusBar);
-    connect(mnuViewTreeView, &QAction::triggered, this, &frmExplorer::toggleTreeView);
-    connect(mnuViewActiveSideBar, &QAction::triggered, this, &frmExplorer::toggleActiveSideBar);
+    add(view, Command::ToggleTreeView);
+    add(view, Command::ToggleActiveSideBar);
     sep(view, "mnuViewSep2");
-    m_viewModeEntries = new QActionGroup(this);
-    m_viewModeEntries->setExclusive(true);
-    const QString modes[] = {QStringLiteral("Lar&ge Icons"), QStringLiteral("S&mall Icons"), QStringLiteral("&List"),
-                             QStringLiteral("&Details")};
-    for (int mode = 0; mode < 4; ++mode) {
-        QAction *a = entry(view, "mnuListViewMode", modes[mode]);
-        a->setProperty("index", mode);
-        a->setCheckable(true);
-        m_viewModeEntries->addAction(a);
-        mnuListViewMode.append(a);
-        connect(a, &QAction::triggered, this, [this, mode] {
-            WaitCursor wait;
-            SetViewMode(mode);
-        });
-    }
-    mnuListViewMode.first()->setChecked(true);
+    for (int mode = 0; mode < 4; ++mode)
+        add(view, *viewModeCommand(mode));
     sep(view, "mnuViewSep3");
-    mnuViewArrangeIcons = entry(view, "mnuViewArrangeIcons", QStringLiteral("Arrange &Icons"), false);
-    mnuViewLineUpIcons = entry(view, "mnuViewLineUpIcons", QStringLiteral("Li&ne Up Icons"));
+    add(view, Command::ArrangeIcons);
+    add(view, Command::LineUpIcons);
     sep(view, "mnuViewSep4");
-    mnuViewRefresh = entry(view, "mnuViewRefresh", QStringLiteral("&Refresh"));
-    mnuViewOptions = entry(view, "mnuViewOptions", QStringLiteral("&Options..."));
-    // "Arrange Icons" and "Line Up Icons" do nothing: the list places its items itself.
-    connect(mnuViewRefresh, &QAction::triggered, this, &frmExplorer::refreshCommand);
-    connect(mnuViewOptions, &QAction::triggered, this, &frmExplorer::optionsRequested);
+    add(view, Command::Refresh);
+    add(view, Command::Options);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelpContents = entry(help, "mnuHelpContents", QStringLiteral("&Contents"));
-    mnuHelpSearch = entry(help, "mnuHelpSearch", QStringLiteral("&Search For Help On..."));
-    connect(mnuHelpContents, &QAction::triggered, this, &frmExplorer::HelpContents);
-    connect(mnuHelpSearch, &QAction::triggered, this, &frmExplorer::HelpSearch);
+    add(help, Command::HelpContents);
+    add(help, Command::HelpSearch);
     sep(help, "mnuHelpSep1");
-    mnuHelpAbout = entry(help, "mnuHelpAbout", QStringLiteral("&About"));
-    connect(mnuHelpAbout, &QAction::triggered, this, &frmExplorer::aboutRequested);
+    add(help, Command::About);
 }
 
 void frmExplorer::createContextMenu()
 {
     mnuPopup = new QMenu(this);
     mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    // The context menu has words of its own and, for a drop, its own set of
+    // entries: a command found elsewhere too gets an entry here that runs it;
+    // one only found here is its action itself.
     const char *captions[] = {"&New",   "-",        "Select &All", "&Invert Selection", "-",      "Arrange &Icons",
                               "Li&ne Up Icons", "-", "Move Here",   "Copy Here",         "-",      "&Delete",
                               "Cu&t",   "&Copy",    "&Paste",      "Paste &Special...", "-",      "In&voice",
                               "Credi&t", "&Order",  "-",           "P&roperties",       "Refresh"};
-    for (int i = 0; i < 23; ++i) {
-        const QString caption = QString::fromLatin1(captions[i]);
-        QAction *a = caption == QLatin1String("-") ? separator(mnuPopup) : new QAction(caption, mnuPopup);
+    for (int i = 0; i < PopupEntry::Count; ++i) {
+        const std::optional<Command> command = popupCommand(i);
+        QAction *a = nullptr;
+        if (!command) {
+            a = separator(mnuPopup);
+        } else if (action(*command)->objectName() == QLatin1String("mnuPopupSub")) {
+            a = action(*command);
+        } else {
+            a = new QAction(QString::fromLatin1(captions[i]), mnuPopup);
+            const Command c = *command;
+            connect(a, &QAction::triggered, this, [this, c] { runCommand(c); });
+            if (popupEntryFollowsCommand(i)) {
+                QAction *source = action(c);
+                connect(source, &QAction::changed, a, [a, source] { a->setEnabled(source->isEnabled()); });
+            }
+            // SetMenuState sets the others before the menu is shown.
+            a->setEnabled(i == PopupEntry::Refresh);
+        }
         a->setObjectName(QStringLiteral("mnuPopupSub"));
         a->setProperty("index", i);
-        // SetMenuState sets the entries before the menu is shown.
-        if (!a->isSeparator())
-            a->setEnabled(i == PopupEntry::Refresh);
         mnuPopup->addAction(a);
         mnuPopupSub.append(a);
-        if (!a->isSeparator())
-            connect(a, &QAction::triggered, this, [this, i] { DoPopupCommand(i); });
     }
 }
 
@@ -280,41 +242,28 @@ void frmExplorer::SetUpMenus()
     if (QTreeWidgetItem *first = trvExplorer->topLevelItem(0))
         UpDateCombo(first->text(0));
 
-    mnuFileNew->setEnabled(false);
-    mnuFileDelete->setEnabled(false);
-    mnuFileProperties->setEnabled(false);
+    for (Command c : {Command::New, Command::Delete, Command::Properties})
+        action(c)->setEnabled(false);
 
-    for (QAction *a : {mnuFileOpen, mnuFileFind, mnuFileSep1, mnuFileSendTo, mnuFileSep2, mnuFileRename, mnuEditUndo,
-                       mnuEditSep1, mnuEditCopy, mnuEditPasteSpecial})
-        a->setVisible(false);
-
-    mnuPopupSub.at(7)->setVisible(false);
-    for (int i : {9, 13, 15}) {
+    mnuPopupSub.at(PopupEntry::Sep7)->setVisible(false);
+    for (int i : {PopupEntry::CopyHere, PopupEntry::Copy, PopupEntry::PasteSpecial}) {
         mnuPopupSub.at(i)->setEnabled(false);
         mnuPopupSub.at(i)->setVisible(false);
     }
 
-    if (mnuDummy.size() == 1) {
+    if (!m_fileNewShown) {
+        m_fileNewShown = true;
         // The new transactions and the transaction search open windows that
         // are not part of the program yet: shown, but disabled.
-        mnuDummy.first()->setText(QStringLiteral("New Invoice"));
-        mnuDummy.first()->setVisible(true);
-        connect(mnuDummy.first(), &QAction::triggered, this, [this] { FileNewCommand(0); });
-        const QString captions[] = {QStringLiteral("New Credit Note"), QStringLiteral("New Purchase Order"),
-                                    QStringLiteral("New Client"),      QStringLiteral("New Product"),
-                                    QStringLiteral("New Distributor"), QStringLiteral("Find Transaction"),
-                                    QStringLiteral("-")};
-        for (int i = 1; i <= 7; ++i) {
-            const QString &caption = captions[i - 1];
-            QAction *a = caption == QLatin1String("-") ? separator(mnuFile) : new QAction(caption, mnuFile);
-            a->setObjectName(QStringLiteral("mnuDummy"));
-            a->setProperty("index", i);
-            a->setEnabled(i >= 3 && i <= 5); // "New Client", "New Product", "New Distributor"
-            if (!a->isSeparator())
-                connect(a, &QAction::triggered, this, [this, i] { FileNewCommand(i); });
-            mnuFile->insertAction(mnuFileDelete, a);
-            mnuDummy.append(a);
+        QList<QAction *> entries;
+        for (int i = 0;; ++i) {
+            const std::optional<Command> c = fileNewCommand(i);
+            if (!c)
+                break;
+            entries.append(action(*c));
         }
+        entries.append(m_commands->fileNewSeparator());
+        mnuFile->insertActions(action(Command::Delete), entries);
     }
 }
 

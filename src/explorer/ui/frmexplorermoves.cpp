@@ -7,6 +7,8 @@
 
 #include "explorer/ui/frmexplorer.h"
 
+#include "explorer/ui/commandactions.h"
+
 #include "common/session.h"
 #include "common/ui/pictures.h"
 #include "explorer/categorynodes.h"
@@ -81,9 +83,7 @@ void frmExplorer::pasteCommand()
         return;
     m_session.cut.pending = false;
     PasteCutItems(CategoryTree::key(n));
-    mnuPopupSub.at(PopupEntry::Paste)->setEnabled(false);
-    mnuEditPaste->setEnabled(false);
-    toolbarButton(QStringLiteral("Paste"))->setEnabled(false);
+    action(Command::Paste)->setEnabled(false);
 }
 
 void frmExplorer::PasteCutItems(const QString &category)

@@ -3,6 +3,8 @@
 
 #include "explorer/ui/frmexplorer.h"
 
+#include "explorer/ui/commandactions.h"
+
 #include "common/session.h"
 #include "explorer/categorynodes.h"
 #include "explorer/navstate.h"
@@ -37,15 +39,15 @@ void frmExplorer::NavButtons()
     in.selectedNodeHasParent = n && n->parent();
     const NavState state = computeNavButtons(in);
 
-    toolbarButton(QStringLiteral("Forward"))->setEnabled(state.forward);
-    toolbarButton(QStringLiteral("Back"))->setEnabled(state.back);
-    toolbarButton(QStringLiteral("Info"))->setEnabled(state.info);
+    action(Command::Forward)->setEnabled(state.forward);
+    action(Command::Back)->setEnabled(state.back);
+    action(Command::Info)->setEnabled(state.info);
     // Running a report comes with the report runner.
-    toolbarButton(QStringLiteral("Properties"))
+    action(Command::Properties)
         ->setEnabled(state.properties && listKind() != QLatin1String("Reports"));
     if (state.closePane)
         HideInfoView();
-    toolbarButton(QStringLiteral("UpLevel"))->setEnabled(state.upLevel);
+    action(Command::UpLevel)->setEnabled(state.upLevel);
 }
 
 void frmExplorer::MoveListFocus(const QString &direction)
@@ -103,7 +105,7 @@ void frmExplorer::ShowInfoView()
     const int row = selectedRow();
     if (row >= 0)
         lsvExplorer->activeView()->scrollTo(m_model->index(row, 0));
-    toolbarButton(QStringLiteral("Info"))->setChecked(true);
+    action(Command::Info)->setChecked(true);
 }
 
 void frmExplorer::HideInfoView()
@@ -112,7 +114,7 @@ void frmExplorer::HideInfoView()
     double x = m_layout.vSplitter.left;
     double y = pixelsToTwips(m_client->height());
     SizeControls(x, y);
-    toolbarButton(QStringLiteral("Info"))->setChecked(false);
+    action(Command::Info)->setChecked(false);
 }
 
 // ---- Help

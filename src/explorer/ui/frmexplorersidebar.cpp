@@ -2,9 +2,8 @@
 
 #include "explorer/ui/frmexplorer.h"
 
-#include "common/ui/pictures.h"
-#include "editors/ui/frmclients.h"
-#include "editors/ui/frmproducts.h"
+#include "explorer/ui/commandactions.h"
+
 #include "common/ui/waitcursor.h"
 
 #include <QCursor>
@@ -18,32 +17,24 @@ void frmExplorer::LoadSideBarButtons()
 {
     if (!sftButton.isEmpty())
         return;
-    struct Button {
-        const char *toolTip;
-        const char *picture;
-    };
-    const Button buttons[] = {{"Inventory", "Inventory"},           {"Transaction", "Transaction"},
-                              {"Statistics", "Statistics"},         {"New Distributor", "NewDistributor"},
-                              {"New Product", "NewProduct"},        {"New Client", "NewClient"}};
-    for (int i = 0; i < 6; ++i) {
+    // Each button shows its command's action: its picture, its tooltip and
+    // whether it is available (the inventory window and the transaction and
+    // statistics wizards are not part of the program yet).
+    for (int i = 0;; ++i) {
+        const std::optional<Command> command = sideBarCommand(i);
+        if (!command)
+            break;
+        QAction *a = action(*command);
         auto *b = new QToolButton(picSideBar);
+        b->setDefaultAction(a);
         b->setObjectName(QStringLiteral("sftButton"));
         b->setProperty("index", i);
-        b->setToolTip(QString::fromLatin1(buttons[i].toolTip));
-        b->setProperty("pictureKey", QString::fromLatin1(buttons[i].picture));
-        b->setIcon(picture(QString::fromLatin1(buttons[i].picture)));
+        b->setProperty("pictureKey", a->property("pictureKey"));
         b->setIconSize(QSize(32, 32));
         b->setAutoRaise(true);
         b->setBackgroundRole(QPalette::Button);
         b->setGeometry(twipsToPixels(90), twipsToPixels(90 + 680 * i), twipsToPixels(600), twipsToPixels(600));
-        // The inventory window and the transaction and statistics wizards
-        // are not part of the program yet: their buttons stay disabled.
-        b->setEnabled(i >= 3);
         b->show();
-        connect(b, &QToolButton::clicked, this, [this, i] {
-            WaitCursor wait;
-            SideBarCommand(i);
-        });
         sftButton.append(b);
         watchKeys(b);
     }
@@ -51,21 +42,8 @@ void frmExplorer::LoadSideBarButtons()
 
 void frmExplorer::SideBarCommand(int index)
 {
-    switch (index) {
-    case 3: // "New Distributor": the category is chosen in the sheet
-    case 5: // "New Client"
-    {
-        NormalCursor normal;
-        NewClient(m_session, this, QString(), QString());
-        break;
-    }
-    case 4: {
-        NormalCursor normal;
-        NewProduct(m_session, this, QString());
-        break;
-    }
-    default: break; // the inventory window and the wizards come later
-    }
+    if (const std::optional<Command> command = sideBarCommand(index))
+        runCommand(*command);
 }
 
 void frmExplorer::sideBarMouseOver()

@@ -2,6 +2,8 @@
 
 #include "explorer/ui/frmexplorer.h"
 
+#include "explorer/ui/commandactions.h"
+
 #include "common/programinfo.h"
 #include "common/session.h"
 #include "common/ui/pictures.h"
@@ -202,8 +204,7 @@ void frmExplorer::showNodeButtons(const QString &key)
     // "Delete" only while a category's items are listed; the printer picture
     // only while the reports are.
     m_deleteAllowed = CategoryNodes::isCategoryKey(key);
-    if (QAction *del = toolbarButton(QStringLiteral("Delete")))
-        del->setEnabled(m_deleteAllowed);
+    action(Command::Delete)->setEnabled(m_deleteAllowed);
     setPropertiesPicture(key == CategoryNodes::ReportsKey ? QStringLiteral("Print") : QStringLiteral("Properties"));
 }
 
