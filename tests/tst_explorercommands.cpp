@@ -695,6 +695,32 @@ private slots:
         QCOMPARE(column(w->itemModel(), 0), QStringList{"Soap"});
     }
 
+    void refusedAppliesLeaveNoWaitPointer()
+    {
+        QVERIFY(addProduct(5, "AA", "Soap"));
+        auto w = start();
+        clickNode(*w, "AA");
+        clickItem(*w, 0);
+        ModalResponder responder;
+        QList<int> pointersDuringMessages;
+        int pointersAfterApplies = -1;
+        responder.setOtherHandler([&](QWidget *d) {
+            if (d->objectName() != QLatin1String("frmProducts"))
+                return;
+            sheetField(d, "SRP")->setText("not a price");
+            ModalResponder inner;
+            for (int i = 0; i < 3; ++i)
+                d->findChild<QPushButton *>("cmdApply")->click();
+            pointersDuringMessages = inner.waitPointers();
+            pointersAfterApplies = overrideDepth();
+            static_cast<QDialog *>(d)->reject();
+        });
+        w->toolbarButton("Properties")->trigger();
+        QCOMPARE(pointersDuringMessages, (QList<int>{0, 0, 0}));
+        QCOMPARE(pointersAfterApplies, 0);
+        QCOMPARE(overrideDepth(), 0);
+    }
+
     void refusedDeletes_data()
     {
         QTest::addColumn<QString>("key");

@@ -626,6 +626,25 @@ private slots:
         QCOMPARE(m_session.dataChanged, false);
     }
 
+    void refusedAppliesLeaveNoWaitPointer()
+    {
+        ModalResponder responder;
+        bool checked = false;
+        show("100", [&](frmProducts *s) {
+            edit(s, "SRP")->setText("abc");
+            for (int i = 0; i < 3; ++i) {
+                ::button(s, "cmdApply")->click();
+                QCOMPARE(mercanta::test::overrideDepth(), 0); // back to the user: normal pointer
+            }
+            checked = true;
+            ::button(s, "cmdCancel")->click();
+        });
+        QVERIFY(checked);
+        QCOMPARE(responder.count(), 3);
+        QCOMPARE(responder.waitPointers(), (QList<int>{0, 0, 0})); // each message lifts the hourglass
+        QCOMPARE(mercanta::test::overrideDepth(), 0);
+    }
+
     void notANumberInNewProduct()
     {
         ModalResponder responder;

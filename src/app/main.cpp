@@ -18,6 +18,7 @@ int main(int argc, char **argv)
     case mercanta::Startup::Result::Failed:
         return 1;
     case mercanta::Startup::Result::AlreadyRunning:
+    case mercanta::Startup::Result::Cancelled:
         return 0;
     case mercanta::Startup::Result::Running:
         break;

@@ -19,7 +19,7 @@ struct CutList {
 // instance and hands windows a reference; nothing else keeps such state.
 struct Session {
     QString programDir;  // the executable's folder: database, tips, reports, help
-    QString companyName; // the company name in use; fixed for the run
+    QString companyName; // the company name in use; changed only by renaming it in the options dialog
     bool dataChanged = false; // raised by the property sheets when they store a record
     CutList cut;
 

@@ -70,6 +70,8 @@ public:
     void storePlacement() const;
     // Lists the shown node's items afresh (after the options dialog).
     void reloadShownNode();
+    // The caption and the status bar's "Info" panel from the company name in use.
+    void showCompanyName();
     // Stores the shown category's column order if the user moved its columns.
     void storeColumnOrder();
 
