@@ -58,6 +58,7 @@ frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent
     createContextMenu();
     loadWindow();
     watchKeys(this);
+    connect(&m_session.events, &DataEvents::changed, this, &frmExplorer::dataStored);
 }
 
 frmExplorer::~frmExplorer() = default;
