@@ -16,6 +16,7 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace mercanta {
 
@@ -72,7 +73,25 @@ Startup::Result Startup::start()
     };
 
     // The data source and the main connection.
-    const DataSource::Outcome opened = DataSource::openMain(m_session.programDir);
+    DataSource::Outcome opened = DataSource::openMain(m_session.programDir);
+    if (opened.status == DataSource::Status::ReadOnly) {
+        // Nothing could be saved: the user may still look at the data.
+        if (splashGuard)
+            splashGuard->hide();
+        QMessageBox ask(QMessageBox::Question, QLatin1String(ProgramInfo::title), opened.message,
+                        QMessageBox::Open | QMessageBox::Close);
+        ask.button(QMessageBox::Open)->setText(QStringLiteral("&View Only"));
+        ask.button(QMessageBox::Close)->setText(QStringLiteral("&End"));
+        ask.setDefaultButton(QMessageBox::Open);
+        ask.setEscapeButton(QMessageBox::Close);
+        if (ask.exec() != QMessageBox::Open) {
+            closeSplash();
+            return Result::Failed;
+        }
+        if (splashGuard)
+            splashGuard->show();
+        opened = DataSource::openMain(m_session.programDir, DataSource::Access::ViewOnly);
+    }
     if (opened.status != DataSource::Status::Ok) {
         closeSplash();
         QMessageBox box(opened.status == DataSource::Status::OdbcMissing ? QMessageBox::Critical
@@ -132,7 +151,8 @@ Startup::Result Startup::start()
     runShortDateCheck(m_explorer, QLocale::system().dateFormat(QLocale::ShortFormat));
 
     // The company's details are captured before work starts.
-    if (!CompanyName::hasSystemInfoRow(m_session.db(), m_session.companyName))
+    // (Not when viewing only: the dialog could not store them.)
+    if (!DataSource::isViewOnly() && !CompanyName::hasSystemInfoRow(m_session.db(), m_session.companyName))
         showOptions();
     return Result::Running;
 }
