@@ -21,6 +21,9 @@ const QList<Migration> &migrations()
 {
     static const QList<Migration> list = {
         {1, QStringLiteral("The file records its schema version; the first databases carried none."), {}},
+        {2, QStringLiteral("No two documents of one type share a number."),
+         {QStringLiteral("DROP INDEX TRANSACTIONS_Type"),
+          QStringLiteral("CREATE UNIQUE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber)")}},
     };
     return list;
 }

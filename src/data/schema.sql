@@ -111,4 +111,4 @@ CREATE TABLE SYSTEMINFO (
 );
 
 -- The schema version this file has reached (see datasql.cpp).
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;

@@ -1,7 +1,7 @@
 #include "transactions/transactionsql.h"
 
+#include "data/dbtransaction.h"
 #include "transactions/linemath.h"
-#include "transactions/savescope.h"
 #include "transactions/trxtypes.h"
 
 #include <QHash>
@@ -250,7 +250,7 @@ QList<ProductFacts> searchProducts(const QSqlDatabase &db, const QString &input,
     return out;
 }
 
-SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request)
+SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, DataEvents *events)
 {
     SaveOutcome out;
     const TrxHeader &h = request.header;
@@ -264,8 +264,8 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request)
         return fail(what + QStringLiteral("\n\n") + errorText(q));
     };
 
-    SaveScope scope(db);
-    if (!scope.isOpen())
+    DbTransaction scope(db, events);
+    if (!scope.isActive())
         return fail(QStringLiteral("The document could not be saved: the database did not let it start writing.\n\n")
                     + scope.lastError().text());
 
@@ -309,6 +309,8 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request)
             return dbFail(QStringLiteral("The stored header could not be read back."), q);
         trxId = q.value(0).toLongLong();
         q.finish();
+        scope.changed(QStringLiteral("SYSTEMINFO"), DataChange::Kind::Updated, {1});
+        scope.changed(QStringLiteral("TRANSACTIONS"), DataChange::Kind::Inserted, {qlonglong(trxId)});
     } else {
         if (!run(q, QStringLiteral("SELECT TRXSTATUS FROM TRANSACTIONS WHERE TrxID = ?"), {qlonglong(trxId)}))
             return dbFail(QStringLiteral("The stored document could not be read."), q);
@@ -323,6 +325,7 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request)
                  {h.date, recipient, h.reference, h.remark, decimalValue(h.discount), moneyValue(h.total),
                   decimalValue(h.taxRate), status, qlonglong(trxId)}))
             return dbFail(QStringLiteral("The document's header could not be stored."), q);
+        scope.changed(QStringLiteral("TRANSACTIONS"), DataChange::Kind::Updated, {qlonglong(trxId)});
     }
 
     // What the stored lines hold now, so stock moves by the difference.
@@ -433,6 +436,7 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request)
             "OnOrder = COALESCE(OnOrder, 0) + ?, HTD = COALESCE(HTD, 0) + ?, YTD = COALESCE(YTD, 0) + ?, "
             "MTD = COALESCE(MTD, 0) + ? WHERE Code = ?")))
         return dbFail(QStringLiteral("The stock figures could not be changed."), stock);
+    QVariantList movedProducts;
     for (int code : codesInOrder) {
         const qint64 now = newUnits.value(code);
         qint64 onHand = 0, reserved = 0, onOrder = 0, sold = 0;
@@ -462,8 +466,12 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request)
             return dbFail(who + QStringLiteral(": the product's stock figures could not be changed."), stock);
         if (stock.numRowsAffected() != 1)
             return fail(who + QStringLiteral(": the product is no longer in the catalogue, so nothing was posted."));
+        movedProducts.append(code);
     }
 
+    scope.changed(QStringLiteral("TRXITEMS"), DataChange::Kind::Updated, {});
+    if (!movedProducts.isEmpty())
+        scope.changed(QStringLiteral("PRODUCTS"), DataChange::Kind::Updated, movedProducts);
     if (!scope.commit())
         return fail(QStringLiteral("The document could not be saved: the database did not complete the save.\n\n")
                     + scope.lastError().text());

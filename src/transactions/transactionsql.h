@@ -8,6 +8,10 @@
 #include <QString>
 #include <optional>
 
+namespace mercanta {
+class DataEvents;
+}
+
 namespace mercanta::trxsql {
 
 // Every statement of the transaction documents. Values are always bound.
@@ -44,6 +48,7 @@ struct SaveOutcome {
     std::int64_t trxId = 0;
 };
 
-SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request);
+// The changes are announced to events (when given) after the commit.
+SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, DataEvents *events = nullptr);
 
 } // namespace mercanta::trxsql

@@ -141,7 +141,7 @@ bool TrxDocument::headerChanged() const
            || a.discount != b.discount || m_processTicked || totals().total != b.total;
 }
 
-trxsql::SaveOutcome TrxDocument::save(const QSqlDatabase &db)
+trxsql::SaveOutcome TrxDocument::save(const QSqlDatabase &db, DataEvents *events)
 {
     trxsql::SaveRequest request;
     request.header = m_header;
@@ -149,7 +149,7 @@ trxsql::SaveOutcome TrxDocument::save(const QSqlDatabase &db)
     request.lines = m_lines;
     request.removed = m_removed;
     request.process = m_processTicked;
-    const trxsql::SaveOutcome out = trxsql::storeDocument(db, request);
+    const trxsql::SaveOutcome out = trxsql::storeDocument(db, request, events);
     if (out.saved) {
         m_header.number = out.number;
         m_header.trxId = out.trxId;

@@ -61,7 +61,7 @@ public:
 
     // Stores the document (and posts it when the box is ticked). On success
     // the document holds its number and key; call open() again to reload.
-    trxsql::SaveOutcome save(const QSqlDatabase &db);
+    trxsql::SaveOutcome save(const QSqlDatabase &db, DataEvents *events = nullptr);
 
 private:
     void startNew(int type);
