@@ -4,6 +4,7 @@
 #include "explorer/categorynodes.h"
 #include "explorer/explorersql.h"
 #include "explorer/rowreader.h"
+#include "reports/reportcatalogue.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -127,10 +128,7 @@ ItemListing category(const QSqlDatabase &db, const QString &id)
 
 QStringList reportNames()
 {
-    return {QStringLiteral("Transaction Summary"), QStringLiteral("Distributor Price List"),
-            QStringLiteral("Customer Price List"),  QStringLiteral("Inventory Report"),
-            QStringLiteral("Transaction Report"),   QStringLiteral("Points & Business Value"),
-            QStringLiteral("Sales Report"),         QStringLiteral("Customer Listing")};
+    return ReportCatalogue::listOrder();
 }
 
 ItemListing reports()
