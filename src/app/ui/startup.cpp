@@ -180,7 +180,9 @@ void Startup::showAbout(bool owned)
 
 bool Startup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_explorer && event->type() == QEvent::Close && !m_shutDown) {
+    // The event type first: the explorer's guarded pointer must not be read
+    // as the derived type while the window is being destroyed.
+    if (event->type() == QEvent::Close && !m_shutDown && watched == m_explorer) {
         shutdown();
         return false; // the window then closes as usual
     }
