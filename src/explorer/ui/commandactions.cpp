@@ -94,8 +94,7 @@ bool CommandActions::isAvailable(Command command)
     case C::NewPurchaseOrder:
     case C::FindTransaction:
     case C::Inventory:
-    case C::TransactionWizard:
-    case C::Statistics: return false;
+    case C::TransactionWizard: return false;
     default: return true;
     }
 }
