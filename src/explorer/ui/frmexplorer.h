@@ -141,6 +141,10 @@ public:
     void HelpContents();
     void HelpSearch();
 
+    // The transaction window on that type's document with that number (0: a
+    // new one), modal; the shown node is reloaded when something was stored.
+    void OpenTransaction(int type, int number);
+
     // State.
     int viewMode() const { return m_viewMode; }
     bool treeShown() const { return m_treeShown; }
