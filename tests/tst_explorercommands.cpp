@@ -82,15 +82,74 @@ private slots:
 
     void statements()
     {
-        QCOMPARE(ExplorerSql::deleteItem("Products", 42), QStringLiteral("DELETE FROM Products WHERE CODE = 42;"));
-        QCOMPARE(ExplorerSql::deleteItem("Recipients", -7), QStringLiteral("DELETE FROM Recipients WHERE CODE = -7;"));
-        QCOMPARE(ExplorerSql::deleteCategory("AB"), QStringLiteral("DELETE FROM CATEGORIES WHERE ID = 'AB';"));
-        QCOMPARE(ExplorerSql::deleteCategory("A'"), QStringLiteral("DELETE FROM CATEGORIES WHERE ID = 'A''';"));
-        QCOMPARE(ExplorerSql::moveItem("Products", "AB", 101),
-                 QStringLiteral("UPDATE Products SET CATEGORY = 'AB' WHERE CODE = 101;"));
-        QCOMPARE(ExplorerSql::moveItem("Recipients", "C'", 3),
-                 QStringLiteral("UPDATE Recipients SET CATEGORY = 'C''' WHERE CODE = 3;"));
+        QCOMPARE(ExplorerSql::deleteItem("Products"), QStringLiteral("DELETE FROM Products WHERE CODE = ?;"));
+        QCOMPARE(ExplorerSql::deleteItem("Recipients"), QStringLiteral("DELETE FROM Recipients WHERE CODE = ?;"));
+        QCOMPARE(ExplorerSql::deleteCategory(), QStringLiteral("DELETE FROM CATEGORIES WHERE ID = ?;"));
+        QCOMPARE(ExplorerSql::moveItem("Products"), QStringLiteral("UPDATE Products SET CATEGORY = ? WHERE CODE = ?;"));
         QCOMPARE(ExplorerSql::itemRow("Products"), QStringLiteral("SELECT DISTINCT * FROM Products WHERE CODE = ?;"));
+        QCOMPARE(ExplorerSql::categoryNodes(),
+                 QStringLiteral("SELECT ID, DESCRIPTION FROM CATEGORIES WHERE ID LIKE ? ORDER BY ID;"));
+        QCOMPARE(ExplorerSql::masterPattern("C"), QStringLiteral("C%"));
+    }
+
+    // Every value reaches the database bound, never as SQL text: an ID that
+    // would break a statement's text is only a value that matches no row.
+    // Each command tells what it changed once it is stored, and nothing else.
+    void commandsBindTheirValues_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("change");   // ItemCommands::Change
+        QTest::addColumn<int>("products"); // left afterwards
+        QTest::addColumn<int>("told");     // announcements
+        const int done = int(ItemCommands::Change::Done);
+        const int refused = int(ItemCommands::Change::Refused);
+        QTest::newRow("delete category, quote") << "deleteCategory" << "A'" << done << 2 << 1;
+        QTest::newRow("delete category, always true") << "deleteCategory" << "' OR '1'='1" << done << 2 << 1;
+        QTest::newRow("delete category with its items") << "deleteCategory" << "AB" << done << 1 << 1;
+        QTest::newRow("move, quote") << "move" << "A'" << refused << 2 << 0;
+        QTest::newRow("move, always true") << "move" << "AB' WHERE '1'='1" << refused << 2 << 0;
+        QTest::newRow("move") << "move" << "AC" << done << 2 << 1;
+        QTest::newRow("delete") << "delete" << "" << done << 1 << 1;
+    }
+    void commandsBindTheirValues()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, value);
+        QFETCH(int, change);
+        QFETCH(int, products);
+        QFETCH(int, told);
+        QVERIFY(addProduct(5, "AA", "Soap"));
+        QVERIFY(addProduct(6, "AB", "Polish"));
+        DataEvents events;
+        DataChanges seen;
+        int count = 0;
+        connect(&events, &DataEvents::changed, this, [&](const DataChanges &c) {
+            seen = c;
+            ++count;
+        });
+        ItemCommands::Outcome out;
+        if (command == "deleteCategory")
+            out = ItemCommands::deleteCategory(DataSource::main(), &events, value);
+        else if (command == "move")
+            out = ItemCommands::moveItem(DataSource::main(), &events, "Products", value, 5);
+        else
+            out = ItemCommands::deleteItem(DataSource::main(), &events, "Products", 5);
+        QCOMPARE(int(out.change), change);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS"), products);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM CATEGORIES"), command == "deleteCategory" && value == "AB" ? 17 : 18);
+        QCOMPARE(count, told);
+        if (command == "move") {
+            QCOMPARE(categoryOf("Products", 5), change == int(ItemCommands::Change::Done) ? value : QStringLiteral("AA"));
+            if (told)
+                QCOMPARE(seen, (DataChanges{{"PRODUCTS", DataChange::Kind::Updated, {5}}}));
+        } else if (command == "delete") {
+            QCOMPARE(seen, (DataChanges{{"PRODUCTS", DataChange::Kind::Deleted, {5}}}));
+        } else {
+            QVERIFY(touchesTable(seen, "CATEGORIES"));
+            if (value == "AB")
+                QVERIFY(touchesTable(seen, "PRODUCTS")); // a product category's items go with it
+        }
     }
 
     void itemCodes_data()
@@ -447,19 +506,30 @@ private slots:
             clickSheetButton(sheet, "cmdOK");
         });
         w->OpenSelectedItems();
-        QVERIFY(!m_session.dataChanged); // cleared by the refresh
         QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("New name"));
 
-        // A sheet left unchanged leaves the list as it is, and a mark left by
-        // another window is honoured by the next properties command.
+        // A sheet left unchanged leaves the list as it is.
         QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Changed elsewhere'"));
         responder.setOtherHandler([&](QWidget *sheet) { clickSheetButton(sheet, "cmdOK"); });
         w->OpenSelectedItems();
         QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("New name"));
-        m_session.dataChanged = true;
+        // A change another window stores while the sheet is open is listed
+        // when the properties command ends, not under the open sheet.
+        QString listedMeanwhile;
+        responder.setOtherHandler([&](QWidget *sheet) {
+            m_session.events.announce({{"PRODUCTS", DataChange::Kind::Updated, {1}}});
+            listedMeanwhile = w->itemModel()->text(0, 0);
+            clickSheetButton(sheet, "cmdOK");
+        });
         w->OpenSelectedItems();
-        QVERIFY(!m_session.dataChanged);
+        QCOMPARE(listedMeanwhile, QStringLiteral("New name"));
         QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("Changed elsewhere"));
+        // Outside a command such a change is listed at once; one of another table is not.
+        QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Changed again'"));
+        m_session.events.announce({{"RECIPIENTS", DataChange::Kind::Updated, {1}}});
+        QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("Changed elsewhere"));
+        m_session.events.announce({{"PRODUCTS", DataChange::Kind::Updated, {1}}});
+        QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("Changed again"));
     }
 
     void withoutTheCodeColumn()
@@ -476,14 +546,17 @@ private slots:
             sheetShown = true;
             static_cast<QDialog *>(sheet)->reject();
         });
-        m_session.dataChanged = true;
+        // Another window stores a change while the message shows.
+        QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Changed elsewhere'"));
+        QTimer::singleShot(0, this, [&] { m_session.events.announce({{"PRODUCTS", DataChange::Kind::Updated, {1}}}); });
         w->OpenSelectedItems();
         QVERIFY(!sheetShown);
         QCOMPARE(responder.texts(),
                  QStringList{"The Code column needs to be present. Please check your column settings."});
         QCOMPARE(responder.icons().value(0), QMessageBox::NoIcon);
         QCOMPARE(responder.buttons().value(0), QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY(!m_session.dataChanged); // the check still ran
+        // The check still ran: the change is listed.
+        QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("Changed elsewhere"));
 
         QVERIFY(focusOn(activeView(*w)));
         responder.queueButton(QMessageBox::Yes);
@@ -545,24 +618,41 @@ private slots:
         QCOMPARE(responder.count(), 0);
     }
 
-    void fileNewDoesNotRefresh()
+    // An item created from the File menu is listed as soon as it is stored
+    // when its category (or its master) is shown; other lists stay as they are.
+    void fileNewListsTheStoredItem_data()
     {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("its category") << "CA" << 1;
+        QTest::newRow("its master") << "C" << 1;
+        QTest::newRow("another category") << "CB" << 0;
+        QTest::newRow("products") << "AA" << 0;
+    }
+    void fileNewListsTheStoredItem()
+    {
+        QFETCH(QString, shown);
+        QFETCH(int, listed);
         auto w = start();
-        clickNode(*w, "CA");
+        clickNode(*w, shown);
+        const QStringList before = column(w->itemModel(), 0);
         ModalResponder responder;
+        QStringList atApply;
         responder.setOtherHandler([&](QWidget *s) {
             auto *category = s->findChild<QComboBox *>(QStringLiteral("cmbCategory"));
             category->setCurrentIndex(category->findText(QStringLiteral("Retail Customers")));
             sheetField(s, "Company")->setText(QStringLiteral("Fresh Client"));
             sheetField(s, "Contact")->setText(QStringLiteral("Pat"));
             clickSheetButton(s, "cmdApply");
+            atApply = column(w->itemModel(), 0);
         });
         w->FileNewCommand(3);
         QCOMPARE(countOf("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Fresh Client' AND Category = 'CA'"), 1);
-        QCOMPARE(w->itemModel()->rowCount(), 0); // shown after the next refresh
-        QVERIFY(m_session.dataChanged);
-        w->ToolbarButtonClick("Refresh");
-        QCOMPARE(w->itemModel()->rowCount(), 1);
+        QCOMPARE(int(atApply.count(QStringLiteral("Fresh Client"))), listed); // as soon as stored
+        QCOMPARE(column(w->itemModel(), 0), atApply);
+        if (!listed)
+            QCOMPARE(atApply, before);
+        QCOMPARE(w->shownNodeKey(), shown);
     }
 
     void newItemInACategory_data()
@@ -700,6 +790,32 @@ private slots:
         QCOMPARE(responder.texts(), QStringList{"Are you sure you want to delete this item?"});
         QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS WHERE Code = ?", {code}), 0);
         QCOMPARE(column(w->itemModel(), 0), QStringList{"Soap"});
+    }
+
+    void refusedAppliesLeaveNoWaitPointer()
+    {
+        QVERIFY(addProduct(5, "AA", "Soap"));
+        auto w = start();
+        clickNode(*w, "AA");
+        clickItem(*w, 0);
+        ModalResponder responder;
+        QList<int> pointersDuringMessages;
+        int pointersAfterApplies = -1;
+        responder.setOtherHandler([&](QWidget *d) {
+            if (d->objectName() != QLatin1String("frmProducts"))
+                return;
+            sheetField(d, "SRP")->setText("not a price");
+            ModalResponder inner;
+            for (int i = 0; i < 3; ++i)
+                d->findChild<QPushButton *>("cmdApply")->click();
+            pointersDuringMessages = inner.waitPointers();
+            pointersAfterApplies = overrideDepth();
+            static_cast<QDialog *>(d)->reject();
+        });
+        w->toolbarButton("Properties")->trigger();
+        QCOMPARE(pointersDuringMessages, (QList<int>{0, 0, 0}));
+        QCOMPARE(pointersAfterApplies, 0);
+        QCOMPARE(overrideDepth(), 0);
     }
 
     void refusedDeletes_data()

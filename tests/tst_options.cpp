@@ -1,7 +1,9 @@
+#include "common/companyname.h"
 #include "common/session.h"
 #include "common/settingsstore.h"
 #include "data/catalogue.h"
 #include "data/datasource.h"
+#include "editors/companyrow.h"
 #include "editors/optionscolumns.h"
 #include "editors/optionsrecord.h"
 #include "editors/ui/frmoptions.h"
@@ -13,11 +15,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTest>
@@ -439,6 +444,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("maxLength");
+        QTest::newRow("CompanyName") << "CompanyName" << "Company Name:" << 50;
         QTest::newRow("CompanyReg") << "CompanyReg" << "Registration Number:" << 30;
         QTest::newRow("Address1") << "Address1" << "Line 1:" << 30;
         QTest::newRow("Address2") << "Address2" << "Line 2:" << 30;
@@ -524,6 +530,7 @@ private slots:
         QTest::newRow("column box") << "chkColumn4" << false;
         QTest::newRow("position box") << "txtPosition3" << false;
         QTest::newRow("company field") << "txtPhone" << true;
+        QTest::newRow("company name") << "txtCompanyName" << true;
         QTest::newRow("address field") << "txtAddressCode" << true;
         QTest::newRow("tax box") << "chkTaxRegistered" << true;
         QTest::newRow("tax field") << "txtTaxName" << true;
@@ -650,6 +657,179 @@ private slots:
         frmOptions again(m_session, nullptr);
         QCOMPARE(child<QLineEdit>(&again, "txtSponsor")->text(), QStringLiteral("D'Arcy"));
         QCOMPARE(systemRows(m_db).size(), 1);
+    }
+
+    void companyNameIsFirstOnCompanyPage()
+    {
+        insertCompanyRow();
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *tabs = child<QTabWidget>(&dlg, "tbsOptions");
+        tabs->setCurrentIndex(frmOptions::CompanyPage);
+        QWidget *page = tabs->widget(frmOptions::CompanyPage);
+        QLineEdit *name = child<QLineEdit>(&dlg, "txtCompanyName");
+        QVERIFY(page->isAncestorOf(name));
+        QCOMPARE(name->text(), Company);
+        // Above every other field of the page, and first in the tab order.
+        for (QLineEdit *e : page->findChildren<QLineEdit *>()) {
+            if (e != name)
+                QVERIFY2(name->mapTo(page, QPoint()).y() < e->mapTo(page, QPoint()).y(), qPrintable(e->objectName()));
+        }
+        QWidget *next = name->nextInFocusChain();
+        while (next && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, child<QLineEdit>(&dlg, "txtCompanyReg"));
+    }
+
+    void renameStoresRowAndSettingsTogether()
+    {
+        insertCompanyRow();
+        CompanyName::store(Company);
+        const QString id = systemRows(m_db).value(0).value(0);
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        QSignalSpy renamed(&dlg, &frmOptions::companyRenamed);
+        dlg.show();
+        typeInto(child<QLineEdit>(&dlg, "txtCompanyName"), "  Ledgrove Organics ");
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 0);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        const QList<QStringList> rows = systemRows(m_db);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(0), id); // the same row
+        QCOMPARE(rows[0].value(1), QStringLiteral("CompanyName=Ledgrove Organics"));
+        QCOMPARE(column(m_db, "NEXTINVOICE", "Ledgrove Organics").toInt(), 17); // details and counters stay
+        QCOMPARE(optionSetting("Company Name"), QStringLiteral("Ledgrove Organics"));
+        QCOMPARE(m_session.companyName, QStringLiteral("Ledgrove Organics"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Options - Ledgrove Organics"));
+        QCOMPARE(renamed.count(), 1);
+        QCOMPARE(renamed.at(0).at(0).toString(), QStringLiteral("Ledgrove Organics"));
+        // Opened again under the new name, the same row is shown.
+        frmOptions again(m_session, nullptr);
+        QCOMPARE(child<QLineEdit>(&again, "txtCompanyName")->text(), QStringLiteral("Ledgrove Organics"));
+        QCOMPARE(child<QLineEdit>(&again, "txtCompanyReg")->text(), QStringLiteral("CK 1999/01"));
+        QCOMPARE(systemRows(m_db).size(), 1);
+    }
+
+    void renameRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("trouble"); // "settings": the settings file cannot be written
+        QTest::addColumn<QString>("message");
+        QTest::newRow("emptied") << "" << "" << OptionsRecord::noNameMessage();
+        QTest::newRow("blanks") << "   " << "" << OptionsRecord::noNameMessage();
+        QTest::newRow("another company's name") << "Other Co" << "" << OptionsRecord::nameTakenMessage("Other Co");
+        QTest::newRow("settings not writable") << "Ledgrove Organics" << "settings" << "settings file";
+        QTest::newRow("database refuses") << "Ledgrove Organics" << "database" << "details are frozen";
+    }
+    void renameRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, trouble);
+        QFETCH(QString, message);
+        insertCompanyRow();
+        QVERIFY(exec(m_db, "INSERT INTO SYSTEMINFO (CompanyName, NEXTINVOICE) VALUES ('Other Co', 50)"));
+        CompanyName::store(Company);
+        const QList<QStringList> before = systemRows(m_db);
+        const QString settingsFile = SettingsStore::fileName();
+        if (trouble == "settings") {
+            QVERIFY(QFile::remove(settingsFile));
+            QVERIFY(QDir().mkpath(settingsFile)); // a folder where the file belongs
+        }
+        if (trouble == "database")
+            QVERIFY(exec(m_db, "CREATE TRIGGER no_change BEFORE UPDATE ON SYSTEMINFO "
+                               "BEGIN SELECT RAISE(ABORT, 'details are frozen'); END"));
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        QSignalSpy renamed(&dlg, &frmOptions::companyRenamed);
+        dlg.show();
+        typeInto(child<QLineEdit>(&dlg, "txtCompanyName"), name);
+        typeInto(child<QLineEdit>(&dlg, "txtPhone"), "021 555 0111");
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        const QStringList texts = responder.texts();
+        if (trouble == "settings")
+            QDir(settingsFile).removeRecursively();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].contains(message), qPrintable(texts[0]));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(child<QTabWidget>(&dlg, "tbsOptions")->currentIndex(), int(frmOptions::CompanyPage));
+        QCOMPARE(child<QLineEdit>(&dlg, "txtCompanyName")->text(), name);
+        QCOMPARE(systemRows(m_db), before); // neither renamed nor the phone stored
+        QCOMPARE(m_session.companyName, Company);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Options - ") + Company);
+        QCOMPARE(renamed.count(), 0);
+        if (trouble != "settings")
+            QCOMPARE(optionSetting("Company Name"), Company);
+    }
+
+    void companyRowIsTheNamedOne_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("id"); // 0: none
+        QTest::addColumn<int>("invoice");
+        QTest::addColumn<int>("credit");
+        QTest::addColumn<int>("order");
+        QTest::newRow("row 2, not row 1") << Company << 2 << 17 << 4 << 9;
+        QTest::newRow("row 1 of its own") << "Other Co" << 1 << 50 << 60 << 70;
+        QTest::newRow("apostrophe") << "O'Neil's" << 3 << 5 << 6 << 7;
+        QTest::newRow("first of two rows of one name") << "Twice" << 4 << 100 << 1 << 1;
+        QTest::newRow("no row") << "Nobody" << 0 << 0 << 0 << 0;
+        QTest::newRow("case matters") << "other co" << 0 << 0 << 0 << 0;
+    }
+    void companyRowIsTheNamedOne()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, id);
+        QFETCH(int, invoice);
+        QFETCH(int, credit);
+        QFETCH(int, order);
+        QVERIFY(exec(m_db, "INSERT INTO SYSTEMINFO (CompanyName, NEXTINVOICE, NEXTCREDIT, NEXTORDER) "
+                           "VALUES ('Other Co', 50, 60, 70)"));
+        insertCompanyRow();
+        QVERIFY(exec(m_db, "INSERT INTO SYSTEMINFO (CompanyName, NEXTINVOICE, NEXTCREDIT, NEXTORDER) "
+                           "VALUES ('O''Neil''s', 5, 6, 7)"));
+        QVERIFY(exec(m_db, "INSERT INTO SYSTEMINFO (CompanyName, NEXTINVOICE) VALUES ('Twice', 100)"));
+        QVERIFY(exec(m_db, "INSERT INTO SYSTEMINFO (CompanyName, NEXTINVOICE) VALUES ('Twice', 200)"));
+        QSqlError error;
+        const std::optional<qint64> found = CompanyRow::find(m_db, name, &error);
+        QVERIFY(!error.isValid());
+        QCOMPARE(found.value_or(0), qint64(id));
+        const QList<QPair<int, int>> counters = {{1, invoice}, {-1, credit}, {0, order}};
+        for (const auto &[type, expected] : counters) {
+            const std::optional<qint32> next = CompanyRow::nextNumber(m_db, name, type, &error);
+            QVERIFY(!error.isValid());
+            QCOMPARE(next.has_value(), id != 0);
+            QCOMPARE(next.value_or(0), expected);
+        }
+        QVERIFY(!CompanyRow::nextNumber(m_db, name, 2)); // no such type
+        if (id == 2) {
+            // The options dialog shows the same row.
+            frmOptions dlg(m_session, nullptr);
+            QCOMPARE(child<QLineEdit>(&dlg, "txtNextInvoice")->text(), QString::number(invoice));
+        }
+    }
+
+    void counterIsStoredInTheCompanysRow()
+    {
+        QVERIFY(exec(m_db, "INSERT INTO SYSTEMINFO (CompanyName, NEXTINVOICE, NEXTCREDIT, NEXTORDER) "
+                           "VALUES ('Other Co', 50, 60, 70)"));
+        insertCompanyRow();
+        const qint64 id = CompanyRow::find(m_db, Company).value_or(0);
+        QCOMPARE(id, qint64(2));
+        QVERIFY(CompanyRow::storeNextNumber(m_db, id, 1, 18));
+        QVERIFY(CompanyRow::storeNextNumber(m_db, id, 0, 10));
+        QCOMPARE(CompanyRow::nextNumber(m_db, Company, 1).value_or(0), 18);
+        QCOMPARE(CompanyRow::nextNumber(m_db, Company, -1).value_or(0), 4);
+        QCOMPARE(CompanyRow::nextNumber(m_db, Company, 0).value_or(0), 10);
+        QCOMPARE(CompanyRow::nextNumber(m_db, "Other Co", 1).value_or(0), 50); // row 1 untouched
+        QCOMPARE(CompanyRow::nextNumber(m_db, "Other Co", 0).value_or(0), 70);
+        QVERIFY(!CompanyRow::storeNextNumber(m_db, 99, 1, 5)); // no such row
+        QVERIFY(!CompanyRow::storeNextNumber(m_db, id, 3, 5)); // no such type
+        QCOMPARE(CompanyRow::counterColumn(1), QStringLiteral("NEXTINVOICE"));
+        QCOMPARE(CompanyRow::counterColumn(-1), QStringLiteral("NEXTCREDIT"));
+        QCOMPARE(CompanyRow::counterColumn(0), QStringLiteral("NEXTORDER"));
+        QCOMPARE(CompanyRow::counterColumn(7), QString());
     }
 
     void changedMeanwhileRefused()

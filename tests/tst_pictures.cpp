@@ -119,6 +119,8 @@ void TestPictures::artworkAtExactSize_data()
     QTest::newRow("splash banner") << "SplashBanner" << QSize(414, 103);
     QTest::newRow("about panel") << "AboutPanel" << QSize(362, 170);
     QTest::newRow("tip bulb") << "TipBulb" << QSize(32, 32);
+    QTest::newRow("wizard product") << "WizardProduct" << QSize(131, 131);
+    QTest::newRow("wizard finish") << "WizardFinish" << QSize(129, 201);
 }
 
 void TestPictures::artworkAtExactSize()

@@ -97,6 +97,7 @@ class tst_ProductSheet : public QObject
 
     QString m_dir;
     Session m_session;
+    bool m_stored = false; // a row was announced as stored since init()
 
     QSqlDatabase db() const { return m_session.db(); }
     int productCount() const { return scalar(db(), "SELECT COUNT(*) FROM PRODUCTS").toInt(); }
@@ -117,6 +118,7 @@ class tst_ProductSheet : public QObject
 private slots:
     void initTestCase()
     {
+        connect(&m_session.events, &DataEvents::changed, this, [this] { m_stored = true; });
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
@@ -125,7 +127,9 @@ private slots:
         m_dir = TestEnv::newProgramDir();
         const auto out = DataSource::openMain(m_dir);
         QCOMPARE(out.status, DataSource::Status::Ok);
-        m_session = Session{};
+        m_session.companyName.clear();
+        m_session.cut = CutList();
+        m_stored = false;
         m_session.programDir = m_dir;
         QVERIFY(exec(db(), "INSERT INTO PRODUCTS VALUES (100, 'AA', 'Lotion', 12, 2000, 150.25, 150, 1800, 1900, "
                            "250.5, 12.5, 12.5, 200, 210, 5, 2, 10, 50, 0, 1, 30, 20, 3, 1)"));
@@ -177,7 +181,8 @@ private slots:
         QTest::addColumn<int>("problem");
         const int money = int(FieldKind::Money), number = int(FieldKind::Number), whole = int(FieldKind::Whole);
         const int none = int(fieldtext::Problem::None), nan = int(fieldtext::Problem::NotANumber),
-                  notWhole = int(fieldtext::Problem::NotWhole), tooLarge = int(fieldtext::Problem::TooLarge);
+                  notWhole = int(fieldtext::Problem::NotWhole), tooLarge = int(fieldtext::Problem::TooLarge),
+                  outOfRange = int(fieldtext::Problem::OutOfRange), units = int(FieldKind::Units);
         QTest::newRow("formatted amount") << "en_US" << money << "2,000.00" << QVariant("2000.0000") << none;
         QTest::newRow("half to even, up") << "en_US" << money << "1.23455" << QVariant("1.2346") << none;
         QTest::newRow("half to even, down") << "en_US" << money << "1.23445" << QVariant("1.2344") << none;
@@ -191,12 +196,27 @@ private slots:
         QTest::newRow("amount exponent") << "en_US" << money << "1e5" << QVariant() << nan;
         QTest::newRow("amount two points") << "en_US" << money << "1.2.3" << QVariant() << nan;
         QTest::newRow("amount too large") << "en_US" << money << "99999999999999999" << QVariant() << tooLarge;
+        QTest::newRow("largest amount") << "en_US" << money << "99,999,999,999.99" << QVariant("99999999999.9900")
+                                        << none;
+        QTest::newRow("largest negative amount") << "en_US" << money << "-99999999999.99"
+                                                 << QVariant("-99999999999.9900") << none;
+        QTest::newRow("a fraction beyond the largest") << "en_US" << money << "99999999999.991" << QVariant()
+                                                       << tooLarge;
+        QTest::newRow("12 integer digits") << "en_US" << money << "999999999999.9999" << QVariant() << tooLarge;
+        QTest::newRow("negative beyond") << "en_US" << money << "-100000000000" << QVariant() << tooLarge;
         QTest::newRow("whole") << "en_US" << whole << "12" << QVariant(12) << none;
         QTest::newRow("whole negative") << "en_US" << whole << "-4" << QVariant(-4) << none;
         QTest::newRow("whole with zero decimals") << "en_US" << whole << "12.00" << QVariant(12) << none;
         QTest::newRow("whole with fraction") << "en_US" << whole << "1.5" << QVariant() << notWhole;
         QTest::newRow("whole too large") << "en_US" << whole << "3000000000" << QVariant() << tooLarge;
         QTest::newRow("whole words") << "en_US" << whole << "ten" << QVariant() << nan;
+        QTest::newRow("units largest") << "en_US" << units << "32,767" << QVariant(32767) << none;
+        QTest::newRow("units smallest") << "en_US" << units << "-32768" << QVariant(-32768) << none;
+        QTest::newRow("units one beyond") << "en_US" << units << "32768" << QVariant() << outOfRange;
+        QTest::newRow("units one below") << "en_US" << units << "-32769" << QVariant() << outOfRange;
+        QTest::newRow("units far beyond") << "en_US" << units << "99999999999999" << QVariant() << outOfRange;
+        QTest::newRow("units fraction") << "en_US" << units << "2.5" << QVariant() << notWhole;
+        QTest::newRow("units empty is 0") << "en_US" << units << "" << QVariant(0) << none;
         QTest::newRow("empty whole is 0") << "en_US" << whole << " " << QVariant(0) << none;
         QTest::newRow("number") << "en_US" << number << "12.5" << QVariant(12.5) << none;
         QTest::newRow("German number") << "de_DE" << number << "12,5" << QVariant(12.5) << none;
@@ -322,7 +342,7 @@ private slots:
         QCOMPARE(cancelled, false);
         QCOMPARE(scalar(db(), "SELECT total_changes()").toLongLong(), changes);
         QCOMPARE(rowOf(db(), 100), before);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void editAndOkStores()
@@ -344,7 +364,7 @@ private slots:
         QCOMPARE(scalar(db(), "SELECT PV FROM PRODUCTS WHERE Code = 100").toDouble(), 7.25);
         QCOMPARE(scalar(db(), "SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt(), 0);
         QCOMPARE(moneyIn(db(), "CSRP", 100), Money::parse("2000")); // untouched
-        QCOMPARE(m_session.dataChanged, true);
+        QCOMPARE(m_stored, true);
     }
 
     void untouchedAmountKeepsItsDecimals()
@@ -380,7 +400,7 @@ private slots:
             QVERIFY(headerImage(s) != before); // the new category's picture
             QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(),
                      QStringLiteral("Lotion XL"));
-            QCOMPARE(m_session.dataChanged, true);
+            QCOMPARE(m_stored, true);
             // Choosing the category already shown is no change.
             categoryList(s)->setCurrentIndex(categoryList(s)->findText("Nutrition"));
             QVERIFY(!button(s, "cmdApply")->isEnabled());
@@ -427,7 +447,7 @@ private slots:
         });
         QCOMPARE(cancelled, true);
         QCOMPARE(rowOf(db(), 100), before);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void oneSheetForSeveralProducts()
@@ -480,7 +500,7 @@ private slots:
             const QVariant v = scalar(db(), QStringLiteral("SELECT %1 FROM PRODUCTS WHERE Code = 555").arg(column));
             QVERIFY2(!v.isNull() && v.toDouble() == 0.0, qPrintable(column));
         }
-        QCOMPARE(m_session.dataChanged, true);
+        QCOMPARE(m_stored, true);
     }
 
     void newProductByApplyCloses()
@@ -562,7 +582,7 @@ private slots:
         });
         QVERIFY(checked);
         QCOMPARE(productCount(), 3);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void notANumberIsRefused_data()
@@ -623,7 +643,162 @@ private slots:
         QVERIFY(checked);
         QCOMPARE(cancelled, true);
         QCOMPARE(rowOf(db(), 100), before);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
+    }
+
+    void refusedAppliesLeaveNoWaitPointer()
+    {
+        ModalResponder responder;
+        bool checked = false;
+        show("100", [&](frmProducts *s) {
+            edit(s, "SRP")->setText("abc");
+            for (int i = 0; i < 3; ++i) {
+                ::button(s, "cmdApply")->click();
+                QCOMPARE(mercanta::test::overrideDepth(), 0); // back to the user: normal pointer
+            }
+            checked = true;
+            ::button(s, "cmdCancel")->click();
+        });
+        QVERIFY(checked);
+        QCOMPARE(responder.count(), 3);
+        QCOMPARE(responder.waitPointers(), (QList<int>{0, 0, 0})); // each message lifts the hourglass
+        QCOMPARE(mercanta::test::overrideDepth(), 0);
+    }
+
+    void amountsBeyondTheExactRangeAreRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("field");
+        const QString single = "on the Single tab", cases = "on the Cases tab";
+        QTest::newRow("SRP, 12 integer digits") << "SRP" << "999999999999.9999" << 3 << "\"Suggested Retail Price\" " + single;
+        QTest::newRow("CSRP, 10^11") << "CSRP" << "100,000,000,000.00" << 2 << "\"Suggested Retail Price\" " + cases;
+        QTest::newRow("CBV, just beyond") << "CBV" << "99999999999.995" << 2 << "\"Business Volume\" " + cases;
+        QTest::newRow("CDP, negative") << "CDP" << "-123456789012" << 2 << "\"Distributor Price\" " + cases;
+        QTest::newRow("CMP") << "CMP" << "123,456,789,012.00" << 2 << "\"Member Price\" " + cases;
+        QTest::newRow("BV") << "BV" << "500000000000" << 3 << "\"Business Volume\" " + single;
+        QTest::newRow("DP") << "DP" << "777777777777.77" << 3 << "\"Distributor Price\" " + single;
+        QTest::newRow("MP") << "MP" << "-999999999999" << 3 << "\"Member Price\" " + single;
+    }
+    void amountsBeyondTheExactRangeAreRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(int, tab);
+        QFETCH(QString, field);
+        const QStringList before = rowOf(db(), 100);
+        ModalResponder responder;
+        bool checked = false;
+        show("100", [&](frmProducts *s) {
+            edit(s, column)->setText(text);
+            ::button(s, "cmdApply")->click();
+            QVERIFY(s->isVisible());
+            QCOMPARE(tabs(s)->currentIndex(), tab);
+            QCOMPARE(focusName(s), "txt" + column);
+            checked = true;
+            ::button(s, "cmdCancel")->click();
+        });
+        QVERIFY(checked);
+        QCOMPARE(responder.count(), 1);
+        if (!field.isEmpty())
+            QCOMPARE(responder.texts()[0], field + " holds an amount that is too large. The largest amount allowed "
+                                                   "is 99,999,999,999.99. Please check.");
+        QCOMPARE(rowOf(db(), 100), before);
+    }
+
+    void storedAmountsReadBackAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("largest") << "99999999999.99";
+        QTest::newRow("largest negative") << "-99999999999.99";
+        QTest::newRow("eleven digits, four decimals") << "12345678901.2345";
+        QTest::newRow("just under the largest") << "99999999999.9899";
+        QTest::newRow("one ten-thousandth") << "0.0001";
+        QTest::newRow("binary-unfriendly") << "2.675";
+        QTest::newRow("grouped") << "1,234,567.8901";
+        QTest::newRow("cents") << "0.01";
+    }
+    void storedAmountsReadBackAsTyped()
+    {
+        // Through the real driver: stored by the sheet, read back from the file.
+        QFETCH(QString, text);
+        const auto typed = fieldtext::normalised(text, QLocale());
+        QVERIFY(typed);
+        const std::optional<Money> expected = Money::parse(*typed);
+        QVERIFY(expected);
+        ModalResponder responder;
+        showNew("AA", [&](frmProducts *s) {
+            edit(s, "Code")->setText("900");
+            edit(s, "Description")->setText("Dear");
+            for (const char *c : {"CSRP", "CBV", "CDP", "CMP", "SRP", "BV", "DP", "MP"})
+                edit(s, c)->setText(text);
+            ::button(s, "cmdOK")->click();
+        });
+        QCOMPARE(responder.count(), 0);
+        for (const char *c : {"CSRP", "CBV", "CDP", "CMP", "SRP", "BV", "DP", "MP"})
+            QCOMPARE(moneyIn(db(), c, 900), expected);
+        // A fresh connection reads the file, not what the first one cached.
+        DataSource::closeAll();
+        QCOMPARE(DataSource::openMain(m_dir).status, DataSource::Status::Ok);
+        QCOMPARE(moneyIn(db(), "SRP", 900), expected);
+        // The sheet shows it again to the cent, and OK stores nothing new.
+        const QStringList row = rowOf(db(), 900);
+        show("900", [&](frmProducts *s) {
+            QCOMPARE(edit(s, "SRP")->text(), expected->format(QLocale()));
+            ::button(s, "cmdOK")->click();
+        });
+        QCOMPARE(rowOf(db(), 900), row);
+    }
+
+    void stockFiguresStayWithin16Bits_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("on hand 99999") << "OnHand" << "99999" << false << "\"On Hand\"";
+        QTest::newRow("on hand largest") << "OnHand" << "32767" << true << "";
+        QTest::newRow("on hand smallest") << "OnHand" << "-32768" << true << "";
+        QTest::newRow("on hand one below") << "OnHand" << "-32769" << false << "\"On Hand\"";
+        QTest::newRow("minimum") << "ReOrderLvl" << "32768" << false << "\"Minimum Quantity\"";
+        QTest::newRow("reorder") << "ReOrderQty" << "40000" << false << "\"Reorder Level\"";
+        QTest::newRow("maximum") << "Maximum" << "1,000,000" << false << "\"Maximum Quantity\"";
+        QTest::newRow("maximum grouped fits") << "Maximum" << "32,000" << true << "";
+        QTest::newRow("on order") << "OnOrder" << "65536" << false << "\"On Order\"";
+        QTest::newRow("reserved") << "Reserved" << "-40000" << false << "\"Reserved\"";
+        QTest::newRow("reserved far beyond") << "Reserved" << "99999999999999" << false << "\"Reserved\"";
+    }
+    void stockFiguresStayWithin16Bits()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(bool, stored);
+        QFETCH(QString, field);
+        const QStringList before = rowOf(db(), 100);
+        ModalResponder responder;
+        bool checked = false;
+        show("100", [&](frmProducts *s) {
+            edit(s, column)->setText(text);
+            ::button(s, "cmdApply")->click();
+            QCOMPARE(s->isDirty(), !stored);
+            if (!stored) {
+                QCOMPARE(tabs(s)->currentIndex(), 4);
+                QCOMPARE(focusName(s), "txt" + column);
+            }
+            checked = true;
+            ::button(s, "cmdCancel")->click();
+        });
+        QVERIFY(checked);
+        if (stored) {
+            QCOMPARE(responder.count(), 0);
+            QCOMPARE(scalar(db(), QStringLiteral("SELECT %1 FROM PRODUCTS WHERE Code = 100").arg(column)).toInt(),
+                     QLocale().toInt(text));
+            return;
+        }
+        QCOMPARE(responder.texts(), QStringList{field + " on the Inventory tab must be a whole number from -32,768 to "
+                                                        "32,767. Please check."});
+        QCOMPARE(rowOf(db(), 100), before);
     }
 
     void notANumberInNewProduct()
@@ -662,7 +837,7 @@ private slots:
             QCOMPARE(responder.count(), 2);
             QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(),
                      QStringLiteral("Lotion"));
-            QCOMPARE(m_session.dataChanged, false);
+            QCOMPARE(m_stored, false);
             // Put right, it goes through.
             edit(s, "Code")->setText("150");
             button(s, "cmdOK")->click();
@@ -735,7 +910,7 @@ private slots:
             QCOMPARE(scalar(db(), "SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt(), 7);
             QCOMPARE(moneyIn(db(), "SRP", 100), Money::parse("250.5"));
         }
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void specialCharactersRoundTrip()

@@ -1,6 +1,7 @@
-#include "app/companyname.h"
+#include "common/companyname.h"
 #include "common/programinfo.h"
 #include "common/settingsstore.h"
+#include "app/singleinstance.h"
 #include "app/ui/startup.h"
 #include "data/datasource.h"
 #include "explorer/ui/categorytree.h"
@@ -13,6 +14,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
@@ -200,24 +203,132 @@ private slots:
         QVERIFY(!QFile::exists(path + "-shm"));
     }
 
-    void emptyCompanyNameIsStoredOnce()
+    void companyNameIsAskedUntilGiven_data()
+    {
+        QTest::addColumn<QStringList>("answers"); // "<cancel>" presses Cancel
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<QString>("stored"); // "<none>": the program ended with nothing stored
+        QTest::newRow("name at once") << QStringList{"Acme"} << 1 << "Acme";
+        QTest::newRow("blanks trimmed") << QStringList{"  Acme  "} << 1 << "Acme";
+        QTest::newRow("empty, then blanks, then a name") << QStringList{"", "   ", "Acme"} << 3 << "Acme";
+        QTest::newRow("cancel at once") << QStringList{"<cancel>"} << 1 << "<none>";
+        QTest::newRow("empty, then cancel") << QStringList{"", "<cancel>"} << 2 << "<none>";
+    }
+    void companyNameIsAskedUntilGiven()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(int, prompts);
+        QFETCH(QString, stored);
+        const QString dir = TestEnv::newProgramDir();
+        ModalResponder responder;
+        for (const QString &a : answers)
+            responder.queueText(a == "<cancel>" ? QString() : a, a != "<cancel>");
+        bool optionsShown = false;
+        responder.setOtherHandler([&](QWidget *w) {
+            optionsShown = w->objectName() == QLatin1String("frmOptions");
+            static_cast<QDialog *>(w)->reject();
+        });
+        Startup startup(dir);
+        const Startup::Result result = startup.start();
+        QCOMPARE(responder.texts(), QStringList(prompts, CompanyName::promptText()));
+        if (stored == "<none>") {
+            QCOMPARE(result, Startup::Result::Cancelled);
+            QVERIFY(!startup.explorer());
+            QVERIFY(!optionsShown);
+            QVERIFY(!SettingsStore::contains("Options", "Company Name"));
+            QVERIFY(!DataSource::main().isOpen());
+            QSqlError err;
+            QSqlDatabase db = DataSource::openConnection(DataSource::connectText(dir), "check", &err);
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT COUNT(*) FROM SYSTEMINFO") && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            return;
+        }
+        QCOMPARE(result, Startup::Result::Running);
+        QCOMPARE(CompanyName::stored(), stored);
+        QCOMPARE(startup.explorer()->windowTitle(), ProgramInfo::mainCaption(stored));
+        QVERIFY(optionsShown);
+        QCOMPARE(systemInfoRows(stored), 1);
+        QCOMPARE(systemInfoRows(""), 0);
+    }
+
+    void cancelledStartAsksAgainNextTime()
     {
         const QString dir = TestEnv::newProgramDir();
         {
             ModalResponder responder;
-            responder.queueText(QString(), false); // cancelled
-            responder.setOtherHandler([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+            responder.queueText(QString(), false);
             Startup startup(dir);
-            QCOMPARE(startup.start(), Startup::Result::Running);
-            QCOMPARE(responder.count(), 1);
+            QCOMPARE(startup.start(), Startup::Result::Cancelled);
         }
-        DataSource::closeAll();
-        QVERIFY(CompanyName::isStored());
-        QCOMPARE(CompanyName::stored(), QString());
         ModalResponder responder;
+        responder.queueText("Acme");
+        responder.setOtherHandler([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
         Startup again(dir);
         QCOMPARE(again.start(), Startup::Result::Running);
-        QCOMPARE(responder.count(), 0); // asked only once; the empty name's row exists now
+        QCOMPARE(responder.texts().value(0), CompanyName::promptText());
+        QCOMPARE(again.explorer()->windowTitle(), ProgramInfo::mainCaption("Acme"));
+    }
+
+    void nameStoredEmptyIsAskedAndKeepsItsDetails()
+    {
+        // What an earlier version left after Cancel at the first question.
+        const QString dir = TestEnv::newProgramDir();
+        seedCompany("", true, dir);
+        {
+            QSqlError err;
+            QSqlDatabase db = DataSource::openConnection(DataSource::connectText(dir), "seed2", &err);
+            QSqlQuery q(db);
+            QVERIFY(q.exec("UPDATE SYSTEMINFO SET NEXTINVOICE = 12, Address1 = '1 Main Road'"));
+        }
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        ModalResponder responder;
+        responder.queueText("Acme");
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Running);
+        QCOMPARE(responder.texts(), QStringList{CompanyName::promptText()}); // no options dialog: the row is there
+        QCOMPARE(CompanyName::stored(), QStringLiteral("Acme"));
+        QCOMPARE(systemInfoRows("Acme"), 1);
+        QCOMPARE(systemInfoRows(""), 0);
+        QSqlQuery q(DataSource::main());
+        QVERIFY(q.exec("SELECT NEXTINVOICE, Address1 FROM SYSTEMINFO") && q.next());
+        QCOMPARE(q.value(0).toInt(), 12);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("1 Main Road"));
+    }
+
+    void renamingTheCompanyMovesCaptionAndSecondCopyCheck()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        seedCompany("Acme Tpyo", true, dir);
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Running);
+        const qlonglong id = [] {
+            QSqlQuery q(DataSource::main());
+            return q.exec("SELECT ID FROM SYSTEMINFO") && q.next() ? q.value(0).toLongLong() : -1;
+        }();
+        ModalResponder responder;
+        responder.setOtherHandler([](QWidget *w) {
+            if (w->objectName() != QLatin1String("frmOptions"))
+                return;
+            auto *name = w->findChild<QLineEdit *>("txtCompanyName");
+            QVERIFY(name);
+            name->setText("Acme Typo Fixed");
+            w->findChild<QPushButton *>("cmdOK")->click();
+        });
+        startup.showOptions();
+        QCOMPARE(responder.count(), 0);
+        QCOMPARE(startup.session().companyName, QStringLiteral("Acme Typo Fixed"));
+        QCOMPARE(CompanyName::stored(), QStringLiteral("Acme Typo Fixed"));
+        QCOMPARE(startup.explorer()->windowTitle(), ProgramInfo::mainCaption("Acme Typo Fixed"));
+        QSqlQuery q(DataSource::main());
+        QVERIFY(q.exec("SELECT ID, CompanyName FROM SYSTEMINFO") && q.next());
+        QCOMPARE(q.value(0).toLongLong(), id); // the same row, renamed
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Acme Typo Fixed"));
+        QVERIFY(!q.next());
+        // A second copy finds this one under the caption it reads from the settings.
+        QVERIFY(SingleInstance::activateRunning(ProgramInfo::mainCaption("Acme Typo Fixed")));
+        QVERIFY(!SingleInstance::activateRunning(ProgramInfo::mainCaption("Acme Tpyo"), 200));
     }
 
     void missingDatabaseEndsWithMessage()

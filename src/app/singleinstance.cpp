@@ -85,6 +85,11 @@ bool SingleInstance::activateRunning(const QString &caption, int timeoutMs)
 bool SingleInstance::listen(const QString &caption)
 {
     const QString path = socketPath(caption);
+    if (m_server.isListening()) {
+        if (m_server.fullServerName() == path)
+            return true;
+        m_server.close(); // renamed: answer under the new caption only
+    }
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (m_server.listen(path))
         return true;

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "data/dataevents.h"
 #include "data/datasource.h"
 
 namespace mercanta {
@@ -19,8 +20,8 @@ struct CutList {
 // instance and hands windows a reference; nothing else keeps such state.
 struct Session {
     QString programDir;  // the executable's folder: database, tips, reports, help
-    QString companyName; // the company name in use; fixed for the run
-    bool dataChanged = false; // raised by the property sheets when they store a record
+    QString companyName; // the company name in use; changed only by renaming it in the options dialog
+    DataEvents events;   // what each committed write stored; windows refresh from it
     CutList cut;
 
     QSqlDatabase db() const { return DataSource::main(); }

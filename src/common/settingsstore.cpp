@@ -34,7 +34,7 @@ bool SettingsStore::contains(const QString &section, const QString &name)
     return store().contains(key(section, name));
 }
 
-void SettingsStore::write(const QString &section, const QString &name, const QVariant &value)
+bool SettingsStore::write(const QString &section, const QString &name, const QVariant &value)
 {
     QString text;
     switch (value.typeId()) {
@@ -51,6 +51,7 @@ void SettingsStore::write(const QString &section, const QString &name, const QVa
     QSettings s = store();
     s.setValue(key(section, name), text);
     s.sync();
+    return s.status() == QSettings::NoError;
 }
 
 void SettingsStore::remove(const QString &section, const QString &name)

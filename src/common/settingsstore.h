@@ -7,7 +7,7 @@ namespace mercanta {
 
 // The per-user settings: text values under sections of the
 // "Ledgrove/Mercanta" store. Reading never fails (the caller's default stands
-// in for anything absent or not text) and writing never reports.
+// in for anything absent or not text); writing says whether it reached the file.
 class SettingsStore
 {
 public:
@@ -23,7 +23,7 @@ public:
     static bool contains(const QString &section, const QString &name);
 
     // Stores text unchanged, bools as "True"/"False" and numbers as decimal text.
-    static void write(const QString &section, const QString &name, const QVariant &value);
+    static bool write(const QString &section, const QString &name, const QVariant &value);
     static void remove(const QString &section, const QString &name);
 
     // Typed readers on top of read(); a value that does not convert gives the default.

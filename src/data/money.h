@@ -28,6 +28,15 @@ public:
     // A database value: number or numeric text; null/invalid gives nullopt.
     static std::optional<Money> fromVariant(const QVariant &value);
 
+    // The largest amount the database file keeps exactly as typed: its money
+    // columns hold binary floating point, exact to four decimals for 15
+    // significant digits. Larger amounts are refused before they are stored.
+    static constexpr Money largestStored() { return fromUnits(999'999'999'999'900); } // 99,999,999,999.99
+    constexpr bool isStorable() const
+    {
+        return m_units >= -largestStored().m_units && m_units <= largestStored().m_units;
+    }
+
     constexpr std::int64_t units() const { return m_units; }
     double toDouble() const { return double(m_units) / double(Scale); }
     bool isZero() const { return m_units == 0; }

@@ -1,5 +1,8 @@
 #include "editors/optionsrecord.h"
 
+#include "common/companyname.h"
+#include "common/settingsstore.h"
+#include "editors/companyrow.h"
 #include "editors/editorsql.h"
 
 #include <QLocale>
@@ -44,17 +47,22 @@ QVariant counterValue(const QString &s)
 } // namespace
 
 OptionsRecord::OptionsRecord(const QSqlDatabase &db, const QString &companyName)
-    : m_record(db, QString::fromLatin1(editorsql::SystemInfoTable), QString::fromLatin1(editorsql::SystemInfoKey), true),
+    : m_db(db), m_record(db, QString::fromLatin1(editorsql::SystemInfoTable), QString::fromLatin1(editorsql::SystemInfoKey), true),
       m_companyName(companyName)
 {
 }
 
 OptionsRecord::Opened OptionsRecord::open()
 {
-    if (m_record.fetchWhere(QString::fromLatin1(editorsql::SystemInfoCompany), m_companyName))
-        return Opened::Found;
-    if (m_record.lastError().isValid())
+    const std::optional<qint64> id = CompanyRow::find(m_db, m_companyName, &m_lookupError);
+    if (m_lookupError.isValid())
         return Opened::ReadFailed;
+    if (id) {
+        if (m_record.fetch(*id))
+            return Opened::Found;
+        if (m_record.lastError().isValid())
+            return Opened::ReadFailed;
+    }
     // The row exists from now on, even if the dialog is then cancelled.
     m_record.startNew();
     return save(designValues()) == SaveResult::Saved ? Opened::Created : Opened::CreateFailed;
@@ -63,6 +71,9 @@ OptionsRecord::Opened OptionsRecord::open()
 CompanyDetails OptionsRecord::details() const
 {
     CompanyDetails d;
+    d.companyName = text(m_record, editorsql::SystemInfoCompany);
+    if (d.companyName.isEmpty())
+        d.companyName = m_companyName;
     d.companyReg = text(m_record, "CompanyReg");
     d.address1 = text(m_record, "Address1");
     d.address2 = text(m_record, "Address2");
@@ -96,13 +107,32 @@ std::optional<double> OptionsRecord::parseRate(const QString &text)
     return d;
 }
 
+CompanyDetails OptionsRecord::designValues() const
+{
+    CompanyDetails d;
+    d.companyName = m_companyName;
+    return d;
+}
+
 OptionsRecord::SaveResult OptionsRecord::save(const CompanyDetails &f)
 {
     const std::optional<double> rate = parseRate(f.taxRate);
     if (!rate)
         return SaveResult::InvalidRate;
+    const QString name = CompanyName::cleaned(f.companyName);
+    if (name.isEmpty())
+        return SaveResult::NoName;
     if (!m_record.isHeld())
         m_record.startNew();
+    const bool renamed = name != m_companyName;
+    if (renamed) {
+        // Two rows of one name would leave the company's row a matter of chance.
+        const std::optional<qint64> other = CompanyRow::find(m_db, name, &m_lookupError);
+        if (m_lookupError.isValid())
+            return SaveResult::Refused;
+        if (other && (m_record.isNew() || *other != m_record.key().toLongLong()))
+            return SaveResult::NameTaken;
+    }
     m_record.setValue(QStringLiteral("Address1"), textValue(f.address1));
     m_record.setValue(QStringLiteral("Address2"), textValue(f.address2));
     m_record.setValue(QStringLiteral("Address3"), textValue(f.address3));
@@ -119,13 +149,30 @@ OptionsRecord::SaveResult OptionsRecord::save(const CompanyDetails &f)
     m_record.setValue(QStringLiteral("NEXTCREDIT"), counterValue(f.nextCredit));
     m_record.setValue(QStringLiteral("NEXTORDER"), counterValue(f.nextOrder));
     m_record.setValue(QStringLiteral("SPONSOR"), textValue(f.sponsor));
-    const QString company = QString::fromLatin1(editorsql::SystemInfoCompany);
-    if (m_record.value(company).toString().isEmpty())
-        m_record.setValue(company, m_companyName);
+    m_record.setValue(QString::fromLatin1(editorsql::SystemInfoCompany), name);
+    if (!renamed)
+        return store();
+    // The settings first: a file that cannot be written leaves the row alone,
+    // and a row the database refuses puts the old name back in the settings.
+    if (!CompanyName::store(name))
+        return SaveResult::SettingsRefused;
+    const SaveResult stored = store();
+    if (stored != SaveResult::Saved) {
+        CompanyName::store(m_companyName);
+        return stored;
+    }
+    m_companyName = name;
+    return SaveResult::Saved;
+}
+
+OptionsRecord::SaveResult OptionsRecord::store()
+{
+    m_lookupError = QSqlError();
     switch (m_record.save()) {
     case EditableRecord::SaveResult::Saved: return SaveResult::Saved;
     case EditableRecord::SaveResult::Changed: return SaveResult::Changed;
     case EditableRecord::SaveResult::Deleted: return SaveResult::Deleted;
+    case EditableRecord::SaveResult::Busy: return SaveResult::Busy;
     case EditableRecord::SaveResult::Refused: break;
     }
     return SaveResult::Refused;
@@ -150,6 +197,18 @@ QString OptionsRecord::omittedTaxNumberMessage()
                           "Mercanta will not consider you as registered for Tax.");
 }
 
+QString OptionsRecord::noNameMessage()
+{
+    return QStringLiteral("You need to enter the name of your business. Please check.");
+}
+
+QString OptionsRecord::nameTakenMessage(const QString &name)
+{
+    return QStringLiteral("The details of another company are stored under the name \"%1\". "
+                          "Please choose another name.")
+        .arg(name);
+}
+
 QString OptionsRecord::invalidRateMessage()
 {
     return QStringLiteral("The Current Rate must be a number from 0 to 100 (the sales tax rate in percent).");
@@ -169,6 +228,17 @@ QString OptionsRecord::saveFailedMessage(SaveResult result, const QString &error
                               "Press OK again to store your entries as new details, or Cancel.");
     case SaveResult::InvalidRate:
         return invalidRateMessage();
+    case SaveResult::Busy:
+        return EditableRecord::busyMessage();
+    case SaveResult::NoName:
+        return noNameMessage();
+    case SaveResult::NameTaken:
+        return nameTakenMessage(QString());
+    case SaveResult::SettingsRefused:
+        return QStringLiteral("The new company name could not be written to the settings file:\n%1\n\n"
+                              "The company keeps its name; your entries are kept. Press OK to try again, "
+                              "or Cancel.")
+            .arg(SettingsStore::fileName());
     case SaveResult::Refused:
     case SaveResult::Saved:
         break;

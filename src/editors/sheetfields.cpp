@@ -47,6 +47,7 @@ QString display(const QVariant &value, FieldKind kind, const QLocale &locale)
         return m->format(grouped);
     }
     case FieldKind::Whole:
+    case FieldKind::Units:
     case FieldKind::Number:
         return plainNumber(value, locale);
     default:
@@ -113,7 +114,7 @@ Parsed parse(const QString &text, FieldKind kind, const QLocale &locale)
     switch (kind) {
     case FieldKind::Money: {
         const auto m = Money::parse(*plain);
-        if (!m)
+        if (!m || !m->isStorable())
             p.problem = Problem::TooLarge;
         else
             p.value = m->toSqlText();
@@ -128,7 +129,8 @@ Parsed parse(const QString &text, FieldKind kind, const QLocale &locale)
             p.value = d;
         break;
     }
-    case FieldKind::Whole: {
+    case FieldKind::Whole:
+    case FieldKind::Units: {
         // "12.00" is still twelve; "12.5" is not a whole number.
         const qsizetype dot = plain->indexOf(QLatin1Char('.'));
         const QString fraction = dot < 0 ? QString() : plain->mid(dot + 1);
@@ -141,7 +143,10 @@ Parsed parse(const QString &text, FieldKind kind, const QLocale &locale)
             whole += QLatin1Char('0');
         bool ok = false;
         const qlonglong n = whole.size() > 12 ? 0 : whole.toLongLong(&ok);
-        if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        if (kind == FieldKind::Units && (!ok || n < std::numeric_limits<qint16>::min()
+                                         || n > std::numeric_limits<qint16>::max()))
+            p.problem = Problem::OutOfRange;
+        else if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
             p.problem = Problem::TooLarge;
         else
             p.value = int(n);
@@ -154,20 +159,30 @@ Parsed parse(const QString &text, FieldKind kind, const QLocale &locale)
     return p;
 }
 
-QString problemMessage(const SheetField &field, const QString &tabName, Problem problem)
+QString problemMessage(const SheetField &field, const QString &tabName, Problem problem, const QLocale &locale)
 {
+    QLocale grouped = locale;
+    grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
     QString name = field.caption;
     if (name.endsWith(QLatin1Char(':')))
         name.chop(1);
     const QString where = QStringLiteral("\"%1\" on the %2 tab").arg(name, tabName);
     switch (problem) {
     case Problem::NotANumber:
-        return field.kind == FieldKind::Whole ? where + QStringLiteral(" needs a whole number. Please check.")
+        return field.kind == FieldKind::Whole || field.kind == FieldKind::Units ? where + QStringLiteral(" needs a whole number. Please check.")
                                               : where + QStringLiteral(" needs a number. Please check.");
     case Problem::NotWhole:
         return where + QStringLiteral(" needs a whole number. Please check.");
     case Problem::TooLarge:
+        if (field.kind == FieldKind::Money)
+            return where + QStringLiteral(" holds an amount that is too large. The largest amount allowed is %1. "
+                                          "Please check.")
+                               .arg(Money::largestStored().format(grouped));
         return where + QStringLiteral(" holds a number that is too large. Please check.");
+    case Problem::OutOfRange:
+        return where + QStringLiteral(" must be a whole number from %1 to %2. Please check.")
+                           .arg(grouped.toString(std::numeric_limits<qint16>::min()),
+                                grouped.toString(std::numeric_limits<qint16>::max()));
     case Problem::None:
         break;
     }

@@ -102,7 +102,7 @@ SheetOutcome SheetRecord::setColumns(const FieldTexts &texts, const QString &cat
         const fieldtext::Parsed p = fieldtext::parse(text, f.kind, m_locale);
         if (p.problem != fieldtext::Problem::None)
             return {SheetOutcome::Kind::BadField, f.column,
-                    fieldtext::problemMessage(f, tabs().value(f.tab).name, p.problem)};
+                    fieldtext::problemMessage(f, tabs().value(f.tab).name, p.problem, m_locale)};
         values.append({f.column, p.value});
     }
     if (categoryDescription.isEmpty())
@@ -151,6 +151,8 @@ SheetOutcome SheetRecord::store()
         return {SheetOutcome::Kind::Changed, QString(), changedMessage()};
     case EditableRecord::SaveResult::Deleted:
         return {SheetOutcome::Kind::Deleted, QString(), deletedMessage()};
+    case EditableRecord::SaveResult::Busy:
+        return {SheetOutcome::Kind::Busy, QString(), EditableRecord::busyMessage()};
     case EditableRecord::SaveResult::Refused:
         break;
     }

@@ -50,7 +50,7 @@ ItemListing master(const QSqlDatabase &db, const QString &letter)
         {QStringLiteral("Category"), 2000, Qt::AlignLeft, {}, CellKind::Plain},
     });
     RowReader r(db);
-    if (!r.exec(ExplorerSql::masterListing(letter)))
+    if (!r.exec(ExplorerSql::masterListing(letter), {ExplorerSql::masterPattern(letter)}))
         return failed(r.error());
     if (r.columnCount() < 4)
         return failed(QStringLiteral("The query returned %1 columns instead of 4.").arg(r.columnCount()));
@@ -94,7 +94,7 @@ ItemListing category(const QSqlDatabase &db, const QString &id)
     const QList<ColumnInfo> definitions = Catalogue::columns(db, table, &error);
     if (definitions.isEmpty())
         return failed(error.isEmpty() ? QStringLiteral("The columns of %1 could not be read.").arg(table) : error);
-    const QString condition = ExplorerSql::categoryCondition(id);
+    const QString condition = ExplorerSql::categoryCondition();
     const QString order = QStringLiteral("CODE");
     SelectStatement select = BuildSelect(definitions, columnSpec, table, condition, order);
     if (select.headers.isEmpty())
@@ -108,7 +108,7 @@ ItemListing category(const QSqlDatabase &db, const QString &id)
     const int columns = int(select.headers.size());
     const quint16 picture = quint16(c.pictureIndex(id));
     RowReader r(db);
-    if (!r.exec(select.sql))
+    if (!r.exec(select.sql, {id}))
         return failed(r.error());
     if (r.columnCount() < columns)
         return failed(QStringLiteral("The query returned %1 columns instead of %2.").arg(r.columnCount()).arg(columns));

@@ -46,6 +46,11 @@ void RowReader::fail(const QString &what)
 
 bool RowReader::exec(const QString &sql)
 {
+    return exec(sql, {});
+}
+
+bool RowReader::exec(const QString &sql, const QStringList &values)
+{
     m_error.clear();
     const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();
     if (!m_db.isOpen() || !handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
@@ -58,8 +63,32 @@ bool RowReader::exec(const QString &sql)
         m_error = QStringLiteral("The database could not be queried.");
         return false;
     }
-    SQLRETURN rc = SQLExecDirectW(m_stmt, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(sql.utf16())),
-                                  SQLINTEGER(sql.size()));
+    auto *text = const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(sql.utf16()));
+    SQLRETURN rc = SQL_SUCCESS;
+    if (values.isEmpty()) {
+        rc = SQLExecDirectW(m_stmt, text, SQLINTEGER(sql.size()));
+    } else {
+        if (!SQL_SUCCEEDED(SQLPrepareW(m_stmt, text, SQLINTEGER(sql.size())))) {
+            fail(QStringLiteral("The query failed:"));
+            return false;
+        }
+        // The values and their lengths must stay where they are until the statement has run.
+        const QStringList bound = values;
+        QList<SQLLEN> lengths(bound.size());
+        for (qsizetype i = 0; i < bound.size(); ++i) {
+            const QString &v = bound.at(i);
+            lengths[i] = SQLLEN(v.size() * qsizetype(sizeof(SQLWCHAR)));
+            rc = SQLBindParameter(m_stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                  SQLULEN(qMax<qsizetype>(v.size(), 1)), 0,
+                                  const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(v.utf16())),
+                                  lengths[i], &lengths[i]);
+            if (!SQL_SUCCEEDED(rc)) {
+                fail(QStringLiteral("The query failed:"));
+                return false;
+            }
+        }
+        rc = SQLExecute(m_stmt);
+    }
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         fail(QStringLiteral("The query failed:"));
         return false;

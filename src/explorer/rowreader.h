@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace mercanta {
 
@@ -18,6 +19,8 @@ public:
     RowReader &operator=(const RowReader &) = delete;
 
     bool exec(const QString &sql);
+    // The same with texts bound, in order, to the statement's "?" marks.
+    bool exec(const QString &sql, const QStringList &values);
     int columnCount() const { return m_columns; }
     // Moves to the next row; false at the end or on an error (see error()).
     bool next();

@@ -2,10 +2,26 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QInputDialog>
 #include <QPushButton>
 
 namespace mercanta::test {
+
+int overrideDepth()
+{
+    // Lifted one by one and put back, so the count leaves the stack as it was.
+    int depth = 0;
+    QList<QCursor> lifted;
+    while (const QCursor *c = QGuiApplication::overrideCursor()) {
+        lifted.prepend(*c);
+        QGuiApplication::restoreOverrideCursor();
+        ++depth;
+    }
+    for (const QCursor &c : std::as_const(lifted))
+        QGuiApplication::setOverrideCursor(c);
+    return depth;
+}
 
 ModalResponder::ModalResponder(QObject *parent) : QObject(parent)
 {
@@ -29,6 +45,7 @@ void ModalResponder::poll()
         m_titles.append(box->windowTitle());
         m_buttons.append(box->standardButtons());
         m_defaults.append(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton);
+        m_waitPointers.append(overrideDepth());
         QAbstractButton *b = box->button(a.button);
         if (!b)
             b = box->defaultButton() ? static_cast<QAbstractButton *>(box->defaultButton()) : box->buttons().value(0);

@@ -9,6 +9,9 @@
 
 namespace mercanta::test {
 
+// How many override pointers (wait pointers) stand now.
+int overrideDepth();
+
 // Answers the modal message boxes and input dialogs that code under test
 // opens, in order, and records what each one said. Create it before the call
 // that opens them; it polls the active modal widget.
@@ -36,6 +39,8 @@ public:
     const QStringList &titles() const { return m_titles; }
     QList<QMessageBox::StandardButtons> buttons() const { return m_buttons; }
     QList<QMessageBox::StandardButton> defaultButtons() const { return m_defaults; }
+    // Per message box: how many wait pointers stood while it waited for the user.
+    QList<int> waitPointers() const { return m_waitPointers; }
     int count() const { return int(m_texts.size()); }
 
 protected:
@@ -51,6 +56,7 @@ private:
     QStringList m_titles;
     QList<QMessageBox::StandardButtons> m_buttons;
     QList<QMessageBox::StandardButton> m_defaults;
+    QList<int> m_waitPointers;
     std::function<void(QWidget *)> m_other;
     // The widget answered last, until it hides: a guard, since a later box may
     // reuse the address of one gone, while a window shown again (one sheet

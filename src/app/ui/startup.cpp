@@ -1,13 +1,15 @@
 #include "app/ui/startup.h"
 
-#include "app/companyname.h"
+#include "common/companyname.h"
 #include "common/programinfo.h"
 #include "common/settingsstore.h"
 #include "common/ui/shortdatecheck.h"
+#include "common/ui/waitcursor.h"
 #include "auxiliary/ui/frmabout.h"
 #include "auxiliary/ui/frmsplash.h"
 #include "auxiliary/ui/frmtip.h"
 #include "data/datasource.h"
+#include "editors/companyrow.h"
 #include "editors/ui/frmoptions.h"
 #include "explorer/ui/frmexplorer.h"
 
@@ -40,19 +42,28 @@ bool Startup::obtainCompanyName()
 {
     if (CompanyName::isStored()) {
         m_session.companyName = CompanyName::stored();
-        if (m_session.companyName.isNull())
-            m_session.companyName = QLatin1String("");
         return true;
     }
-    bool ok = false;
-    const QString name = QInputDialog::getText(nullptr, QLatin1String(ProgramInfo::title), CompanyName::promptText(),
-                                               QLineEdit::Normal, QString(), &ok);
-    // Asked once: an empty or cancelled answer is stored as the empty name.
-    // Never a null text: bound as a parameter, a null would match no row.
-    m_session.companyName = ok ? name.trimmed() : QString();
-    if (m_session.companyName.isNull())
-        m_session.companyName = QLatin1String("");
-    CompanyName::store(m_session.companyName);
+    // A name stored empty by an earlier version still has its row of details
+    // and counters: the name typed now becomes that row's name.
+    const bool adoptEmptyRow = SettingsStore::contains(QLatin1String(SettingsStore::Options),
+                                                       QStringLiteral("Company Name"));
+    QString name;
+    {
+        const NormalCursor normal; // the splash's hourglass gives way while the user types
+        while (name.isEmpty()) {
+            bool ok = false;
+            const QString typed = QInputDialog::getText(nullptr, QLatin1String(ProgramInfo::title),
+                                                        CompanyName::promptText(), QLineEdit::Normal, QString(), &ok);
+            if (!ok)
+                return false; // nothing is stored; the program ends
+            name = CompanyName::cleaned(typed);
+        }
+    }
+    if (adoptEmptyRow)
+        CompanyRow::adoptUnnamed(m_session.db(), name);
+    m_session.companyName = name;
+    CompanyName::store(name);
     return true;
 }
 
@@ -83,8 +94,12 @@ Startup::Result Startup::start()
         return Result::Failed;
     }
 
-    // The company name in use.
-    obtainCompanyName();
+    // The company name in use; without one the program does not start.
+    if (!obtainCompanyName()) {
+        closeSplash();
+        DataSource::closeAll();
+        return Result::Cancelled;
+    }
     const QString caption = ProgramInfo::mainCaption(m_session.companyName);
 
     // One copy per user: a second one brings the first forward and ends.
@@ -132,7 +147,8 @@ Startup::Result Startup::start()
     runShortDateCheck(m_explorer, QLocale::system().dateFormat(QLocale::ShortFormat));
 
     // The company's details are captured before work starts.
-    if (!CompanyName::hasSystemInfoRow(m_session.db(), m_session.companyName))
+    QSqlError lookupError;
+    if (!CompanyRow::find(m_session.db(), m_session.companyName, &lookupError) && !lookupError.isValid())
         showOptions();
     return Result::Running;
 }
@@ -144,10 +160,17 @@ void Startup::showOptions()
     // The dialog reads the column order the user has arranged, and the
     // reload afterwards must not write that order over the dialog's choice.
     m_explorer->storeColumnOrder();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    frmOptions dialog(m_session, m_explorer);
-    QApplication::restoreOverrideCursor();
-    dialog.exec();
+    std::unique_ptr<frmOptions> dialog;
+    {
+        const WaitCursor wait;
+        dialog = std::make_unique<frmOptions>(m_session, m_explorer);
+    }
+    connect(dialog.get(), &frmOptions::companyRenamed, this, [this](const QString &name) {
+        m_explorer->showCompanyName();
+        // A second copy looks for the window by its new caption.
+        m_instance.listen(ProgramInfo::mainCaption(name));
+    });
+    dialog->exec();
     m_explorer->reloadShownNode();
 }
 

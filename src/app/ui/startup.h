@@ -26,6 +26,7 @@ public:
     enum class Result {
         Running,        // the main window is shown
         AlreadyRunning, // another copy was brought forward; end quietly
+        Cancelled,      // the user gave no company name; nothing was stored
         Failed,         // the database could not be used; the user was told
     };
     Result start();

@@ -16,7 +16,7 @@ QIcon picture(const QString &key);
 bool hasPicture(const QString &key);
 
 // The program's artwork ("Logo", "SplashTile", "SplashArtwork",
-// "SplashBanner", "AboutPanel", "TipBulb") drawn at exactly the given size in
+// "SplashBanner", "AboutPanel", "TipBulb", "WizardProduct", "WizardFinish") drawn at exactly the given size in
 // device-independent pixels; a null pixmap for an unknown name.
 QPixmap artwork(const QString &name, const QSize &size, qreal devicePixelRatio = 1.0);
 // The artwork's own size.

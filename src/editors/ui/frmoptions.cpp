@@ -2,7 +2,10 @@
 
 #include "common/ui/pictures.h"
 #include "common/ui/tabkeyswitch.h"
+#include "common/ui/waitcursor.h"
+#include "common/twips.h"
 
+#include "common/companyname.h"
 #include "common/programinfo.h"
 #include "data/catalogue.h"
 #include "editors/optionsflags.h"
@@ -27,18 +30,6 @@
 namespace mercanta {
 
 namespace {
-
-// Layout sizes are kept in twips; 15 twips make a pixel at 96 dpi.
-constexpr int twips(int t) { return (t + 7) / 15; }
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QStringList productColumnNames(const QSqlDatabase &db)
 {
@@ -74,6 +65,7 @@ frmOptions::frmOptions(Session &session, QWidget *owner)
       m_columns(session.db(), productColumnNames(session.db()))
 {
     setObjectName(QStringLiteral("frmOptions"));
+    m_record.announceTo(&session.events);
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
@@ -102,7 +94,7 @@ void frmOptions::buildUi()
 {
     tbsOptions = new QTabWidget(this);
     tbsOptions->setObjectName(QStringLiteral("tbsOptions"));
-    tbsOptions->setMinimumSize(twips(5985), twips(4260));
+    tbsOptions->setMinimumSize(twipsToPixels(5985), twipsToPixels(4260));
     tbsOptions->setUsesScrollButtons(false); // every tab in sight
     tbsOptions->addTab(buildSystemPage(), QStringLiteral("System"));
     tbsOptions->addTab(buildEmptyPage(QStringLiteral("Clients Parameters"), QStringLiteral("Clients"),
@@ -122,7 +114,7 @@ void frmOptions::buildUi()
     auto makeButton = [this](const QString &name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
-        b->setFixedSize(twips(1115), twips(350));
+        b->setFixedSize(twipsToPixels(1115), twipsToPixels(350));
         b->setAutoDefault(false);
         return b;
     };
@@ -143,7 +135,7 @@ void frmOptions::buildUi()
     layout->addWidget(tbsOptions);
     layout->addLayout(buttons);
 
-    setFixedSize(sizeHint().expandedTo(QSize(twips(6180), twips(4920))));
+    setFixedSize(sizeHint().expandedTo(QSize(twipsToPixels(6180), twipsToPixels(4920))));
     watchForTabKeys();
 }
 
@@ -268,6 +260,7 @@ QWidget *frmOptions::buildCompanyPage()
     QWidget *page = panel(QStringLiteral("fraPageCompany"));
     QGroupBox *company = frame(QStringLiteral("fraCompany"), QStringLiteral("Company"), page);
     auto *top = new QFormLayout;
+    txtCompanyName = addField(top, QStringLiteral("CompanyName"), QStringLiteral("Company Name:"), 50);
     txtCompanyReg = addField(top, QStringLiteral("CompanyReg"), QStringLiteral("Registration Number:"), 30);
 
     QGroupBox *address = frame(QStringLiteral("fraAddress"), QStringLiteral("Address"), company);
@@ -288,7 +281,7 @@ QWidget *frmOptions::buildCompanyPage()
     v->addLayout(bottom);
     auto *p = new QVBoxLayout(page);
     p->addWidget(company);
-    for (QLineEdit *e : {txtCompanyReg, txtAddress1, txtAddress2, txtAddress3, txtAddressCode, txtEMail, txtPhone,
+    for (QLineEdit *e : {txtCompanyName, txtCompanyReg, txtAddress1, txtAddress2, txtAddress3, txtAddressCode, txtEMail, txtPhone,
                          txtFacsimile})
         connect(e, &QLineEdit::textChanged, this, &frmOptions::markDirty);
     return page;
@@ -387,9 +380,11 @@ void frmOptions::load()
             fillCompany(m_record.details());
             break;
         case OptionsRecord::Opened::Created:
-            break; // the fields keep their design values
+            txtCompanyName->setText(m_record.companyName()); // the others keep their design values
+            break;
         case OptionsRecord::Opened::CreateFailed:
             createPending = true;
+            txtCompanyName->setText(m_record.companyName());
             problems << OptionsRecord::openFailedMessage(opened, m_record.errorText());
             break;
         case OptionsRecord::Opened::ReadFailed:
@@ -426,6 +421,7 @@ void frmOptions::load()
 
 void frmOptions::fillCompany(const CompanyDetails &d)
 {
+    txtCompanyName->setText(d.companyName);
     txtCompanyReg->setText(d.companyReg);
     txtAddress1->setText(d.address1);
     txtAddress2->setText(d.address2);
@@ -448,6 +444,7 @@ void frmOptions::fillCompany(const CompanyDetails &d)
 CompanyDetails frmOptions::companyFields() const
 {
     CompanyDetails d;
+    d.companyName = txtCompanyName->text();
     d.companyReg = txtCompanyReg->text();
     d.address1 = txtAddress1->text();
     d.address2 = txtAddress2->text();
@@ -522,6 +519,7 @@ void frmOptions::defaultsClicked()
 
 void frmOptions::inform(const QString &text)
 {
+    const NormalCursor normal;
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramInfo::title), text, QMessageBox::Ok, this);
     box.exec();
 }
@@ -537,6 +535,13 @@ bool frmOptions::storeCompany()
         txtTaxRate->selectAll();
         return false;
     }
+    const QString name = CompanyName::cleaned(fields.companyName);
+    if (name.isEmpty()) {
+        tbsOptions->setCurrentIndex(CompanyPage);
+        inform(OptionsRecord::noNameMessage());
+        txtCompanyName->setFocus();
+        return false;
+    }
     if (OptionsRecord::omitsTaxNumber(fields))
         inform(OptionsRecord::omittedTaxNumberMessage());
     OptionsRecord::SaveResult result;
@@ -544,8 +549,21 @@ bool frmOptions::storeCompany()
         WaitCursor wait;
         result = m_record.save(fields);
     }
-    if (result == OptionsRecord::SaveResult::Saved)
+    if (result == OptionsRecord::SaveResult::Saved) {
+        if (m_session.companyName != m_record.companyName()) {
+            m_session.companyName = m_record.companyName();
+            setWindowTitle(QStringLiteral("Options - ") + m_session.companyName);
+            emit companyRenamed(m_session.companyName);
+        }
         return true;
+    }
+    if (result == OptionsRecord::SaveResult::NameTaken) {
+        tbsOptions->setCurrentIndex(CompanyPage);
+        inform(OptionsRecord::nameTakenMessage(name));
+        txtCompanyName->setFocus();
+        txtCompanyName->selectAll();
+        return false;
+    }
     const QString message = OptionsRecord::saveFailedMessage(result, m_record.errorText());
     if (result == OptionsRecord::SaveResult::Changed || result == OptionsRecord::SaveResult::Deleted) {
         m_record.rebase();

@@ -33,6 +33,11 @@ public:
 
     bool isDirty() const { return m_dirty; }
 
+signals:
+    // The company name in use changed (row and settings are stored); the
+    // session holds the new name already.
+    void companyRenamed(const QString &name);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
@@ -83,6 +88,7 @@ private:
     QList<QCheckBox *> chkColumns;
     QList<QLineEdit *> txtPositions;
     QPushButton *cmdDefaults = nullptr;
+    QLineEdit *txtCompanyName = nullptr;
     QLineEdit *txtCompanyReg = nullptr;
     QLineEdit *txtAddress1 = nullptr;
     QLineEdit *txtAddress2 = nullptr;

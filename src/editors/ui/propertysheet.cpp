@@ -3,7 +3,9 @@
 #include "common/programinfo.h"
 #include "help/ui/frmhelp.h"
 #include "common/session.h"
+#include "common/twips.h"
 #include "common/ui/tabkeyswitch.h"
+#include "common/ui/waitcursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,39 +25,6 @@
 
 namespace mercanta {
 
-namespace {
-
-// Twips to pixels at 96 dots per inch.
-constexpr int px(int twips)
-{
-    return twips / 15;
-}
-
-} // namespace
-
-// The hourglass while a command works; message boxes lift it.
-class WaitCursor
-{
-public:
-    explicit WaitCursor(PropertySheet *sheet) : m_sheet(sheet)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ++m_sheet->m_waiting;
-    }
-    ~WaitCursor()
-    {
-        if (m_sheet->m_waiting > 0) {
-            --m_sheet->m_waiting;
-            QApplication::restoreOverrideCursor();
-        }
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    PropertySheet *m_sheet;
-};
-
 PropertySheet::PropertySheet(Session &session, QWidget *owner, SheetRecord &record, const QString &caption)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -67,13 +36,15 @@ PropertySheet::PropertySheet(Session &session, QWidget *owner, SheetRecord &reco
 
 void PropertySheet::build()
 {
+    // Here, not in the constructor: the record is a member of the derived sheet.
+    m_record.announceTo(&m_session.events);
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(8, 8, 8, 8);
 
     auto *head = new QHBoxLayout;
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("picHeader"));
-    m_picture->setFixedSize(px(480), px(480));
+    m_picture->setFixedSize(twipsToPixels(480), twipsToPixels(480));
     m_header = new QLineEdit(this);
     m_header->setObjectName(QStringLiteral("txtHeader"));
     m_header->setReadOnly(true);
@@ -165,7 +136,7 @@ void PropertySheet::build()
     m_apply = new QPushButton(QStringLiteral("&Apply"), this);
     m_apply->setObjectName(QStringLiteral("cmdApply"));
     for (QPushButton *b : {m_ok, m_cancel, m_apply}) {
-        b->setFixedSize(px(1115), px(360));
+        b->setFixedSize(twipsToPixels(1115), twipsToPixels(360));
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
@@ -182,7 +153,7 @@ void PropertySheet::build()
         w->installEventFilter(this);
     // The designed width, or wider where the desktop's font needs it to show every tab.
     const QMargins m = top->contentsMargins();
-    setFixedSize(qMax(px(5415), m_tabs->sizeHint().width() + m.left() + m.right()), px(6015));
+    setFixedSize(qMax(twipsToPixels(5415), m_tabs->sizeHint().width() + m.left() + m.right()), twipsToPixels(6015));
     selectTab(0);
     setDirty(false);
 }
@@ -245,15 +216,9 @@ void PropertySheet::showModally()
 
 void PropertySheet::showMessage(const QString &text)
 {
-    const int lifted = m_waiting;
-    for (int i = 0; i < lifted; ++i)
-        QApplication::restoreOverrideCursor();
-    m_waiting = 0;
+    const NormalCursor normal;
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramInfo::title), text, QMessageBox::Ok, this);
     box.exec();
-    for (int i = 0; i < lifted; ++i)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_waiting = lifted;
 }
 
 bool PropertySheet::eventFilter(QObject *watched, QEvent *event)
@@ -286,7 +251,7 @@ void PropertySheet::finish(int result)
 
 void PropertySheet::onOK()
 {
-    WaitCursor wait(this);
+    WaitCursor wait;
     if (m_newMode) {
         runNewCheck();
         return;
@@ -301,7 +266,7 @@ void PropertySheet::onOK()
 
 void PropertySheet::onCancel()
 {
-    WaitCursor wait(this);
+    WaitCursor wait;
     if (!m_newMode)
         m_cancelled = true;
     finish(Rejected);
@@ -309,7 +274,7 @@ void PropertySheet::onCancel()
 
 void PropertySheet::onApply()
 {
-    WaitCursor wait(this);
+    WaitCursor wait;
     if (m_dirty) {
         if (m_newMode)
             runNewCheck();
@@ -325,7 +290,7 @@ void PropertySheet::onCategoryChosen()
     const QString text = m_category->currentText();
     if (text == m_currentCategory)
         return;
-    WaitCursor wait(this);
+    WaitCursor wait;
     m_currentCategory = text;
     setDirty(true);
 }
@@ -342,7 +307,6 @@ bool PropertySheet::save()
 {
     const SheetOutcome outcome = m_record.save(typedTexts(), m_currentCategory);
     if (outcome.saved()) {
-        m_session.dataChanged = true;
         afterSave();
         m_newMode = false;
         return true;

@@ -91,8 +91,6 @@ private:
     QPushButton *m_apply = nullptr;
     bool m_dirty = false;
     QString m_currentCategory;
-    int m_waiting = 0; // hourglass levels this sheet set
-    friend class WaitCursor;
 };
 
 } // namespace mercanta

@@ -58,6 +58,7 @@ frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent
     createContextMenu();
     loadWindow();
     watchKeys(this);
+    connect(&m_session.events, &DataEvents::changed, this, &frmExplorer::dataStored);
 }
 
 frmExplorer::~frmExplorer() = default;
@@ -195,12 +196,7 @@ void frmExplorer::loadWindow()
     // Full-row selection and movable column headers are the list's own
     // settings (ItemListView).
 
-    QString caption = ProgramInfo::mainCaption(m_session.companyName);
-    // "[*]" would be taken for the modified mark and vanish from the title.
-    caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    setWindowTitle(caption);
-
-    stbExplorer->setPanelText(QStringLiteral("Info"), m_session.companyName);
+    showCompanyName();
     stbExplorer->setPanelText(QStringLiteral("UserName"), QString());
 
     m_newExplorer = ExplorerSettings::readEnableNewExplorer();
@@ -209,6 +205,15 @@ void frmExplorer::loadWindow()
         FlatListView();
     }
     applyStoredViewMode();
+}
+
+void frmExplorer::showCompanyName()
+{
+    QString caption = ProgramInfo::mainCaption(m_session.companyName);
+    // "[*]" would be taken for the modified mark and vanish from the title.
+    caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(caption);
+    stbExplorer->setPanelText(QStringLiteral("Info"), m_session.companyName);
 }
 
 void frmExplorer::placeWindow(const QRect &outerPx)

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPoint>
 
+#include "data/dataevents.h"
 #include "explorer/explorercommand.h"
 #include "explorer/explorerlayout.h"
 
@@ -70,6 +71,8 @@ public:
     void storePlacement() const;
     // Lists the shown node's items afresh (after the options dialog).
     void reloadShownNode();
+    // The caption and the status bar's "Info" panel from the company name in use.
+    void showCompanyName();
     // Stores the shown category's column order if the user moved its columns.
     void storeColumnOrder();
 
@@ -266,6 +269,14 @@ private:
     void showNodeButtons(const QString &key);
     void sideBarTimerTick();
     void sideBarMouseOver();
+
+    // Stored changes reach the list when it shows their table; while one of
+    // the explorer's own commands runs, they wait for its end.
+    class RefreshHold;
+    void dataStored(const DataChanges &changes);
+    bool listShows(const DataChanges &changes) const;
+    int m_refreshHold = 0;
+    bool m_refreshPending = false;
 
     Session &m_session;
 

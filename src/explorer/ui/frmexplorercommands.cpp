@@ -15,6 +15,7 @@
 #include "transactions/trxtypes.h"
 #include "transactions/ui/frmtransactions.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "common/ui/waitcursor.h"
@@ -271,6 +272,7 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
 void frmExplorer::OpenSelectedItems()
 {
     WaitCursor wait;
+    RefreshHold hold(*this);
     const QString kind = listKind();
     if (kind == Products || kind == Recipients) {
         const int p = FindColumn(QStringLiteral("Code"));
@@ -304,10 +306,8 @@ void frmExplorer::OpenSelectedItems()
     }
     // Reports are run by the report runner, which comes later: "Properties"
     // is disabled while they are listed.
-    if (m_session.dataChanged) {
-        m_session.dataChanged = false;
+    if (hold.takePending())
         runCommand(Command::Refresh);
-    }
 }
 
 void frmExplorer::NewItem()
@@ -316,6 +316,7 @@ void frmExplorer::NewItem()
     if (!n)
         return;
     WaitCursor wait;
+    RefreshHold hold(*this); // refreshed below in any case
     const QString key = CategoryTree::key(n);
     const QString kind = CurrentKind();
     {
@@ -333,6 +334,7 @@ void frmExplorer::NewItem()
 void frmExplorer::DeleteSelection()
 {
     WaitCursor wait;
+    RefreshHold hold(*this); // refreshed by the rule below
     bool refresh = true;
     if (listHasFocus()) {
         const QList<int> rows = selectedRows();
@@ -353,7 +355,7 @@ void frmExplorer::DeleteSelection()
                         inform(QStringLiteral("\"%1\" is not an item code.").arg(text));
                         continue;
                     }
-                    const Outcome out = deleteItem(m_session.db(), kind, *code);
+                    const Outcome out = deleteItem(m_session.db(), &m_session.events, kind, *code);
                     if (out.change == Change::Done) {
                         deleted = true;
                     } else if (out.change == Change::Refused) {
@@ -398,7 +400,7 @@ void frmExplorer::DeleteCategory(QTreeWidgetItem *n)
     if (!n)
         return;
     const QString id = CategoryTree::key(n);
-    const Outcome out = deleteCategory(m_session.db(), id);
+    const Outcome out = deleteCategory(m_session.db(), &m_session.events, id);
     if (out.change == Change::Refused) {
         inform(categoryInUse());
         return;

@@ -1,0 +1,117 @@
+#include "editors/companyrow.h"
+
+#include "editors/editorsql.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <limits>
+
+namespace mercanta {
+
+namespace {
+
+// Bound as a parameter, a null text would match no row.
+QString boundName(const QString &name)
+{
+    return name.isNull() ? QStringLiteral("") : name;
+}
+
+void report(QSqlError *out, const QSqlError &error)
+{
+    if (out)
+        *out = error;
+}
+
+} // namespace
+
+std::optional<qint64> CompanyRow::find(const QSqlDatabase &db, const QString &companyName, QSqlError *error)
+{
+    report(error, QSqlError());
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(editorsql::companyRowId())) {
+        report(error, q.lastError());
+        return std::nullopt;
+    }
+    q.addBindValue(boundName(companyName));
+    if (!q.exec()) {
+        report(error, q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next() || q.isNull(0))
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+bool CompanyRow::adoptUnnamed(const QSqlDatabase &db, const QString &companyName)
+{
+    QSqlError error;
+    if (companyName.isEmpty() || find(db, companyName, &error) || error.isValid())
+        return false;
+    QSqlQuery q(db);
+    if (!q.prepare(editorsql::adoptUnnamedCompanyRow()))
+        return false;
+    q.addBindValue(companyName);
+    return q.exec() && q.numRowsAffected() == 1;
+}
+
+QString CompanyRow::counterColumn(qint32 trxType)
+{
+    switch (trxType) {
+    case 1: return QStringLiteral("NEXTINVOICE");
+    case -1: return QStringLiteral("NEXTCREDIT");
+    case 0: return QStringLiteral("NEXTORDER");
+    default: return QString();
+    }
+}
+
+std::optional<qint32> CompanyRow::nextNumber(const QSqlDatabase &db, const QString &companyName, qint32 trxType,
+                                             QSqlError *error)
+{
+    const QString column = counterColumn(trxType);
+    if (column.isEmpty())
+        return std::nullopt;
+    const std::optional<qint64> id = find(db, companyName, error);
+    if (!id)
+        return std::nullopt;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(editorsql::companyCounter(column))) {
+        report(error, q.lastError());
+        return std::nullopt;
+    }
+    q.addBindValue(*id);
+    if (!q.exec()) {
+        report(error, q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next() || q.isNull(0))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong n = q.value(0).toLongLong(&ok);
+    if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(n);
+}
+
+bool CompanyRow::storeNextNumber(const QSqlDatabase &db, qint64 rowId, qint32 trxType, qint32 next, QSqlError *error)
+{
+    report(error, QSqlError());
+    const QString column = counterColumn(trxType);
+    if (column.isEmpty())
+        return false;
+    QSqlQuery q(db);
+    if (!q.prepare(editorsql::storeCompanyCounter(column))) {
+        report(error, q.lastError());
+        return false;
+    }
+    q.addBindValue(next);
+    q.addBindValue(rowId);
+    if (!q.exec()) {
+        report(error, q.lastError());
+        return false;
+    }
+    return q.numRowsAffected() == 1;
+}
+
+} // namespace mercanta

@@ -1,0 +1,102 @@
+#include "reports/reportdata.h"
+
+#include "data/documentmath.h"
+#include "reports/reportsql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace mercanta {
+
+int ReportData::column(const QString &field, QStringList *candidates) const
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    if (field.contains(QLatin1Char('.')))
+        return -1;
+    int found = -1;
+    QStringList all;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString bare = columns[i].section(QLatin1Char('.'), -1);
+        if (bare.compare(field, Qt::CaseInsensitive) == 0) {
+            found = found == -1 ? i : -2;
+            all << columns[i];
+        }
+    }
+    if (found == -2 && candidates)
+        *candidates = all;
+    return found;
+}
+
+bool ReportData::read(const QSqlDatabase &db, const BoundQuery &query, ReportData *out, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(query.text)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : query.values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    out->columns = ReportSql::selectedColumns(query.text);
+    const int count = q.record().count();
+    if (out->columns.size() != count) {
+        // Named by the driver when the select list is not a plain list of columns.
+        out->columns.clear();
+        for (int i = 0; i < count; ++i)
+            out->columns << q.record().fieldName(i);
+    }
+    out->rows.clear();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row << q.value(i);
+        out->rows << row;
+    }
+    if (q.lastError().isValid()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+void addDocumentFigures(ReportData &data)
+{
+    const int qty = data.column(QStringLiteral("TRXItems.Quantity"));
+    const int price = data.column(QStringLiteral("TRXItems.Price"));
+    const int discount = data.column(QStringLiteral("TRXItems.Discount"));
+    const int docDiscount = data.column(QStringLiteral("Transactions.TrxDiscount"));
+    const int rate = data.column(QStringLiteral("Transactions.TrxVat"));
+    if (qty < 0 || price < 0 || discount < 0 || docDiscount < 0 || rate < 0)
+        return;
+    QList<documentmath::Line> lines;
+    for (const QVariantList &row : data.rows) {
+        documentmath::Line l;
+        l.quantity = row[qty].toLongLong();
+        l.price = Money::fromVariant(row[price]).value_or(Money());
+        l.discount = row[discount].toDouble();
+        lines << l;
+    }
+    // The rate in force when the document was saved, which is the one it
+    // was billed at.
+    const documentmath::Totals t = data.rows.isEmpty()
+                                       ? documentmath::Totals()
+                                       : documentmath::totals(lines, data.rows[0][docDiscount].toFloat(),
+                                                              data.rows[0][rate].toFloat());
+    data.columns << QStringLiteral("LineTotal") << QStringLiteral("DocumentNet") << QStringLiteral("DocumentDiscount")
+                 << QStringLiteral("DocumentTotal") << QStringLiteral("DocumentTax");
+    for (int i = 0; i < data.rows.size(); ++i) {
+        data.rows[i] << documentmath::lineTotal(lines[i]).toSqlText() << t.net.toSqlText() << t.discount.toSqlText()
+                     << t.total.toSqlText() << t.tax.toSqlText();
+    }
+}
+
+} // namespace mercanta

@@ -1,0 +1,106 @@
+#include "reports/reportrunner.h"
+
+#include "reports/reportprompts.h"
+#include "reports/reportsql.h"
+
+#include <QDir>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace mercanta {
+
+bool PreparedReport::paint(QPagedPaintDevice *device, QString *error) const
+{
+    ReportLayout layout(this->layout, data, context);
+    return layout.paint(device, error);
+}
+
+std::optional<PreparedReport> prepareReport(const QSqlDatabase &db, const QString &programDir,
+                                            const QString &companyName, const ReportRequest &request,
+                                            QString *error)
+{
+    PreparedReport r;
+    r.def = ReportCatalogue::find(request.name);
+    if (!r.def) {
+        *error = ReportCatalogue::unknownNameMessage();
+        return std::nullopt;
+    }
+    ReportSql::Arguments args;
+    args.companyName = companyName.isNull() ? QStringLiteral("") : companyName;
+    r.context.reportName = r.def->name;
+    r.context.companyName = companyName;
+    r.context.printed = QDate::currentDate();
+    r.context.from = request.from.value_or(QDate());
+    r.context.to = request.to.value_or(QDate());
+    switch (r.def->kind) {
+    case ReportDef::Kind::Transaction: {
+        const std::optional<qint32> type = ReportPrompts::typeCode(request.type);
+        if (!type) {
+            *error = ReportPrompts::invalidTypeMessage();
+            return std::nullopt;
+        }
+        if (request.number == 0) {
+            *error = QStringLiteral("The transaction report needs a transaction number.");
+            return std::nullopt;
+        }
+        args.type = *type;
+        args.number = request.number;
+        break;
+    }
+    case ReportDef::Kind::Period: {
+        const auto [first, today] = ReportPrompts::defaultPeriod(QDate::currentDate());
+        r.context.from = request.from.value_or(first);
+        r.context.to = request.to.value_or(today);
+        args.from = r.context.from;
+        args.to = r.context.to;
+        break;
+    }
+    case ReportDef::Kind::Plain:
+        break;
+    }
+
+    std::optional<tmpl::Template> t = tmpl::load(ReportCatalogue::templatePath(programDir, *r.def), error);
+    if (!t)
+        return std::nullopt;
+    r.layout = std::move(*t);
+
+    QString dbError;
+    if (!ReportData::read(db, ReportSql::forReport(r.def->id, args), &r.data, &dbError)) {
+        *error = QStringLiteral("The rows of the %1 could not be read: %2").arg(r.def->name, dbError);
+        return std::nullopt;
+    }
+    if (r.def->kind == ReportDef::Kind::Transaction)
+        addDocumentFigures(r.data);
+    if (!tmpl::bind(r.layout, r.data, error))
+        return std::nullopt;
+    return r;
+}
+
+bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("The file \"%1\" cannot be written: %2")
+                     .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setTitle(report.def->name);
+        writer.setCreator(QStringLiteral("Mercanta"));
+        ReportLayout::applyPage(report.layout, &writer);
+        if (!report.paint(&writer, error)) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        *error = QStringLiteral("The file \"%1\" cannot be written: %2")
+                     .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace mercanta

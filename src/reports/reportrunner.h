@@ -1,0 +1,45 @@
+#pragma once
+
+#include "reports/reportcatalogue.h"
+#include "reports/reportdata.h"
+#include "reports/reportlayout.h"
+#include "reports/reporttemplate.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <optional>
+
+class QPagedPaintDevice;
+
+namespace mercanta {
+
+// What a caller asks for; absent values are those the runner defaults.
+struct ReportRequest {
+    QString name;
+    std::optional<QDate> from, to;
+    qint32 number = 0;
+    QString type; // "1", "-1" or "0"
+};
+
+// A report with its rows read and its template bound to them: ready to be
+// painted as often as a preview asks.
+struct PreparedReport {
+    const ReportDef *def = nullptr;
+    tmpl::Template layout;
+    ReportData data;
+    ReportContext context;
+
+    bool paint(QPagedPaintDevice *device, QString *error) const;
+};
+
+// Reads the template and the rows. On failure the error says what is
+// wrong in the user's words: an unknown name, a missing or broken
+// template, a refused query.
+std::optional<PreparedReport> prepareReport(const QSqlDatabase &db, const QString &programDir,
+                                            const QString &companyName, const ReportRequest &request,
+                                            QString *error);
+
+// Writes the report as a PDF file. The file appears whole or not at all.
+bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error);
+
+} // namespace mercanta

@@ -1,0 +1,130 @@
+#include "reports/reportsql.h"
+
+#include <QRegularExpression>
+
+namespace mercanta::ReportSql {
+
+namespace {
+
+// Dates compare as ISO day texts; date() also drops a time of day, should
+// a stored value carry one, so both bounds take in the whole day.
+QString isoDay(const QDate &d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+const char *const SystemInfoColumns =
+    "SystemInfo.CompanyName, SystemInfo.CompanyReg, SystemInfo.Address1, SystemInfo.Address2, "
+    "SystemInfo.Address3, SystemInfo.AddressCode, SystemInfo.Phone, SystemInfo.Facsimile ";
+
+} // namespace
+
+BoundQuery forReport(ReportDef::Id report, const Arguments &a)
+{
+    using I = ReportDef::Id;
+    BoundQuery q;
+    switch (report) {
+    case I::TransactionReport:
+        // Lines in the order they were entered.
+        q.text = QStringLiteral(
+                     "SELECT TRXItems.Code, TRXItems.CaseQty, TRXItems.Quantity, TRXItems.Discount, TRXItems.Price, "
+                     "Products.Description, Products.CaseLot, "
+                     "Transactions.TrxNumber, Transactions.TrxType, Transactions.TrxDate, Transactions.TrxRef, "
+                     "Transactions.TrxNote, Transactions.TrxVat, Transactions.TrxTotal, Transactions.TrxDiscount, "
+                     "Recipients.Company, Recipients.Address1, Recipients.Address2, Recipients.Address3, "
+                     "Recipients.AddressCode, "
+                     "SystemInfo.TaxReg, SystemInfo.TaxRate, SystemInfo.TaxName, ")
+                 + QLatin1String(SystemInfoColumns)
+                 + QStringLiteral("FROM SystemInfo, (((TRXItems INNER JOIN Transactions "
+                                  "ON TRXItems.TrxID = Transactions.TrxID) "
+                                  "INNER JOIN Products ON TRXItems.Code = Products.Code) "
+                                  "INNER JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code) "
+                                  "WHERE Transactions.TrxNumber = ? AND Transactions.TrxType = ? "
+                                  "AND SystemInfo.CompanyName = ? "
+                                  "ORDER BY TRXItems.ID;");
+        q.values = {a.number, a.type, a.companyName};
+        break;
+    case I::DistributorPriceList:
+        q.text = QStringLiteral(
+            "SELECT Products.Code, Categories.Description, Products.Description, Products.CaseLot, Products.CSRP, "
+            "Products.CBV, Products.CPV, Products.CDP, Products.CMP, Products.SRP, Products.BV, Products.PV, "
+            "Products.DP, Products.MP "
+            "FROM Categories INNER JOIN Products ON Categories.ID = Products.Category "
+            "ORDER BY Categories.ID, Products.Code;");
+        break;
+    case I::CustomerPriceList:
+        q.text = QStringLiteral("SELECT Products.Code, Categories.Description, Products.Description, "
+                                "Products.CaseLot, Products.CSRP, Products.SRP, ")
+                 + QLatin1String(SystemInfoColumns)
+                 + QStringLiteral("FROM SystemInfo, Categories INNER JOIN Products ON Categories.ID = Products.Category "
+                                  "WHERE Products.Category LIKE 'A%' AND SystemInfo.CompanyName = ? "
+                                  "ORDER BY Products.Category, Products.Code;");
+        q.values = {a.companyName};
+        break;
+    case I::Inventory:
+        q.text = QStringLiteral(
+            "SELECT Products.Code, Products.Description, Products.CaseLot, Products.OnHand, Products.ReOrderLvl, "
+            "Products.ReOrderQty, Products.Maximum, Products.OnOrder, Products.Reserved, Products.HTD, "
+            "Products.YTD, Products.MTD, Categories.Description "
+            "FROM Products INNER JOIN Categories ON Products.Category = Categories.ID "
+            "ORDER BY Categories.ID, Products.Code;");
+        break;
+    case I::PointsAndBusinessValue:
+        q.text = QStringLiteral(
+            "SELECT Transactions.TrxNumber, Transactions.TrxDate, Transactions.TrxTotal, Recipients.Company, "
+            "TRXItems.Points, TRXItems.Busvalue "
+            "FROM ((Transactions INNER JOIN TrxItems ON Transactions.TrxID = TrxItems.TrxID) "
+            "INNER JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code) "
+            "WHERE Transactions.TrxType = 0 AND date(Transactions.TrxDate) >= ? "
+            "AND date(Transactions.TrxDate) <= ? "
+            "ORDER BY Transactions.TrxID, TrxItems.ID;");
+        q.values = {isoDay(a.from), isoDay(a.to)};
+        break;
+    case I::Sales:
+    case I::TransactionSummary:
+        q.text = QStringLiteral(
+                     "SELECT Transactions.TrxNumber, Transactions.TrxType, Transactions.TrxDate, "
+                     "Transactions.TrxTotal, Recipients.Company "
+                     "FROM Transactions INNER JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code WHERE ")
+                 + (report == I::Sales ? QStringLiteral("Transactions.TrxType <> 0 AND ") : QString())
+                 + QStringLiteral("date(Transactions.TrxDate) >= ? AND date(Transactions.TrxDate) <= ? "
+                                  "ORDER BY Transactions.TrxType DESC, Transactions.TrxID;");
+        q.values = {isoDay(a.from), isoDay(a.to)};
+        break;
+    case I::CustomerListing:
+        q.text = QStringLiteral(
+            "SELECT Recipients.Code, Recipients.Company, Recipients.Contact, Categories.Description, "
+            "Recipients.Telephone, Recipients.Facsimile "
+            "FROM Recipients INNER JOIN Categories ON Recipients.Category = Categories.ID "
+            "ORDER BY Categories.ID, Recipients.Code;");
+        break;
+    }
+    return q;
+}
+
+BoundQuery inventoryWindow()
+{
+    return {QStringLiteral("SELECT Categories.Description, Products.Code, Products.Description, Products.OnHand, "
+                           "Products.ReOrderLvl, Products.ReOrderQty, Products.Maximum, Products.OnOrder, "
+                           "Products.Reserved, Products.Status "
+                           "FROM CATEGORIES INNER JOIN PRODUCTS ON PRODUCTS.CATEGORY = CATEGORIES.ID "
+                           "WHERE ONHAND <> 0 OR REORDERLVL <> 0 OR REORDERQTY <> 0 OR MAXIMUM <> 0 OR "
+                           "ONORDER <> 0 OR RESERVED <> 0 ORDER BY CATEGORY, CODE;"),
+            {}};
+}
+
+QStringList selectedColumns(const QString &sqlText)
+{
+    static const QRegularExpression list(QStringLiteral("^\\s*SELECT\\s+(.*?)\\s+FROM\\s"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = list.match(sqlText);
+    QStringList out;
+    if (!m.hasMatch())
+        return out;
+    for (const QString &item : m.captured(1).split(QLatin1Char(',')))
+        out << item.trimmed();
+    return out;
+}
+
+} // namespace mercanta::ReportSql

@@ -1,0 +1,221 @@
+#include "wizards/wizardsql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace mercanta::wizardsql {
+
+namespace {
+
+bool isOrder(qint32 trxType)
+{
+    return trxType == 0;
+}
+
+QString recipientsWhereKind(SearchKind kind)
+{
+    return kind == SearchKind::Supplier ? QStringLiteral("CATEGORY LIKE 'S%'")
+                                        : QStringLiteral("(CATEGORY LIKE 'C%' OR CATEGORY LIKE 'D%')");
+}
+
+// Runs a prepared statement with its values bound in order.
+bool run(QSqlQuery &q, const QString &text, const QVariantList &values, QString *error)
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(text)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool finished(const QSqlQuery &q, QString *error)
+{
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString recipientsForType(qint32 trxType)
+{
+    return isOrder(trxType) ? QStringLiteral("SELECT COMPANY, CODE, CONTACT FROM RECIPIENTS WHERE CATEGORY = ? ORDER BY CODE")
+                            : QStringLiteral("SELECT COMPANY, CODE, CONTACT FROM RECIPIENTS WHERE CATEGORY <> ? ORDER BY CODE");
+}
+
+QString categoriesForType(qint32 trxType)
+{
+    return isOrder(trxType)
+               ? QStringLiteral("SELECT ID, DESCRIPTION FROM CATEGORIES WHERE ID LIKE 'A%' OR ID LIKE 'B%' ORDER BY ID")
+               : QStringLiteral("SELECT ID, DESCRIPTION FROM CATEGORIES WHERE ID LIKE 'A%' ORDER BY ID");
+}
+
+QString productsOfCategory()
+{
+    return QStringLiteral("SELECT CODE, DESCRIPTION FROM PRODUCTS WHERE CATEGORY = ? ORDER BY CODE");
+}
+
+QString productsLike()
+{
+    return QStringLiteral("SELECT CODE, DESCRIPTION FROM PRODUCTS WHERE CATEGORY LIKE ? ORDER BY CODE");
+}
+
+QString searchNames(SearchKind kind)
+{
+    if (kind == SearchKind::Product)
+        return QStringLiteral("SELECT DESCRIPTION FROM PRODUCTS ORDER BY CATEGORY, CODE");
+    return QStringLiteral("SELECT COMPANY FROM RECIPIENTS WHERE %1 ORDER BY CODE").arg(recipientsWhereKind(kind));
+}
+
+QString codeOfName(SearchKind kind)
+{
+    if (kind == SearchKind::Product)
+        return QStringLiteral("SELECT CODE FROM PRODUCTS WHERE DESCRIPTION = ? ORDER BY CATEGORY, CODE");
+    return QStringLiteral("SELECT CODE FROM RECIPIENTS WHERE COMPANY = ? AND %1 ORDER BY CODE")
+        .arg(recipientsWhereKind(kind));
+}
+
+QString transactionsOf(SearchKind kind)
+{
+    if (kind == SearchKind::Product)
+        return QStringLiteral("SELECT TRANSACTIONS.TRXTYPE, TRANSACTIONS.TRXNUMBER, TRANSACTIONS.TRXDATE "
+                              "FROM TRANSACTIONS INNER JOIN TRXITEMS ON TRANSACTIONS.TRXID = TRXITEMS.TRXID "
+                              "WHERE TRXITEMS.CODE = ? ORDER BY TRANSACTIONS.TRXTYPE DESC, TRANSACTIONS.TRXNUMBER");
+    return QStringLiteral("SELECT TRXTYPE, TRXNUMBER, TRXDATE FROM TRANSACTIONS WHERE TRXRECIPIENT = ? "
+                          "ORDER BY TRXTYPE DESC, TRXNUMBER");
+}
+
+QString productExists()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE CODE = ?");
+}
+
+QString recipientCategory()
+{
+    return QStringLiteral("SELECT CATEGORY FROM RECIPIENTS WHERE CODE = ?");
+}
+
+bool recipients(const QSqlDatabase &db, qint32 trxType, QList<RecipientChoice> *rows, QString *error)
+{
+    rows->clear();
+    QSqlQuery q(db);
+    if (!run(q, recipientsForType(trxType), {QString::fromLatin1(OrderSupplierCategory)}, error))
+        return false;
+    while (q.next())
+        rows->append({q.value(1).toInt(), q.value(2).toString(), q.value(0).toString()});
+    return finished(q, error);
+}
+
+bool categories(const QSqlDatabase &db, qint32 trxType, QList<CategoryChoice> *rows, QString *error)
+{
+    rows->clear();
+    QSqlQuery q(db);
+    if (!run(q, categoriesForType(trxType), {}, error))
+        return false;
+    while (q.next())
+        rows->append({q.value(0).toString(), q.value(1).toString()});
+    return finished(q, error);
+}
+
+bool products(const QSqlDatabase &db, qint32 trxType, const QString &categoryId, QList<ProductChoice> *rows,
+              QString *error)
+{
+    rows->clear();
+    QSqlQuery q(db);
+    const bool ok = categoryId.isEmpty()
+                        ? run(q, productsLike(), {isOrder(trxType) ? QStringLiteral("%") : QStringLiteral("A%")}, error)
+                        : run(q, productsOfCategory(), {categoryId}, error);
+    if (!ok)
+        return false;
+    while (q.next())
+        rows->append({q.value(0).toInt(), q.value(1).toString()});
+    return finished(q, error);
+}
+
+bool names(const QSqlDatabase &db, SearchKind kind, QStringList *out, QString *error)
+{
+    out->clear();
+    if (kind == SearchKind::None)
+        return true;
+    QSqlQuery q(db);
+    if (!run(q, searchNames(kind), {}, error))
+        return false;
+    while (q.next())
+        out->append(q.value(0).toString());
+    return finished(q, error);
+}
+
+bool codeOf(const QSqlDatabase &db, SearchKind kind, const QString &name, qint32 *code, QString *error)
+{
+    *code = 0;
+    if (kind == SearchKind::None)
+        return true;
+    QSqlQuery q(db);
+    if (!run(q, codeOfName(kind), {name}, error))
+        return false;
+    if (q.next())
+        *code = q.value(0).toInt();
+    return finished(q, error);
+}
+
+bool transactions(const QSqlDatabase &db, SearchKind kind, qint32 code, QList<FoundTransaction> *rows, QString *error)
+{
+    rows->clear();
+    if (kind == SearchKind::None)
+        return true;
+    QSqlQuery q(db);
+    if (!run(q, transactionsOf(kind), {code}, error))
+        return false;
+    while (q.next())
+        rows->append({q.value(0).toInt(), q.value(1).toInt(), q.value(2)});
+    return finished(q, error);
+}
+
+bool existingProducts(const QSqlDatabase &db, const QList<qint32> &codes, QSet<qint32> *existing, QString *error)
+{
+    existing->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(productExists())) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (qint32 code : codes) {
+        q.addBindValue(code);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        if (q.next() && q.value(0).toInt() > 0)
+            existing->insert(code);
+        q.finish();
+    }
+    return true;
+}
+
+bool categoryOfRecipient(const QSqlDatabase &db, qint32 code, QString *category, QString *error)
+{
+    category->clear();
+    QSqlQuery q(db);
+    if (!run(q, recipientCategory(), {code}, error))
+        return false;
+    if (q.next())
+        *category = q.value(0).toString();
+    return finished(q, error);
+}
+
+} // namespace mercanta::wizardsql

@@ -1,0 +1,311 @@
+#include "common/companyname.h"
+#include "data/datasource.h"
+#include "data/documentmath.h"
+#include "reports/reportcatalogue.h"
+#include "reports/reportformat.h"
+#include "support/reportfixture.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+using namespace mercanta;
+using mercanta::test::TestEnv;
+using mercanta::test::exec;
+using mercanta::test::lineWith;
+using mercanta::test::money;
+using mercanta::test::pdfText;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out, err;
+};
+
+QString qty(int n)
+{
+    return QLocale().toString(n);
+}
+
+QString date(int y, int m, int d)
+{
+    return reportDate(QDate(y, m, d), QLocale());
+}
+
+} // namespace
+
+// The reports written as PDF from the command line, by the program itself,
+// with no display, read back with pdftotext and compared with the database.
+class tst_ReportCommand : public QObject
+{
+    Q_OBJECT
+
+    QString m_dir;
+    QString m_out;
+
+    Run run(const QStringList &args, const QString &dir = QString())
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start((dir.isEmpty() ? m_dir : dir) + QStringLiteral("/mercanta"), args);
+        if (!p.waitForFinished(60000))
+            p.kill();
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    // A program directory with the program, its templates and the seeded database.
+    QString programDir()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        QFile::copy(TestEnv::buildAppDir() + QStringLiteral("/mercanta"), dir + QStringLiteral("/mercanta"));
+        QFile::setPermissions(dir + QStringLiteral("/mercanta"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(dir + QStringLiteral("/Reports"));
+        for (const QString &f : QDir(TestEnv::buildAppDir() + QStringLiteral("/Reports")).entryList(QDir::Files))
+            QFile::copy(TestEnv::buildAppDir() + QStringLiteral("/Reports/") + f, dir + QStringLiteral("/Reports/") + f);
+        return dir;
+    }
+
+    QString report(const QStringList &args)
+    {
+        QFile::remove(m_out);
+        const Run r = run(args + QStringList{QStringLiteral("--pdf"), m_out});
+        if (r.status != 0 || !r.err.isEmpty() || !r.out.isEmpty()) {
+            qWarning() << args << r.status << r.err << r.out;
+            return QString();
+        }
+        return pdfText(m_out);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = programDir();
+        m_out = TestEnv::rootDir() + QStringLiteral("/out/report.pdf");
+        QDir().mkpath(QFileInfo(m_out).path());
+        QCOMPARE(DataSource::openMain(m_dir).status, DataSource::Status::Ok);
+        QVERIFY(test::seedReportData());
+        CompanyName::store(QStringLiteral("O'Brien & Daughters"));
+    }
+
+    void transactionReportIsTheDocument()
+    {
+        const QString text = report({"--report", "Transaction Report", "--type", "1", "--number", "7"});
+        QVERIFY(!text.isEmpty());
+        // The company's own details, the document and its recipient.
+        QVERIFY(!lineWith(text, {"O'Brien & Daughters", "Invoice"}).isEmpty());
+        QVERIFY(!lineWith(text, {"12 Harbour Road", "No. 7"}).isEmpty());
+        QVERIFY(!lineWith(text, {"Seapoint", date(2026, 3, 10)}).isEmpty());
+        QVERIFY(text.contains("Registration No. 1999/012345/07"));
+        QVERIFY(text.contains("VAT Registration No. 4150199999"));
+        for (const char *s : {"Acme Retail", "3 Long Street", "Gardens", "8001"})
+            QVERIFY2(text.contains(s), s);
+        QVERIFY(!lineWith(text, {"REF-1", "Note 1"}).isEmpty());
+        QVERIFY(!text.contains("Elsewhere") && !text.contains("Bee's Knees"));
+        // One row per line, with its figures as stored and its total.
+        QVERIFY(!lineWith(text, {"101", "Aloe Shampoo", "Case", "3", money("120"), "10 %", money("324")}).isEmpty());
+        QVERIFY(!lineWith(text, {"150", "Floor Polish", "Single", "4", money("12.35"), "0", "%", money("49.40")}).isEmpty());
+        QVERIFY(!text.contains("Herbal Soap")); // on the credit note of the same number
+        // The totals, as the document computes them: 5 % off, 14 % contained.
+        const documentmath::Totals t = documentmath::totals(
+            {{3, *Money::parse("120"), 10}, {4, *Money::parse("12.35"), 0}}, 5.0f, 14.0f);
+        QCOMPARE(t.total.format(QLocale()), money("354.73"));
+        QCOMPARE(t.tax.format(QLocale()), money("43.56"));
+        QVERIFY(!lineWith(text, {"Lines after their discounts", money("373.40")}).isEmpty());
+        QVERIFY(!lineWith(text, {"Document discount 5 %", t.discount.format(QLocale())}).isEmpty());
+        QVERIFY(!lineWith(text, {"Total", t.total.format(QLocale())}).isEmpty());
+        QVERIFY(!lineWith(text, {"VAT included at 14 %", t.tax.format(QLocale())}).isEmpty());
+        QVERIFY(!lineWith(text, {"Page 1 of 1"}).isEmpty());
+
+        const QString credit = report({"--report", "Transaction Report", "--type", "-1", "--number", "7"});
+        QVERIFY(!lineWith(credit, {"O'Brien & Daughters", "Credit Note"}).isEmpty());
+        QVERIFY(!lineWith(credit, {"102", "Herbal Soap", "Single", "1", money("10"), money("10")}).isEmpty());
+        QVERIFY(credit.contains("Bee's Knees Cafe"));
+        QVERIFY(!credit.contains("Aloe Shampoo"));
+    }
+
+    void listsAndTheirGroups()
+    {
+        QString text = report({"--report", "Customer Price List"});
+        QVERIFY(!lineWith(text, {"O'Brien & Daughters", "Price List"}).isEmpty());
+        QVERIFY(!lineWith(text, {"101", "Aloe Shampoo", "12", money("120"), money("10")}).isEmpty());
+        QVERIFY(!lineWith(text, {"150", "Floor Polish", "4", money("49.40"), money("12.35")}).isEmpty());
+        QVERIFY(text.indexOf("Personal Care") < text.indexOf("Aloe Shampoo"));
+        QVERIFY(text.indexOf("Herbal Soap") < text.indexOf("Home Care"));
+        QVERIFY2(!text.contains("Starter Brochure"), "B categories are not on the customer price list");
+
+        text = report({"--report", "Distributor Price List"});
+        QVERIFY(!lineWith(text, {"101", "Aloe Shampoo", "12", money("96"), money("102"), money("120"), "30.00",
+                                 money("60"), money("8"), money("8.50"), money("10"), "2.50", money("5")})
+                     .isEmpty());
+        QVERIFY(!lineWith(text, {"201", "Starter Brochure"}).isEmpty());
+        QVERIFY(text.indexOf("Product Brochures") < text.indexOf("Starter Brochure"));
+
+        text = report({"--report", "Inventory Report"});
+        QVERIFY(!lineWith(text, {"O'Brien & Daughters", "Inventory Report"}).isEmpty());
+        QVERIFY(!lineWith(text, {"101", "Aloe Shampoo", "12", "5", "5", "24", "48", "12", "3", qty(1200), "300", "25"}).isEmpty());
+        // The group's count and sums, and the report's.
+        QVERIFY(!lineWith(text, {"Products: 2", "11", "12", "3", qty(1250), "320", "27"}).isEmpty());
+        QVERIFY(!lineWith(text, {"All products: 4", "28", "12", "7", qty(1257), "327", "34"}).isEmpty());
+        QVERIFY(text.contains("Printed " + reportDate(QDate::currentDate(), QLocale())));
+
+        text = report({"--report", "Customer Listing"});
+        QVERIFY(!lineWith(text, {"1", "Acme Retail", "Ann Smith", "021 111", "021 112"}).isEmpty());
+        QVERIFY(!lineWith(text, {"3", "Bee's Knees Cafe", "Bea"}).isEmpty());
+        QVERIFY(text.indexOf("Retail Customers") < text.indexOf("Acme Retail"));
+        QVERIFY(text.indexOf("Member Customers") < text.indexOf("Bee's Knees"));
+        QVERIFY(text.indexOf("Orvel Supply Centres") < text.indexOf("Orvel Supply Centre "));
+    }
+
+    // Both bounds take in their whole day; a day outside is left out.
+    void periodReports()
+    {
+        const QStringList march = {"--from", "2026-03-01", "--to", "2026-03-31"};
+        QString text = report(QStringList{"--report", "Points & Business Value"} + march);
+        QVERIFY(!lineWith(text, {"Purchase orders from " + date(2026, 3, 1) + " to " + date(2026, 3, 31)}).isEmpty());
+        QVERIFY(!lineWith(text, {"1", date(2026, 3, 1), "Orvel Supply Centre", money("960")}).isEmpty());
+        QVERIFY(!lineWith(text, {"2", date(2026, 3, 31), "Orvel Supply Centre", money("96")}).isEmpty());
+        QVERIFY(!lineWith(text, {"Order 1: 2 lines", "305.00", money("610")}).isEmpty());
+        QVERIFY(!lineWith(text, {"All orders of the period", "335.00", money("670")}).isEmpty());
+        QVERIFY(!text.contains(date(2026, 2, 28)) && !text.contains(date(2026, 4, 1)));
+        QVERIFY(!text.contains("Acme")); // invoices are not orders
+
+        text = report(QStringList{"--report", "Sales Report"} + march);
+        QVERIFY(!lineWith(text, {"7", date(2026, 3, 10), "Acme Retail", money("354.73")}).isEmpty());
+        QVERIFY(!lineWith(text, {"8", date(2026, 3, 31), "Bee's Knees Cafe", money("42")}).isEmpty());
+        QVERIFY(!lineWith(text, {"7", date(2026, 3, 12), "Bee's Knees Cafe", money("10")}).isEmpty());
+        QVERIFY(text.indexOf("Invoices") < text.indexOf("Credit Notes"));
+        QVERIFY(!lineWith(text, {"Invoices: 2", money("396.73")}).isEmpty());
+        QVERIFY(!text.contains("Orvel") && !text.contains(date(2026, 4, 1)));
+
+        text = report(QStringList{"--report", "Transaction Summary"} + march);
+        QVERIFY(text.indexOf("Invoices") < text.indexOf("Purchase Orders"));
+        QVERIFY(text.indexOf("Purchase Orders") < text.indexOf("Credit Notes"));
+        QVERIFY(!lineWith(text, {"Purchase Orders: 2", money("1056")}).isEmpty());
+        QVERIFY(!lineWith(text, {"Credit Notes: 1", money("10")}).isEmpty());
+        QVERIFY(!text.contains(date(2026, 2, 28)));
+
+        // Without dates: from the first of this month to today.
+        exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient, TrxTotal) VALUES (50, 1, ?, 1, 5)",
+             {QDate::currentDate()});
+        text = report({"--report", "Sales Report"});
+        const QDate today = QDate::currentDate();
+        QVERIFY(!lineWith(text, {"From " + reportDate(QDate(today.year(), today.month(), 1), QLocale()) + " to "
+                                 + reportDate(today, QLocale())})
+                     .isEmpty());
+        QVERIFY(!lineWith(text, {"50", reportDate(today, QLocale()), "Acme Retail"}).isEmpty());
+        exec("DELETE FROM TRANSACTIONS WHERE TrxNumber = 50");
+    }
+
+    void pagesAreNumberedOfTheirCount()
+    {
+        const QString dir = programDir();
+        {
+            // A separate database: the shared one keeps its few products.
+            QSqlDatabase db = DataSource::openPrivateConnection(dir, nullptr);
+            QSqlQuery q(db);
+            QVERIFY(db.transaction());
+            QVERIFY(q.prepare("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, OnHand) VALUES (?, ?, ?, 1, ?)"));
+            for (int i = 1; i <= 600; ++i) {
+                q.addBindValue(i);
+                q.addBindValue(i <= 300 ? QStringLiteral("AA") : QStringLiteral("BB"));
+                q.addBindValue(QStringLiteral("Item %1").arg(i));
+                q.addBindValue(i % 7);
+                QVERIFY(q.exec());
+            }
+            QVERIFY(db.commit());
+        }
+        QFile::remove(m_out);
+        const Run r = run({"--report", "Inventory Report", "--pdf", m_out}, dir);
+        QCOMPARE(r.status, 0);
+        const QStringList pages = pdfText(m_out).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY(pages.size() > 5);
+        for (int i = 0; i < pages.size(); ++i) {
+            QVERIFY2(!lineWith(pages[i], {QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())}).isEmpty(),
+                     qPrintable(QString::number(i)));
+            QVERIFY(pages[i].contains("Code") && pages[i].contains("On Hand")); // the heading on every page
+        }
+        int sum = 0;
+        for (int i = 1; i <= 300; ++i)
+            sum += i % 7;
+        QVERIFY(!lineWith(pdfText(m_out), {"Products: 300", qty(sum)}).isEmpty());
+        QVERIFY(pages.last().contains("All products: 600"));
+    }
+
+    // Every failure: a message on standard error, a non-zero status and no file.
+    void failuresLeaveNoFile_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<QString>("says");
+        const QStringList trx = {"--report", "Transaction Report", "--type", "1", "--number"};
+        QTest::newRow("unknown name") << QStringList{"--report", "Stock Report"} << "" << "Please check your report filename.";
+        QTest::newRow("wrong case") << QStringList{"--report", "inventory report"} << "" << "is not a report";
+        QTest::newRow("missing template") << QStringList{"--report", "Inventory Report"} << "missing" << "is missing";
+        QTest::newRow("broken template") << QStringList{"--report", "Inventory Report"} << "broken"
+                                         << "Inventory.rpt, line 3: [detial] is not a section";
+        QTest::newRow("field of no column") << QStringList{"--report", "Inventory Report"} << "field"
+                                            << "Inventory.rpt, line 3: no column of this report is named \"Products.Colour\"";
+        QTest::newRow("failed query") << QStringList{"--report", "Customer Listing"} << "query" << "could not be read";
+        QTest::newRow("unwritable file") << QStringList{"--report", "Inventory Report"} << "unwritable" << "cannot be written";
+        QTest::newRow("no such transaction") << trx + QStringList{"999"} << "" << "There is no invoice number 999";
+        QTest::newRow("number not a number") << trx + QStringList{"seven"} << "" << "is not a transaction number";
+        QTest::newRow("bad type") << QStringList{"--report", "Transaction Report", "--type", "X", "--number", "7"} << ""
+                                  << "is not a transaction type";
+        QTest::newRow("no number") << QStringList{"--report", "Transaction Report", "--type", "1"} << ""
+                                   << "needs --type and --number";
+        QTest::newRow("bad date") << QStringList{"--report", "Sales Report", "--from", "2026-13-01"} << ""
+                                  << "is not a date of the form YYYY-MM-DD";
+        QTest::newRow("period backwards") << QStringList{"--report", "Sales Report", "--from", "2026-03-02", "--to", "2026-03-01"}
+                                          << "" << "starts (2026-03-02) after it ends";
+        QTest::newRow("unknown argument") << QStringList{"--report", "Sales Report", "--landscape"} << ""
+                                          << "Unknown argument";
+        QTest::newRow("no output") << QStringList{"--report", "Sales Report"} << "nopdf" << "--pdf needs";
+    }
+    void failuresLeaveNoFile()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, breakage);
+        QFETCH(QString, says);
+        const QString dir = breakage.isEmpty() ? m_dir : programDir();
+        const QString inventory = dir + "/Reports/Inventory.rpt";
+        if (breakage == "missing")
+            QVERIFY(QFile::remove(inventory));
+        if (breakage == "broken" || breakage == "field") {
+            QFile f(inventory);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(breakage == "broken" ? "columns c *<\n# a remark\n[detial]\n" : "columns c *<\n[detail]\nrow c: {Products.Colour}\n");
+        }
+        if (breakage == "query") {
+            QSqlDatabase db = DataSource::openPrivateConnection(dir, nullptr);
+            QVERIFY(exec(db, "ALTER TABLE RECIPIENTS RENAME TO RECIPIENTS_GONE"));
+        }
+        const QString outDir = TestEnv::rootDir() + "/fail-" + QTest::currentDataTag();
+        QDir().mkpath(outDir);
+        // A folder that is not there: not writable, also for a superuser.
+        const QString out = outDir + (breakage == "unwritable" ? "/missing/report.pdf" : "/report.pdf");
+        const Run r = run(breakage == "nopdf" ? args : args + QStringList{"--pdf", out}, dir);
+        QVERIFY(r.status > 0);
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TestEnv::setUpProcess();
+    QGuiApplication app(argc, argv);
+    tst_ReportCommand tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_reportcommand.moc"

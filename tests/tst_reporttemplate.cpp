@@ -1,0 +1,294 @@
+#include "data/documentmath.h"
+#include "reports/reportdata.h"
+#include "reports/reportformat.h"
+#include "reports/reportprompts.h"
+#include "reports/reporttemplate.h"
+
+#include <QTest>
+
+using namespace mercanta;
+
+namespace {
+
+Money money(const char *text)
+{
+    return *Money::parse(QLatin1String(text));
+}
+
+const char *const Minimal = "columns items 20< *<\n"
+                            "[detail]\n"
+                            "row items: {Products.Code} | {Products.Description}\n";
+
+ReportData twoDescriptions()
+{
+    ReportData d;
+    d.columns = {"Products.Code", "Categories.Description", "Products.Description", "LineTotal"};
+    return d;
+}
+
+} // namespace
+
+class tst_ReportTemplate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parsesSettingsSectionsAndFields()
+    {
+        QString error;
+        const auto t = tmpl::parse(QStringLiteral("# a comment\n"
+                                                  "page A5 landscape\n"
+                                                  "margins 10 11 12 13\n"
+                                                  "font \"DejaVu Serif\" 11\n"
+                                                  "columns items 20< 2*> 15^\n"
+                                                  "[page header]\n"
+                                                  "text bold size=14 centre: {#company} {{literal}} {#page} of {#pages}\n"
+                                                  "[group header Categories.Description]\n"
+                                                  "row items italic: {Categories.Description}\n"
+                                                  "[detail]\n"
+                                                  "row items: {Products.Code} | a \\| b | {LineTotal:money}\n"
+                                                  "[group footer Categories.Description]\n"
+                                                  "row items: {#count} | {sum(LineTotal):money}\n"
+                                                  "rule thick\n"
+                                                  "space 2.5\n"),
+                                   QStringLiteral("X.rpt"), &error);
+        QVERIFY2(t, qPrintable(error));
+        QCOMPARE(t->pageSize, QPageSize::A5);
+        QCOMPARE(t->orientation, QPageLayout::Landscape);
+        QCOMPARE(t->marginBottom, 13.0);
+        QCOMPARE(t->fontFamily, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(t->columnSets[0].columns.size(), 3);
+        QCOMPARE(t->columnSets[0].columns[1].share, 2.0);
+        QCOMPARE(t->columnSets[0].columns[1].align, Qt::AlignRight);
+        QCOMPARE(t->groups.size(), 1);
+        const tmpl::Group &g = t->groups[0];
+        QCOMPARE(t->sections[g.header].kind, tmpl::Section::Kind::GroupHeader);
+        QCOMPARE(t->sections[g.footer].lines.size(), 3);
+        const tmpl::Line &title = t->sections[0].lines[0];
+        QVERIFY(title.style.bold);
+        QCOMPARE(title.style.size, 14.0);
+        QCOMPARE(title.style.align, Qt::AlignHCenter);
+        QCOMPARE(title.cells[0].pieces[1].literal, QStringLiteral(" {literal} "));
+        const tmpl::Line &detail = t->sections[t->section(tmpl::Section::Kind::Detail)].lines[0];
+        QCOMPARE(detail.cells.size(), 3);
+        QCOMPARE(detail.cells[1].pieces[0].literal, QStringLiteral("a | b"));
+        QCOMPARE(detail.cells[2].pieces[0].field->format.kind, tmpl::Format::Kind::Money);
+        const tmpl::Line &footer = t->sections[g.footer].lines[0];
+        QCOMPARE(footer.cells[1].pieces[0].field->kind, tmpl::Field::Kind::Sum);
+        QCOMPARE(t->sections[g.footer].lines[2].mm, 2.5);
+    }
+
+    // Every mistake names the file, the line and what is wrong.
+    void reportsMistakesWithTheirLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("says");
+        const QString cols = QStringLiteral("columns items 20< *<\n");
+        QTest::newRow("unknown setting") << "paper A4\n[detail]\n" << 1 << "\"paper\" is not a setting";
+        QTest::newRow("bad paper") << "page A3\n[detail]\n" << 1 << "\"A3\" is not a paper size";
+        QTest::newRow("margins count") << "margins 1 2\n[detail]\n" << 1 << "one value or four";
+        QTest::newRow("font without quotes") << "font Sans 9\n[detail]\n" << 1 << "double quotes";
+        QTest::newRow("bad column") << "columns items 20x\n[detail]\n" << 1 << "\"20x\" is not a column";
+        QTest::newRow("unknown section") << cols + "[details]\n" << 2 << "[details] is not a section";
+        QTest::newRow("section twice") << cols + "[detail]\n[detail]\n" << 3 << "appears twice";
+        QTest::newRow("group without column") << cols + "[group header]\n[detail]\n" << 2 << "names one column";
+        QTest::newRow("no detail") << cols + "[page header]\ntext: x\n" << 3 << "no [detail] section";
+        QTest::newRow("unknown line") << cols + "[detail]\ncell: x\n" << 3 << "\"cell\" is not a line";
+        QTest::newRow("unknown columns") << cols + "[detail]\nrow other: x\n" << 3 << "no columns are named \"other\"";
+        QTest::newRow("too many cells") << cols + "[detail]\nrow items: a | b | c\n" << 3 << "3 cells";
+        QTest::newRow("unclosed field") << cols + "[detail]\n\nrow items: {Code\n" << 4 << "no closing";
+        QTest::newRow("stray brace") << cols + "[detail]\ntext: a } b\n" << 3 << "without its \"{\"";
+        QTest::newRow("bad format") << cols + "[detail]\ntext: {Code:euro}\n" << 3 << "\"euro\" is not a format";
+        QTest::newRow("decimals") << cols + "[detail]\ntext: {Code:number(7)}\n" << 3 << "0 to 4";
+        QTest::newRow("yesno args") << cols + "[detail]\ntext: {CaseQty:yesno(Case)}\n" << 3 << "two texts";
+        QTest::newRow("unknown special") << cols + "[detail]\ntext: {#pagecount}\n" << 3 << "{#pagecount} is not";
+        QTest::newRow("sum in detail") << cols + "[detail]\ntext: {sum(OnHand)}\n" << 3 << "belongs in a [group footer]";
+        QTest::newRow("count in header") << cols + "[page header]\ntext: {#count}\n[detail]\n" << 3 << "{#count}";
+        QTest::newRow("bad style") << cols + "[detail]\ntext loud: x\n" << 3 << "\"loud\" is not a style";
+        QTest::newRow("rule argument") << cols + "[detail]\nrule wide\n" << 3 << "rule takes";
+        QTest::newRow("space without height") << cols + "[detail]\nspace\n" << 3 << "space takes";
+        QTest::newRow("not a field") << cols + "[detail]\ntext: {a b}\n" << 3 << "is not a field";
+    }
+    void reportsMistakesWithTheirLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, line);
+        QFETCH(QString, says);
+        QString error;
+        QVERIFY(!tmpl::parse(text, QStringLiteral("Broken.rpt"), &error));
+        QVERIFY2(error.startsWith(QStringLiteral("Broken.rpt, line %1: ").arg(line)), qPrintable(error));
+        QVERIFY2(error.contains(says), qPrintable(error));
+    }
+
+    void bindingResolvesNamesOrSaysWhichIsWrong_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("column");  // -1: an error is expected
+        QTest::addColumn<QString>("says");
+        QTest::newRow("full name") << "Products.Description" << 2 << "";
+        QTest::newRow("any case") << "products.DESCRIPTION" << 2 << "";
+        QTest::newRow("unique bare name") << "Code" << 0 << "";
+        QTest::newRow("computed column") << "LineTotal" << 3 << "";
+        QTest::newRow("ambiguous bare name") << "Description" << -1
+                                             << "could be any of Categories.Description, Products.Description";
+        QTest::newRow("no such column") << "Products.Colour" << -1 << "no column of this report is named \"Products.Colour\"";
+        QTest::newRow("bare unknown") << "Price" << -1 << "Its columns are: Products.Code";
+    }
+    void bindingResolvesNamesOrSaysWhichIsWrong()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, column);
+        QFETCH(QString, says);
+        QString error;
+        auto t = tmpl::parse(QStringLiteral("columns c *<\n[detail]\n\nrow c: x {%1}\n").arg(field), "T.rpt", &error);
+        QVERIFY2(t, qPrintable(error));
+        const bool bound = tmpl::bind(*t, twoDescriptions(), &error);
+        QCOMPARE(bound, column >= 0);
+        if (bound) {
+            QCOMPARE(t->sections[0].lines[0].cells[0].pieces[1].field->column, column);
+        } else {
+            QVERIFY2(error.startsWith(QStringLiteral("T.rpt, line 4: ")), qPrintable(error));
+            QVERIFY2(error.contains(says), qPrintable(error));
+        }
+    }
+
+    void groupColumnMustExist()
+    {
+        QString error;
+        auto t = tmpl::parse(QString::fromLatin1(Minimal) + "[group header Categories.Name]\n", "G.rpt", &error);
+        QVERIFY2(t, qPrintable(error));
+        QVERIFY(!tmpl::bind(*t, twoDescriptions(), &error));
+        QVERIFY2(error.startsWith(QStringLiteral("G.rpt, line 4: no column")), qPrintable(error));
+    }
+
+    void formatsValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("money from text") << QVariant("1234.5") << "money" << "1,234.50";
+        QTest::newRow("money half even") << QVariant("0.125") << "money" << "0.12";
+        QTest::newRow("money negative") << QVariant(-19.99) << "money" << "-19.99";
+        QTest::newRow("quantity") << QVariant(12345) << "quantity" << "12,345";
+        QTest::newRow("number trims") << QVariant(12.5) << "number" << "12.5";
+        QTest::newRow("number whole") << QVariant(10.0) << "number" << "10";
+        QTest::newRow("number fixed") << QVariant(2.0) << "number(2)" << "2.00";
+        QTest::newRow("iso date text") << QVariant("2026-03-04") << "date(yyyy-MM-dd)" << "2026-03-04";
+        QTest::newRow("date value") << QVariant(QDate(2026, 3, 4)) << "date(d MMMM yyyy)" << "4 March 2026";
+        QTest::newRow("short date, four-digit year") << QVariant(QDate(2026, 3, 4)) << "date" << "3/4/2026";
+        QTest::newRow("yes") << QVariant(1) << "yesno(Case,Single)" << "Case";
+        QTest::newRow("no") << QVariant(0) << "yesno(Case,Single)" << "Single";
+        QTest::newRow("no as text") << QVariant("0") << "yesno(Case,Single)" << "Single";
+        QTest::newRow("invoice") << QVariant(1) << "type" << "Invoice";
+        QTest::newRow("credit note") << QVariant(-1) << "type" << "Credit Note";
+        QTest::newRow("order") << QVariant(0) << "type" << "Purchase Order";
+        QTest::newRow("null is blank") << QVariant() << "money" << "";
+    }
+    void formatsValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QString error;
+        auto t = tmpl::parse(QStringLiteral("[detail]\ntext: {X:%1}\n").arg(format), "F.rpt", &error);
+        QVERIFY2(t, qPrintable(error));
+        const tmpl::Format f = t->sections[0].lines[0].cells[0].pieces[0].field->format;
+        QCOMPARE(formatReportValue(value, f, QLocale(QLocale::English, QLocale::UnitedStates)), text);
+    }
+
+    void lineTotals_data()
+    {
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("3 cases at 120, 10 %") << 3 << "120" << 10.0 << "324.0000";
+        QTest::newRow("no discount") << 7 << "1.2345" << 0.0 << "8.6415";
+        // 0.00015 off, rounded half to even to 0.0002.
+        QTest::newRow("discount amount rounds half to even") << 1 << "0.0003" << 50.0 << "0.0001";
+        QTest::newRow("full discount") << 2 << "19.99" << 100.0 << "0.0000";
+        QTest::newRow("credit with negative quantity") << -2 << "10" << 12.5 << "-17.5000";
+    }
+    void lineTotals()
+    {
+        QFETCH(int, quantity);
+        QFETCH(QString, price);
+        QFETCH(double, discount);
+        QFETCH(QString, total);
+        const documentmath::Line l{quantity, *Money::parse(price), discount};
+        QCOMPARE(documentmath::lineTotal(l).toSqlText(), total);
+    }
+
+    void documentTotals()
+    {
+        // Three cases at 120.00 less 10 %, 5 % off the document, 14 % tax included.
+        documentmath::Totals t = documentmath::totals({{3, money("120"), 10}}, 5.0f, 14.0f);
+        QCOMPARE(t.net, money("324"));
+        QCOMPARE(t.discount, money("16.2"));
+        QCOMPARE(t.total, money("307.8"));
+        QCOMPARE(t.tax, money("37.8"));
+        // Each line's tax is rounded on its own before it is added.
+        t = documentmath::totals({{1, money("1.00"), 0}, {1, money("1.00"), 0}, {1, money("1.00"), 0}}, 0.0f, 14.0f);
+        QCOMPARE(t.total, money("3"));
+        QCOMPARE(t.tax, money("0.3684")); // 3 x (1 - 0.8772)
+        t = documentmath::totals({}, 5.0f, 14.0f);
+        QCOMPARE(t.total, Money());
+        QCOMPARE(t.tax, Money());
+    }
+
+    void typeAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("I") << "I" << "1";
+        QTest::newRow("c lower case") << "c" << "-1";
+        QTest::newRow("o") << "o" << "0";
+        QTest::newRow("X") << "X" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("word") << "Invoice" << "";
+    }
+    void typeAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, type);
+        QCOMPARE(ReportPrompts::typeFromAnswer(answer), type);
+    }
+
+    void numberAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("number");
+        QTest::newRow("whole") << "42" << true << 42;
+        QTest::newRow("blanks") << " 7 " << true << 7;
+        QTest::newRow("half to even, down") << "2.5" << true << 2;
+        QTest::newRow("half to even, up") << "3.5" << true << 4;
+        QTest::newRow("fraction") << "6.7" << true << 7;
+        QTest::newRow("zero") << "0" << true << 0;
+        QTest::newRow("letters") << "abc" << false << 0;
+        QTest::newRow("empty") << "" << false << 0;
+        QTest::newRow("too large") << "3000000000" << false << 0;
+    }
+    void numberAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, valid);
+        QFETCH(int, number);
+        QString error;
+        const auto n = ReportPrompts::numberFromAnswer(answer, &error);
+        QCOMPARE(n.has_value(), valid);
+        if (valid)
+            QCOMPARE(*n, number);
+        else
+            QVERIFY(!error.isEmpty());
+    }
+
+    void defaultPeriodIsThisMonthSoFar()
+    {
+        QCOMPARE(ReportPrompts::defaultPeriod(QDate(2026, 2, 17)), std::pair(QDate(2026, 2, 1), QDate(2026, 2, 17)));
+        QCOMPARE(ReportPrompts::defaultPeriod(QDate(2026, 3, 1)), std::pair(QDate(2026, 3, 1), QDate(2026, 3, 1)));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ReportTemplate)
+#include "tst_reporttemplate.moc"

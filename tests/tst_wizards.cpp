@@ -1,0 +1,902 @@
+#include "common/session.h"
+#include "common/settingsstore.h"
+#include "support/explorerharness.h"
+#include "support/modalresponder.h"
+#include "support/sqlhelpers.h"
+#include "support/testenv.h"
+#include "support/whenshown.h"
+#include "help/ui/frmhelp.h"
+#include "wizards/ui/frmsearchwizard.h"
+#include "wizards/ui/frmstatswizard.h"
+#include "wizards/ui/frmtrxwizard.h"
+
+#include <QAbstractItemModelTester>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeView>
+#include <memory>
+
+using namespace mercanta;
+using namespace mercanta::test;
+
+namespace {
+
+enum class Kind { Transaction, Search, Statistics };
+
+std::unique_ptr<WizardFrame> make(Kind kind, Session &session)
+{
+    switch (kind) {
+    case Kind::Transaction:
+        return std::make_unique<frmTRXWizard>(session, nullptr);
+    case Kind::Search:
+        return std::make_unique<frmSearchWizard>(session, nullptr);
+    case Kind::Statistics:
+        return std::make_unique<frmStatsWizard>(session, nullptr);
+    }
+    return nullptr;
+}
+
+QString sectionOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Transaction:
+        return QString::fromLatin1(SettingsStore::TRXWizard);
+    case Kind::Search:
+        return QString::fromLatin1(SettingsStore::SearchWizard);
+    case Kind::Statistics:
+        return QString::fromLatin1(SettingsStore::StatsWizard);
+    }
+    return {};
+}
+
+// Every business row, to show that a wizard left the database as it was.
+QString databaseState()
+{
+    QStringList out;
+    for (const char *table : {"PRODUCTS", "RECIPIENTS", "TRANSACTIONS", "TRXITEMS", "SYSTEMINFO"})
+        out.append(QStringLiteral("%1:%2").arg(QLatin1String(table)).arg(countOf(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))));
+    out.append(scalar(QStringLiteral("SELECT group_concat(Code || '/' || Reserved || '/' || OnHand) FROM PRODUCTS")).toString());
+    return out.join(QLatin1Char(' '));
+}
+
+QStringList texts(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out.append(box->itemText(i));
+    return out;
+}
+
+void press(QWidget *w, Qt::Key key)
+{
+    QTest::keyClick(w, key);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestWizards : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void firstRunSkipsIntroduction_data();
+    void firstRunSkipsIntroduction();
+    void introductionSwitch_data();
+    void introductionSwitch();
+    void cancelAndEscape_data();
+    void cancelAndEscape();
+    void helpOpensTheWizardsPage_data() { introductionSwitch_data(); }
+    void helpOpensTheWizardsPage();
+
+    void typeChoice_data();
+    void typeChoice();
+    void enterGoesOn();
+    void completion();
+    void completionMisses();
+    void noValidRecipientStays();
+    void productPage();
+    void typeChangeForgets();
+    void summaryAndLastPage();
+    void dropProducts();
+    void dropRecipient_data();
+    void dropRecipient();
+    void dropWithoutCodeColumn();
+    void dropOtherKind();
+    void databaseErrorLeavesWizardUsable();
+
+    void searchKinds();
+    void searchBackForgetsName();
+    void searchResults();
+
+    void statsPresets_data();
+    void statsPresets();
+    void statsCustom();
+    void statsCalendar();
+    void statsPicturesAndFinish();
+
+private:
+    frmTRXWizard *trxOnPage(int page, qint32 option);
+
+    Session m_session;
+    std::unique_ptr<WizardFrame> m_wizard;
+    int m_acme = 0;
+    int m_abel = 0;
+    int m_supplier = 0;
+};
+
+void TestWizards::init()
+{
+    m_wizard.reset();
+    QVERIFY(openSandboxSession(m_session));
+    m_supplier = addRecipient("SA", "Orvel Supply Centre");
+    addRecipient("CA", "Abacus Retail");
+    m_acme = addRecipient("CA", "Acme");
+    m_abel = addRecipient("CB", "abel & Co");
+    QVERIFY(exec("UPDATE RECIPIENTS SET Contact = 'Jane Abel' WHERE Code = ?", {m_abel}));
+    QVERIFY(addProduct(101, "AA", "Soap"));
+    QVERIFY(addProduct(102, "AA", "Shampoo"));
+    QVERIFY(addProduct(205, "AB", "Polish"));
+    QVERIFY(addProduct(301, "BA", "Brochure"));
+}
+
+void TestWizards::firstRunSkipsIntroduction_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("caption0");
+    QTest::addColumn<QString>("caption1");
+    QTest::newRow("transaction") << Kind::Transaction << "Transaction Wizard - Transaction Wizard"
+                                 << "Transaction Wizard - Transaction Selection";
+    QTest::newRow("search") << Kind::Search << "Search Wizard - Search Wizard" << "Search Wizard - Search Identification";
+    QTest::newRow("statistics") << Kind::Statistics << "Statistics Wizard - Statistics Wizard"
+                                << "Statistics Wizard - Time Period Selection";
+}
+
+void TestWizards::firstRunSkipsIntroduction()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, caption0);
+    QFETCH(QString, caption1);
+    m_wizard = make(kind, m_session);
+    WizardFrame *w = m_wizard.get();
+    w->show();
+    QCOMPARE(w->currentStep(), 1);
+    QCOMPARE(w->windowTitle(), caption1);
+    QVERIFY(w->chkShowIntro->isChecked());
+    QVERIFY(w->cmdBack->isEnabled());
+    QVERIFY(!w->cmdNext->isEnabled()); // nothing chosen yet
+    QVERIFY(!w->cmdFinish->isEnabled());
+    w->cmdBack->click();
+    QCOMPARE(w->currentStep(), 0);
+    QCOMPARE(w->windowTitle(), caption0);
+    QVERIFY(!w->cmdBack->isEnabled());
+    QVERIFY(w->cmdNext->isEnabled());
+    QVERIFY(w->cmdNext->isDefault());
+    QVERIFY(!w->imgLedgrove->isHidden());
+    QVERIFY(w->imgFinish->isHidden());
+    // Only the current page takes input.
+    QVERIFY(w->stkSteps->currentWidget()->isEnabled());
+    QVERIFY(!w->stkSteps->widget(1)->isEnabled());
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 1);
+    QCOMPARE(w->cmdCancel->text(), QStringLiteral("Cancel"));
+    QCOMPARE(w->cmdBack->text(), QStringLiteral("< &Back"));
+    QCOMPARE(w->cmdNext->text(), QStringLiteral("&Next >"));
+    QCOMPARE(w->cmdFinish->text(), QStringLiteral("&Finish"));
+}
+
+void TestWizards::introductionSwitch_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("transaction") << Kind::Transaction;
+    QTest::newRow("search") << Kind::Search;
+    QTest::newRow("statistics") << Kind::Statistics;
+}
+
+void TestWizards::introductionSwitch()
+{
+    QFETCH(Kind, kind);
+    const QString section = sectionOf(kind);
+    m_wizard = make(kind, m_session);
+    m_wizard->show();
+    m_wizard->cmdBack->click();
+    QTest::mouseClick(m_wizard->chkShowIntro, Qt::LeftButton, {}, QPoint(6, m_wizard->chkShowIntro->height() / 2));
+    QVERIFY(!m_wizard->chkShowIntro->isChecked());
+    QCOMPARE(SettingsStore::read(section, QStringLiteral("ShowIntroduction")), QStringLiteral("-1"));
+    m_wizard->reject();
+
+    m_wizard = make(kind, m_session);
+    QCOMPARE(m_wizard->currentStep(), 0);
+    QVERIFY(!m_wizard->chkShowIntro->isChecked());
+    QTest::mouseClick(m_wizard->chkShowIntro, Qt::LeftButton, {}, QPoint(6, m_wizard->chkShowIntro->height() / 2));
+    QCOMPARE(SettingsStore::read(section, QStringLiteral("ShowIntroduction")), QStringLiteral("0"));
+    m_wizard = make(kind, m_session);
+    QCOMPARE(m_wizard->currentStep(), 1);
+}
+
+void TestWizards::cancelAndEscape_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<bool>("search");
+    QTest::newRow("transaction, Cancel") << false << false;
+    QTest::newRow("transaction, Esc") << true << false;
+    QTest::newRow("search, Cancel") << false << true;
+    QTest::newRow("search, Esc") << true << true;
+}
+
+void TestWizards::cancelAndEscape()
+{
+    QFETCH(bool, escape);
+    QFETCH(bool, search);
+    const QString before = databaseState();
+    auto leave = [escape](WizardFrame *w) {
+        if (escape)
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            w->cmdCancel->click();
+    };
+    bool cancelled = false;
+    if (search) {
+        whenShown<frmSearchWizard>([&](frmSearchWizard *w) {
+            w->radSearch[0]->click();
+            w->cmdNext->click();
+            w->cmbSearch->setCurrentIndex(1);
+            emit w->cmbSearch->activated(1);
+            w->cmdNext->click();
+            QCOMPARE(w->currentStep(), 3);
+            leave(w);
+        });
+        cancelled = frmSearchWizard::SearchWizard(m_session, nullptr);
+    } else {
+        whenShown<frmTRXWizard>([&](frmTRXWizard *w) {
+            w->radTrxType[0]->click();
+            w->cmdNext->click();
+            w->cmbRecipient[2]->setCurrentIndex(1);
+            emit w->cmbRecipient[2]->activated(1);
+            w->cmdNext->click();
+            QCOMPARE(w->currentStep(), 3);
+            leave(w);
+        });
+        cancelled = frmTRXWizard::TransactionWizard(m_session, nullptr);
+    }
+    QVERIFY(cancelled);
+    QCOMPARE(databaseState(), before);
+}
+
+void TestWizards::helpOpensTheWizardsPage()
+{
+    QFETCH(Kind, kind);
+    copyHelpBook(m_session.programDir);
+    m_wizard = make(kind, m_session);
+    m_wizard->show();
+    m_wizard->cmdHelp->click();
+    auto *help = m_wizard->findChild<frmHelp *>();
+    QVERIFY(help);
+    const QString expected = kind == Kind::Transaction ? "transaction-wizard"
+                             : kind == Kind::Search    ? "search-wizard"
+                                                       : "statistics-wizard";
+    QCOMPARE(help->currentTopic(), expected);
+    QVERIFY(help->brwPage->toPlainText().contains(QStringLiteral("Wizard")));
+    help->close();
+}
+
+frmTRXWizard *TestWizards::trxOnPage(int page, qint32 option)
+{
+    m_wizard = std::make_unique<frmTRXWizard>(m_session, nullptr);
+    auto *w = static_cast<frmTRXWizard *>(m_wizard.get());
+    w->show();
+    if (QTest::qWaitForWindowExposed(w))
+        QApplication::setActiveWindow(w);
+    if (page >= 2) {
+        w->radTrxType[option]->click();
+        w->cmdNext->click();
+    }
+    if (page >= 3) {
+        const int row = w->cmbRecipient[2]->count() > 1 ? 1 : 0;
+        w->cmbRecipient[2]->setCurrentIndex(row);
+        emit w->cmbRecipient[2]->activated(row);
+        w->cmdNext->click();
+    }
+    return w;
+}
+
+void TestWizards::typeChoice_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("codeLabel");
+    QTest::addColumn<QStringList>("companies");
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<QStringList>("allProducts");
+    const QStringList customers{"Abacus Retail", "Acme", "abel & Co"};
+    QTest::newRow("invoice") << 0 << "Customer Selection" << "Customer Code:" << customers << 5
+                             << QStringList{"101", "102", "205"};
+    QTest::newRow("credit note") << 1 << "Customer Selection" << "Customer Code:" << customers << 5
+                                 << QStringList{"101", "102", "205"};
+    QTest::newRow("order") << 2 << "Supplier Selection" << "Supplier Code:" << QStringList{"Orvel Supply Centre"}
+                           << 12 << QStringList{"101", "102", "205", "301"};
+}
+
+void TestWizards::typeChoice()
+{
+    QFETCH(int, option);
+    QFETCH(QString, heading);
+    QFETCH(QString, codeLabel);
+    QFETCH(QStringList, companies);
+    QFETCH(int, categories);
+    QFETCH(QStringList, allProducts);
+    frmTRXWizard *w = trxOnPage(1, 0);
+    QVERIFY(!w->cmdNext->isEnabled());
+    w->radTrxType[option]->click();
+    QVERIFY(w->cmdNext->isEnabled());
+    QVERIFY(w->cmdNext->isDefault());
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 2);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Transaction Wizard - ") + heading);
+    QCOMPARE(w->lblRecipient[0]->text(), codeLabel);
+    QCOMPARE(texts(w->cmbRecipient[2]), companies);
+    QCOMPARE(w->cmbRecipient[2]->currentIndex(), -1);
+    QVERIFY(!w->cmdNext->isEnabled());
+    w->cmbRecipient[2]->setCurrentIndex(0);
+    emit w->cmbRecipient[2]->activated(0);
+    // The three boxes hold one row.
+    QCOMPARE(w->cmbRecipient[0]->currentIndex(), 0);
+    QCOMPARE(w->cmbRecipient[1]->currentIndex(), 0);
+    QVERIFY(w->cmdNext->isEnabled());
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 3);
+    QCOMPARE(w->cmbCategories->count(), categories);
+    QCOMPARE(w->cmbCategories->itemText(0), QStringLiteral("(All Categories)"));
+    QCOMPARE(w->leftModel()->codes(), allProducts);
+    QCOMPARE(w->recipientCode(), w->recipientRows().at(0).code);
+}
+
+void TestWizards::enterGoesOn()
+{
+    frmTRXWizard *w = trxOnPage(1, 0);
+    w->radTrxType[1]->click();
+    QTest::keyClick(w->radTrxType[1], Qt::Key_Return);
+    QCOMPARE(w->currentStep(), 2);
+    QCOMPARE(w->typeCaption(), QStringLiteral("Credit Note"));
+}
+
+void TestWizards::completion()
+{
+    frmTRXWizard *w = trxOnPage(2, 0);
+    QLineEdit *company = w->cmbRecipient[2]->lineEdit();
+    company->setFocus();
+    QTest::keyClicks(company, "ab");
+    // From the second entry on: "abel & Co", not "Abacus Retail".
+    QCOMPARE(w->cmbRecipient[2]->currentIndex(), 2);
+    QCOMPARE(company->text(), QStringLiteral("abel & Co"));
+    QCOMPARE(company->selectedText(), QStringLiteral("el & Co"));
+    QCOMPARE(w->cmbRecipient[1]->currentText(), QStringLiteral("Jane Abel"));
+    QCOMPARE(w->cmbRecipient[0]->currentText(), QString::number(m_abel));
+    QVERIFY(w->cmdNext->isEnabled());
+    // Typing over the completed part goes on completing.
+    QTest::keyClicks(company, "a");
+    QCOMPARE(company->text(), QStringLiteral("Abacus Retail"));
+    QCOMPARE(company->selectedText(), QStringLiteral("cus Retail"));
+    // Backspace clears the selection of all three boxes.
+    QTest::keyClick(company, Qt::Key_Backspace);
+    QCOMPARE(w->cmbRecipient[0]->currentIndex(), -1);
+    QCOMPARE(w->cmbRecipient[1]->currentIndex(), -1);
+    QCOMPARE(w->cmbRecipient[2]->currentIndex(), -1);
+    QCOMPARE(company->text(), QStringLiteral("Aba")); // the completed entry's own case stays
+    // Completion from the code box fills the other two.
+    QLineEdit *code = w->cmbRecipient[0]->lineEdit();
+    code->clear();
+    code->setFocus();
+    QTest::keyClicks(code, QString::number(m_acme));
+    QCOMPARE(w->cmbRecipient[2]->currentText(), QStringLiteral("Acme"));
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 3);
+    QCOMPARE(w->recipientCode(), m_acme);
+}
+
+void TestWizards::completionMisses()
+{
+    frmTRXWizard *w = trxOnPage(2, 0);
+    QLineEdit *company = w->cmbRecipient[2]->lineEdit();
+    company->setFocus();
+    QTest::keyClicks(company, "ac");
+    QVERIFY(w->cmdNext->isEnabled());
+    QTest::keyClicks(company, "q");
+    QCOMPARE(company->text(), QStringLiteral("Acq")); // typed over the completion of "Acme"
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(w->cmbRecipient[i]->currentIndex(), -1);
+    QVERIFY(!w->cmdNext->isEnabled());
+}
+
+void TestWizards::noValidRecipientStays()
+{
+    frmTRXWizard *w = trxOnPage(2, 0);
+    QLineEdit *company = w->cmbRecipient[2]->lineEdit();
+    company->setFocus();
+    QTest::keyClicks(company, "Nobody");
+    QVERIFY(!w->cmdNext->isEnabled());
+    // Enter stays in the box and offers "&Next >" ...
+    QTest::keyClick(company, Qt::Key_Return);
+    QCOMPARE(w->currentStep(), 2);
+    QVERIFY(w->cmdNext->isEnabled());
+    // ... which keeps the wizard here with a hint.
+    ModalResponder responder;
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 2);
+    QCOMPARE(responder.texts(), QStringList{"Please choose a customer from the list before you go on."});
+    QCOMPARE(w->recipientCode(), 0);
+    // A code typed into the code box that is not offered (the supplier) is refused too.
+    QLineEdit *code = w->cmbRecipient[0]->lineEdit();
+    code->setText(QString::number(m_supplier));
+    w->cmbRecipient[0]->setFocus();
+    QTest::keyClick(code, Qt::Key_Return);
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 2);
+    QCOMPARE(responder.count(), 2);
+}
+
+void TestWizards::productPage()
+{
+    frmTRXWizard *w = trxOnPage(3, 0);
+    QAbstractItemModelTester left(w->leftModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester right(w->rightModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(!w->cmdNext->isEnabled());
+    QCOMPARE(w->leftModel()->codes(), (QStringList{"101", "102", "205"}));
+    // Two picked at once.
+    auto *sel = w->lsvLeft->selectionModel();
+    sel->select(w->leftModel()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(w->leftModel()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w->cmdAdd->click();
+    QCOMPARE(w->rightModel()->entries(), (QList<ProductEntry>{{"101", "Soap"}, {"205", "Polish"}}));
+    QCOMPARE(w->leftModel()->codes(), QStringList{"102"});
+    QVERIFY(w->cmdNext->isEnabled());
+    QVERIFY(w->cmdNext->isDefault());
+    // Chosen products never show on the left, whichever category.
+    w->cmbCategories->setCurrentIndex(w->cmbCategories->findText("Personal Care"));
+    QCOMPARE(w->leftModel()->codes(), QStringList{"102"});
+    w->cmbCategories->setCurrentIndex(w->cmbCategories->findText("Home Care"));
+    QCOMPARE(w->leftModel()->codes(), QStringList());
+    // Taking one back shows the category afresh, with it.
+    w->lsvRight->selectionModel()->select(w->rightModel()->index(1, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w->cmdRemove->click();
+    QCOMPARE(w->leftModel()->codes(), QStringList{"205"});
+    QCOMPARE(w->rightModel()->codes(), QStringList{"101"});
+    // Focus on one list clears the other's selection.
+    QVERIFY(w->lsvRight->selectionModel()->hasSelection());
+    w->lsvLeft->setFocus();
+    QVERIFY(!w->lsvRight->selectionModel()->hasSelection());
+    w->lsvLeft->selectionModel()->select(w->leftModel()->index(0, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w->lsvRight->setFocus();
+    QVERIFY(!w->lsvLeft->selectionModel()->hasSelection());
+    // Emptying the selection disables "&Next >" again.
+    w->lsvRight->selectionModel()->select(w->rightModel()->index(0, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w->cmdRemove->click();
+    QCOMPARE(w->rightModel()->rowCount(), 0);
+    QVERIFY(!w->cmdNext->isEnabled());
+}
+
+void TestWizards::typeChangeForgets()
+{
+    frmTRXWizard *w = trxOnPage(3, 0);
+    w->lsvLeft->selectionModel()->select(w->leftModel()->index(0, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w->cmdAdd->click();
+    QCOMPARE(w->rightModel()->rowCount(), 1);
+    QVERIFY(w->recipientCode() != 0);
+    w->cmdBack->click();
+    w->cmdBack->click();
+    QCOMPARE(w->currentStep(), 1);
+    w->radTrxType[2]->click();
+    QCOMPARE(w->rightModel()->rowCount(), 0);
+    QCOMPARE(w->recipientCode(), 0);
+    w->cmdNext->click();
+    QCOMPARE(texts(w->cmbRecipient[2]), QStringList{"Orvel Supply Centre"});
+    QCOMPARE(w->cmbRecipient[2]->currentIndex(), -1);
+}
+
+void TestWizards::summaryAndLastPage()
+{
+    frmTRXWizard *w = trxOnPage(2, 0);
+    w->cmbRecipient[2]->setCurrentIndex(1);
+    emit w->cmbRecipient[2]->activated(1);
+    w->cmdNext->click();
+    for (const QString &code : {QStringLiteral("205"), QStringLiteral("101")}) {
+        const int row = int(w->leftModel()->codes().indexOf(code));
+        w->lsvLeft->selectionModel()->select(w->leftModel()->index(row, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w->cmdAdd->click();
+    }
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 4);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Transaction Wizard - Complete!"));
+    QCOMPARE(w->lblDetails->text().split(QLatin1Char('\n')),
+             (QStringList{"You have chosen to add the following transaction:", "Invoice", "Customer: Acme",
+                          "Products: 205, 101.", "",
+                          "Click 'Finish' to create this transaction, or 'Back' to make changes."}));
+    QVERIFY(w->finishedFlag());
+    QVERIFY(!w->cmdNext->isEnabled());
+    QVERIFY(w->imgLedgrove->isHidden());
+    QVERIFY(!w->imgFinish->isHidden());
+    const WizardTransactionRequest r = w->request();
+    QCOMPARE(r.type, 1);
+    QCOMPARE(r.recipient, m_acme);
+    QCOMPARE(r.productCodes, (QStringList{"205", "101"}));
+    // Back keeps the choices; the finish picture goes with the finished flag.
+    w->cmdBack->click();
+    QCOMPARE(w->currentStep(), 3);
+    QCOMPARE(w->rightModel()->codes(), (QStringList{"205", "101"}));
+    QVERIFY(!w->imgLedgrove->isHidden());
+    QVERIFY(w->imgFinish->isHidden());
+    QVERIFY(!w->cmdFinish->isEnabled());
+    w->cmdBack->click();
+    QCOMPARE(w->cmbRecipient[2]->currentText(), QStringLiteral("Acme"));
+    QVERIFY(w->cmdNext->isEnabled());
+}
+
+void TestWizards::dropProducts()
+{
+    // One of the dragged products was deleted meanwhile.
+    DroppedItems dropped{true, {{"101", "Soap"}, {"999", "Gone"}, {"205", "Polish"}, {"301", "Brochure"}}};
+    m_wizard = std::make_unique<frmTRXWizard>(m_session, nullptr);
+    auto *w = static_cast<frmTRXWizard *>(m_wizard.get());
+    QVERIFY(w->prepareDrop(1, "Products", dropped));
+    QCOMPARE(w->currentStep(), 2);
+    QVERIFY(w->radTrxType[0]->isChecked());
+    QCOMPARE(w->transactionType(), 1);
+    QCOMPARE(w->rightModel()->codes(), (QStringList{"101", "205", "301"}));
+    QCOMPARE(w->pendingNotice(), QStringLiteral("These products no longer exist and were left out: 999."));
+    ModalResponder responder;
+    w->show();
+    QTRY_COMPARE(responder.count(), 1);
+    QCOMPARE(responder.texts().first(), QStringLiteral("These products no longer exist and were left out: 999."));
+    w->cmbRecipient[2]->setCurrentIndex(0);
+    emit w->cmbRecipient[2]->activated(0);
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 3);
+    QCOMPARE(w->rightModel()->codes(), (QStringList{"101", "205", "301"}));
+    QCOMPARE(w->leftModel()->codes(), QStringList{"102"});
+}
+
+void TestWizards::dropRecipient_data()
+{
+    QTest::addColumn<qint32>("type");
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("client, invoice") << qint32(1) << "acme" << 3 << "";
+    QTest::newRow("supplier, order") << qint32(0) << "supplier" << 3 << "";
+    QTest::newRow("supplier, invoice")
+        << qint32(1) << "supplier" << 2
+        << "Invoices and credit notes cannot be addressed to a supplier. Please choose a customer from the list.";
+    QTest::newRow("client, order") << qint32(0) << "acme" << 2
+                                   << "An order can only be addressed to a supplier. Please choose one from the list.";
+    QTest::newRow("deleted meanwhile") << qint32(-1) << "gone" << 2
+                                       << "The recipient you dragged no longer exists. Please choose one from the list.";
+}
+
+void TestWizards::dropRecipient()
+{
+    QFETCH(qint32, type);
+    QFETCH(QString, who);
+    QFETCH(int, page);
+    QFETCH(QString, notice);
+    const int code = who == "acme" ? m_acme : who == "supplier" ? m_supplier : m_abel + 50;
+    DroppedItems dropped{true, {{QString::number(code), QString()}, {QString::number(m_abel), QString()}}};
+    m_wizard = std::make_unique<frmTRXWizard>(m_session, nullptr);
+    auto *w = static_cast<frmTRXWizard *>(m_wizard.get());
+    QVERIFY(w->prepareDrop(type, "Recipients", dropped));
+    QCOMPARE(w->currentStep(), page);
+    QCOMPARE(w->pendingNotice(), notice);
+    if (page == 3) {
+        QCOMPARE(w->recipientCode(), code);
+        QCOMPARE(w->cmbRecipient[0]->currentText(), QString::number(code));
+        QVERIFY(!w->cmdNext->isEnabled()); // no products yet
+    } else {
+        // Never used: the wizard waits for a recipient of the list.
+        QCOMPARE(w->recipientCode(), 0);
+        QCOMPARE(w->cmbRecipient[0]->currentIndex(), -1);
+        ModalResponder responder;
+        w->show();
+        QTRY_COMPARE(responder.count(), 1);
+        QCOMPARE(responder.texts().first(), notice);
+        w->cmdNext->setEnabled(true);
+        w->cmdNext->click();
+        QCOMPARE(w->currentStep(), 2);
+    }
+}
+
+void TestWizards::dropWithoutCodeColumn()
+{
+    for (const char *kind : {"Products", "Recipients"}) {
+        ModalResponder responder;
+        bool shown = false;
+        responder.setOtherHandler([&](QWidget *w) {
+            shown = true;
+            static_cast<QDialog *>(w)->reject();
+        });
+        frmTRXWizard::DropWizard(m_session, nullptr, 1, QString::fromLatin1(kind), DroppedItems{false, {{"Soap", ""}}});
+        QCOMPARE(responder.texts(),
+                 QStringList{"The Code column needs to be present. Please check your column settings."});
+        QCOMPARE(responder.buttons().first(), QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!shown);
+    }
+}
+
+void TestWizards::dropOtherKind()
+{
+    bool shown = false;
+    ModalResponder responder;
+    responder.setOtherHandler([&](QWidget *w) {
+        shown = true;
+        static_cast<QDialog *>(w)->reject();
+    });
+    for (const char *kind : {"Root", "Reports", "Setup", ""})
+        frmTRXWizard::DropWizard(m_session, nullptr, 1, QString::fromLatin1(kind), DroppedItems{true, {{"101", ""}}});
+    QVERIFY(!shown);
+    QCOMPARE(responder.count(), 0);
+}
+
+void TestWizards::databaseErrorLeavesWizardUsable()
+{
+    frmTRXWizard *w = trxOnPage(1, 0);
+    w->radTrxType[0]->click();
+    QVERIFY(exec("ALTER TABLE RECIPIENTS RENAME TO RECIPIENTS_AWAY"));
+    {
+        ModalResponder responder;
+        w->cmdNext->click();
+        QTRY_COMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts().first().startsWith("The list of recipients could not be read from the database."),
+                 qPrintable(responder.texts().first()));
+        QCOMPARE(responder.icons().first(), QMessageBox::Warning);
+    }
+    QCOMPARE(w->currentStep(), 2);
+    QCOMPARE(w->cmbRecipient[2]->count(), 0);
+    QVERIFY(w->cmdBack->isEnabled());
+    // Once the table is back the same run goes on.
+    QVERIFY(exec("ALTER TABLE RECIPIENTS_AWAY RENAME TO RECIPIENTS"));
+    w->cmdBack->click();
+    w->cmdNext->click();
+    QCOMPARE(texts(w->cmbRecipient[2]), (QStringList{"Abacus Retail", "Acme", "abel & Co"}));
+}
+
+void TestWizards::searchKinds()
+{
+    m_wizard = std::make_unique<frmSearchWizard>(m_session, nullptr);
+    auto *w = static_cast<frmSearchWizard *>(m_wizard.get());
+    w->show();
+    addRecipient("DA", "Down Line");
+    const struct {
+        int option;
+        const char *kind;
+        QStringList names;
+    } cases[] = {{0, "Client", {"Abacus Retail", "Acme", "abel & Co", "Down Line"}},
+                 {1, "Supplier", {"Orvel Supply Centre"}},
+                 {2, "Product", {"Soap", "Shampoo", "Polish", "Brochure"}}};
+    for (const auto &c : cases) {
+        QVERIFY(!w->cmdNext->isEnabled() || w->searchKind() != SearchKind::None);
+        w->radSearch[c.option]->click();
+        QVERIFY(w->cmdNext->isDefault());
+        w->cmdNext->click();
+        const QString kind = QString::fromLatin1(c.kind);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Search Wizard - ") + kind + QStringLiteral(" Selection"));
+        QCOMPARE(w->lblChoose->text(), QStringLiteral("Now choose the ") + kind + QStringLiteral(" you wish to find transactions for."));
+        QCOMPARE(w->lblPick->text(), QStringLiteral("From the Drop Down box below, choose the desired ") + kind
+                                          + QStringLiteral(", then click 'Next' to continue."));
+        QCOMPARE(texts(w->cmbSearch), c.names);
+        QVERIFY(!w->cmdNext->isEnabled());
+        w->cmdBack->click();
+        QVERIFY(w->cmdNext->isEnabled());
+    }
+}
+
+void TestWizards::searchBackForgetsName()
+{
+    m_wizard = std::make_unique<frmSearchWizard>(m_session, nullptr);
+    auto *w = static_cast<frmSearchWizard *>(m_wizard.get());
+    w->show();
+    w->radSearch[0]->click();
+    w->cmdNext->click();
+    w->cmbSearch->setCurrentIndex(1);
+    emit w->cmbSearch->activated(1);
+    QCOMPARE(w->chosenName(), QStringLiteral("Acme"));
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 3);
+    QVERIFY(!w->cmdNext->isEnabled());
+    w->cmdBack->click();
+    QCOMPARE(w->currentStep(), 2);
+    QCOMPARE(w->chosenName(), QString());
+    QCOMPARE(w->cmbSearch->currentIndex(), -1);
+    QCOMPARE(w->cmbSearch->count(), 3);
+    QVERIFY(!w->cmdNext->isEnabled());
+}
+
+void TestWizards::searchResults()
+{
+    const int oneil = addRecipient("CA", "O'Neil's");
+    addTransaction(101, oneil); // invoice 1 with product 101
+    QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient, TrxDate) VALUES (4, 0, ?, '2024-03-15')",
+                 {oneil}));
+    QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient) VALUES (2, -1, ?)", {oneil}));
+    m_wizard = std::make_unique<frmSearchWizard>(m_session, nullptr);
+    auto *w = static_cast<frmSearchWizard *>(m_wizard.get());
+    w->show();
+    QAbstractItemModelTester tester(w->results(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    w->radSearch[0]->click();
+    w->cmdNext->click();
+    const int row = w->cmbSearch->findText("O'Neil's");
+    QVERIFY(row >= 0);
+    w->cmbSearch->setCurrentIndex(row);
+    emit w->cmbSearch->activated(row);
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 3);
+    QCOMPARE(w->results()->rowCount(), 3);
+    QStringList types;
+    for (int r = 0; r < 3; ++r)
+        types.append(w->results()->text(r, 0) + QLatin1Char(' ') + w->results()->text(r, 1));
+    QCOMPARE(types, (QStringList{"Invoice 1", "Order 4", "Credit 2"}));
+    QVERIFY(w->lsvSearch->isColumnHidden(3));
+    QVERIFY(!w->finishedFlag());
+    QVERIFY(!w->cmdFinish->isEnabled());
+    const QRect rect = w->lsvSearch->visualRect(w->results()->index(2, 0));
+    QTest::mouseClick(w->lsvSearch->viewport(), Qt::LeftButton, {}, rect.center());
+    QVERIFY(w->finishedFlag());
+    QCOMPARE(w->resultType(), -1);
+    QCOMPARE(w->resultNumber(), 2);
+    QVERIFY(!w->cmdNext->isEnabled());
+    // No finish picture in this wizard.
+    QVERIFY(w->imgFinish->isHidden());
+    // Opening the document waits for the transaction window: visibly unavailable.
+    QVERIFY(!w->cmdFinish->isEnabled());
+}
+
+void TestWizards::statsPresets_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    const QDate mar15(2024, 3, 15);
+    QTest::newRow("this year to date") << mar15 << 1 << QDate(2024, 1, 1) << mar15;
+    QTest::newRow("last year") << mar15 << 2 << QDate(2023, 1, 1) << QDate(2023, 12, 31);
+    QTest::newRow("this month to date") << mar15 << 3 << QDate(2024, 3, 1) << mar15;
+    QTest::newRow("last month, leap year") << mar15 << 4 << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+    QTest::newRow("last month in January") << QDate(2024, 1, 10) << 4 << QDate(2023, 12, 1) << QDate(2023, 12, 31);
+}
+
+void TestWizards::statsPresets()
+{
+    QFETCH(QDate, today);
+    QFETCH(int, option);
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    m_wizard = std::make_unique<frmStatsWizard>(m_session, nullptr);
+    auto *w = static_cast<frmStatsWizard *>(m_wizard.get());
+    w->setToday(today);
+    w->show();
+    QVERIFY(!w->cmdNext->isEnabled());
+    w->radPeriod[option]->click();
+    QCOMPARE(w->period().start, start);
+    QCOMPARE(w->period().end, end);
+    QCOMPARE(w->txtStartDate->text(), QLocale().toString(start, QLocale::LongFormat));
+    QCOMPARE(w->txtFinishDate->text(), QLocale().toString(end, QLocale::LongFormat));
+    QVERIFY(!w->txtStartDate->isEnabled());
+    QVERIFY(!w->cmdFinishDate->isEnabled());
+    QVERIFY(w->cmdNext->isEnabled());
+    QVERIFY(w->cmdNext->isDefault());
+}
+
+void TestWizards::statsCustom()
+{
+    m_wizard = std::make_unique<frmStatsWizard>(m_session, nullptr);
+    auto *w = static_cast<frmStatsWizard *>(m_wizard.get());
+    const QDate today(2024, 3, 15);
+    w->setToday(today);
+    w->show();
+    // Custom first: both boxes today, now editable.
+    w->radPeriod[0]->click();
+    QCOMPARE(w->period(), (Period{today, today}));
+    QVERIFY(w->txtStartDate->isEnabled());
+    QVERIFY(w->cmdStartDate->isEnabled());
+    QVERIFY(w->cmdNext->isEnabled());
+    // Last year, then Custom: last year's dates stay, editable.
+    w->radPeriod[2]->click();
+    QVERIFY(!w->txtStartDate->isEnabled());
+    w->radPeriod[0]->click();
+    QCOMPARE(w->period(), (Period{QDate(2023, 1, 1), QDate(2023, 12, 31)}));
+    QCOMPARE(w->txtStartDate->text(), QLocale().toString(QDate(2023, 1, 1), QLocale::LongFormat));
+    QVERIFY(w->txtFinishDate->isEnabled());
+    // The dates live on while moving between the pages.
+    w->cmdNext->click();
+    w->cmdBack->click();
+    QVERIFY(w->radPeriod[0]->isChecked());
+    QCOMPARE(w->period(), (Period{QDate(2023, 1, 1), QDate(2023, 12, 31)}));
+    QVERIFY(w->cmdNext->isEnabled());
+}
+
+void TestWizards::statsCalendar()
+{
+    m_wizard = std::make_unique<frmStatsWizard>(m_session, nullptr);
+    auto *w = static_cast<frmStatsWizard *>(m_wizard.get());
+    w->setToday(QDate(2024, 3, 15));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(w->calDates->isHidden());
+    // Disabled boxes open no calendar.
+    w->radPeriod[1]->click();
+    QTest::mouseClick(w->txtStartDate, Qt::LeftButton);
+    QVERIFY(w->calDates->isHidden());
+    w->radPeriod[0]->click();
+    QTest::mouseClick(w->txtFinishDate, Qt::LeftButton);
+    QVERIFY(!w->calDates->isHidden());
+    QCOMPARE(w->calDates->selectedDate(), QDate(2024, 3, 15));
+    QCOMPARE(w->calDates->mapTo(w, QPoint(0, 0)).y(), w->txtFinishDate->mapTo(w, QPoint(0, w->txtFinishDate->height())).y());
+    QCOMPARE(w->calDates->mapTo(w, QPoint(w->calDates->width(), 0)).x(),
+             w->cmdFinishDate->mapTo(w, QPoint(w->cmdFinishDate->width(), 0)).x());
+    emit w->calDates->clicked(QDate(2024, 3, 31));
+    QVERIFY(w->calDates->isHidden());
+    QCOMPARE(w->period(), (Period{QDate(2024, 1, 1), QDate(2024, 3, 31)}));
+    QCOMPARE(w->txtFinishDate->text(), QLocale().toString(QDate(2024, 3, 31), QLocale::LongFormat));
+    // The small button does the same for the start; leaving the calendar takes its date.
+    w->cmdStartDate->click();
+    QVERIFY(!w->calDates->isHidden());
+    QCOMPARE(w->calDates->selectedDate(), QDate(2024, 1, 1));
+    w->calDates->setSelectedDate(QDate(2024, 2, 10));
+    w->radPeriod[0]->setFocus();
+    QTRY_VERIFY(w->calDates->isHidden());
+    QCOMPARE(w->period().start, QDate(2024, 2, 10));
+    // Esc closes the calendar, not the wizard, and keeps the date.
+    QTest::mouseClick(w->txtStartDate, Qt::LeftButton);
+    QVERIFY(!w->calDates->isHidden());
+    w->calDates->setSelectedDate(QDate(2020, 1, 1));
+    QTest::keyClick(w->calDates, Qt::Key_Escape);
+    QVERIFY(w->calDates->isHidden());
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->cancelled());
+    QCOMPARE(w->period().start, QDate(2024, 2, 10));
+}
+
+void TestWizards::statsPicturesAndFinish()
+{
+    m_wizard = std::make_unique<frmStatsWizard>(m_session, nullptr);
+    auto *w = static_cast<frmStatsWizard *>(m_wizard.get());
+    w->show();
+    w->radPeriod[3]->click();
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 2);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Statistics Wizard - Report Type"));
+    QVERIFY(w->imgLedgrove->isHidden());
+    QVERIFY(!w->imgFinish->isHidden());
+    QVERIFY(!w->cmdNext->isEnabled());
+    QVERIFY(!w->finishedFlag());
+    QCOMPARE(w->radType[0]->text(), QStringLiteral("Points && Business Values"));
+    w->radType[2]->click();
+    QVERIFY(w->finishedFlag());
+    QCOMPARE(w->reportOption(), 2);
+    // Page 1 leaves the pictures as they are.
+    w->cmdBack->click();
+    QVERIFY(!w->imgFinish->isHidden());
+    QVERIFY(w->imgLedgrove->isHidden());
+    w->cmdNext->click();
+    QVERIFY(w->radType[2]->isChecked());
+    QVERIFY(!w->finishedFlag()); // clicked anew before it may finish
+    w->cmdBack->click();
+    w->cmdBack->click();
+    QVERIFY(!w->imgLedgrove->isHidden());
+    QVERIFY(w->imgFinish->isHidden());
+}
+
+MERCANTA_TEST_MAIN(TestWizards)
+#include "tst_wizards.moc"
