@@ -1,4 +1,5 @@
 // The transaction window and its line grid, driven headless against the real driver.
+#include "data/dataevents.h"
 #include "data/datasource.h"
 #include "editors/ui/frmclients.h"
 #include "support/modalresponder.h"
@@ -88,7 +89,6 @@ private slots:
     {
         m_dir = TestEnv::newProgramDir();
         QCOMPARE(DataSource::openMain(m_dir).status, DataSource::Status::Ok);
-        m_session = Session{};
         m_session.programDir = m_dir;
         m_session.companyName = Company;
         QVERIFY(exec("INSERT INTO SYSTEMINFO (ID, CompanyName, TaxReg, TaxRate, TaxName) VALUES (1, ?, 'T1', 14, 'GST')",
@@ -247,7 +247,12 @@ private slots:
         QCOMPARE(panel("TotalAmount"), QStringLiteral("307.80"));
         QCOMPARE(panel("VATAmount"), QStringLiteral("37.80"));
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0); // nothing before Save
+        QList<DataChanges> told;
+        connect(&m_session.events, &DataEvents::changed, this, [&](const DataChanges &c) { told << c; });
         action("Save")->trigger();
+        QCOMPARE(told.size(), 1); // once, after the commit, for the other windows
+        QVERIFY(touchesTable(told.at(0), "TRANSACTIONS"));
+        QVERIFY(touchesTable(told.at(0), "PRODUCTS"));
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 1);
         QCOMPARE(scalar("SELECT TrxTotal FROM TRANSACTIONS").toDouble(), 307.8);
         QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 2);

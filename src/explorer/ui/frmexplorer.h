@@ -145,7 +145,7 @@ public:
     void HelpSearch();
 
     // The transaction window on that type's document with that number (0: a
-    // new one), modal; the shown node is reloaded when something was stored.
+    // new one), modal; what it stores reaches the list through the data events.
     void OpenTransaction(int type, int number);
 
     // State.

@@ -195,17 +195,8 @@ void frmExplorer::runCommand(Command command)
 void frmExplorer::OpenTransaction(int type, int number)
 {
     WaitCursor wait;
-    m_session.dataChanged = false;
-    {
-        frmTransactions window(m_session, this);
-        window.OpenTransaction(type, number);
-    }
-    // Stock figures shown in the list may have moved.
-    if (m_session.dataChanged) {
-        m_session.dataChanged = false;
-        if (QTreeWidgetItem *n = trvExplorer->currentItem())
-            RefreshNode(n);
-    }
+    frmTransactions window(m_session, this);
+    window.OpenTransaction(type, number);
 }
 
 void frmExplorer::ToolbarButtonClick(const QString &key)

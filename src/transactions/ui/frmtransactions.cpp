@@ -63,8 +63,8 @@ const int TypeCodes[3] = {TrxType::Invoice, TrxType::CreditNote, TrxType::Purcha
 
 } // namespace
 
-frmTransactions::frmTransactions(Session &session, QWidget *owner, DataEvents *events)
-    : QDialog(owner), m_session(session), m_events(events), m_doc(std::make_unique<TrxDocument>())
+frmTransactions::frmTransactions(Session &session, QWidget *owner)
+    : QDialog(owner), m_session(session), m_doc(std::make_unique<TrxDocument>())
 {
     setObjectName(QStringLiteral("frmTransactions"));
     setWindowTitle(QStringLiteral("Transaction"));
@@ -473,12 +473,11 @@ bool frmTransactions::leaveCheck()
 
 bool frmTransactions::saveDocument()
 {
-    const auto out = m_doc->save(m_session.db(), m_events);
+    const auto out = m_doc->save(m_session.db(), &m_session.events);
     if (!out.saved) {
         tell(this, out.message);
         return false;
     }
-    m_session.dataChanged = true;
     return true;
 }
 

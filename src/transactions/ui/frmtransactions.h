@@ -25,7 +25,6 @@ class QToolButton;
 
 namespace mercanta {
 
-class DataEvents;
 class LineItemsDelegate;
 class RecipientBoxKeys;
 
@@ -36,7 +35,7 @@ class frmTransactions : public QDialog
 {
     Q_OBJECT
 public:
-    frmTransactions(Session &session, QWidget *owner, DataEvents *events = nullptr);
+    frmTransactions(Session &session, QWidget *owner);
     ~frmTransactions() override;
 
     // Shows the document of that type and number (0: a new one). Shown
@@ -84,7 +83,6 @@ private:
     void pickDate(const QDate &date);
 
     Session &m_session;
-    DataEvents *m_events;
     std::unique_ptr<TrxDocument> m_doc;
     LineItemsModel *m_lines = nullptr;
     LineItemsDelegate *m_delegate = nullptr;
