@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QToolBar>
 
 using namespace mercanta;
@@ -402,17 +403,34 @@ private slots:
         clickItem(*w, 2);
         QCOMPARE(w->selectedRow(), 2);
         QVERIFY(!popupEntry(*w, 12)->isEnabled()); // "Cu&t": reports are not moved
-        // Running a report comes with the report runner: "Properties" is
-        // disabled while the reports are listed, and does nothing.
-        QVERIFY(!popupEntry(*w, 21)->isEnabled());
-        QVERIFY(!action(*w, "mnuFileProperties")->isEnabled());
-        QVERIFY(!w->toolbarButton("Properties")->isEnabled());
+        // "Properties" runs the selected report: its preview opens, titled
+        // with its name, and the list stays as it is.
+        QVERIFY(popupEntry(*w, 21)->isEnabled());
+        QVERIFY(action(*w, "mnuFileProperties")->isEnabled());
+        QVERIFY(w->toolbarButton("Properties")->isEnabled());
+        QDir().mkpath(m_dir + "/Reports");
+        for (const QString &f : QDir(TestEnv::buildAppDir() + "/Reports").entryList(QDir::Files))
+            QFile::copy(TestEnv::buildAppDir() + "/Reports/" + f, m_dir + "/Reports/" + f);
+        auto previewTitles = [] {
+            QStringList out;
+            for (QWidget *t : QApplication::topLevelWidgets()) {
+                if (t->objectName() == "ReportPreview" && t->isVisible())
+                    out << t->windowTitle();
+            }
+            return out;
+        };
         ModalResponder responder;
         w->OpenSelectedItems();
-        doubleClickItem(*w, 2);
-        QTest::qWait(30);
+        QCOMPARE(previewTitles(), QStringList{"Customer Price List"});
+        doubleClickItem(*w, 3);
+        QTRY_COMPARE(previewTitles().size(), 2);
+        QVERIFY(previewTitles().contains("Inventory Report"));
         QCOMPARE(responder.count(), 0);
         QCOMPARE(w->itemModel()->rowCount(), 8);
+        for (QWidget *t : QApplication::topLevelWidgets()) {
+            if (t->objectName() == "ReportPreview")
+                t->close();
+        }
     }
 
     void hiddenEntriesStayHidden()
@@ -622,15 +640,19 @@ private slots:
     // when its category (or its master) is shown; other lists stay as they are.
     void fileNewListsTheStoredItem_data()
     {
+        QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("listed");
-        QTest::newRow("its category") << "CA" << 1;
-        QTest::newRow("its master") << "C" << 1;
-        QTest::newRow("another category") << "CB" << 0;
-        QTest::newRow("products") << "AA" << 0;
+        QTest::newRow("its category") << "file menu" << "CA" << 1;
+        QTest::newRow("its master") << "file menu" << "C" << 1;
+        QTest::newRow("another category") << "file menu" << "CB" << 0;
+        QTest::newRow("products") << "file menu" << "AA" << 0;
+        QTest::newRow("side bar, its category") << "side bar" << "CA" << 1;
+        QTest::newRow("side bar, another category") << "side bar" << "DA" << 0;
     }
     void fileNewListsTheStoredItem()
     {
+        QFETCH(QString, way);
         QFETCH(QString, shown);
         QFETCH(int, listed);
         auto w = start();
@@ -646,13 +668,45 @@ private slots:
             clickSheetButton(s, "cmdApply");
             atApply = column(w->itemModel(), 0);
         });
-        w->FileNewCommand(3);
+        if (way == "side bar")
+            w->SideBarCommand(5); // "New Client"
+        else
+            w->FileNewCommand(3);
         QCOMPARE(countOf("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Fresh Client' AND Category = 'CA'"), 1);
         QCOMPARE(int(atApply.count(QStringLiteral("Fresh Client"))), listed); // as soon as stored
         QCOMPARE(column(w->itemModel(), 0), atApply);
         if (!listed)
             QCOMPARE(atApply, before);
         QCOMPARE(w->shownNodeKey(), shown);
+    }
+
+    // A change stored by another window while no command runs is listed at
+    // once; the item the user selected stays selected and the open
+    // information pane shows its new values.
+    void aStoredChangeKeepsTheSelection()
+    {
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(addProduct(i, "AA", QStringLiteral("Item %1").arg(i)));
+        auto w = start();
+        clickNode(*w, "AA");
+        clickItem(*w, 1);
+        w->toolbarButton("Info")->trigger();
+        QVERIFY(w->paneOpen());
+        auto *pane = w->findChild<QTextEdit *>(QStringLiteral("rtfInfo"));
+        QVERIFY(pane->toPlainText().contains("Item 2"));
+        QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Renamed' WHERE Code = 2"));
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (0, 'AA', 'First now')"));
+        m_session.events.announce({{"PRODUCTS", DataChange::Kind::Updated, {2}},
+                                   {"PRODUCTS", DataChange::Kind::Inserted, {0}}});
+        QCOMPARE(column(w->itemModel(), 0), (QStringList{"First now", "Item 1", "Renamed", "Item 3"}));
+        QCOMPARE(w->selectedRows(), QList<int>{2});
+        QVERIFY2(pane->toPlainText().contains("Renamed"), qPrintable(pane->toPlainText()));
+        // The selected item deleted elsewhere: the list starts again at its first item.
+        QVERIFY(exec("DELETE FROM PRODUCTS WHERE Code = 2"));
+        m_session.events.announce({{"PRODUCTS", DataChange::Kind::Deleted, {2}}});
+        QCOMPARE(w->itemModel()->rowCount(), 3);
+        QCOMPARE(w->selectedRows(), QList<int>{0});
+        QVERIFY(pane->toPlainText().contains("First now"));
     }
 
     void newItemInACategory_data()

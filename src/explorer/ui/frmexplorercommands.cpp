@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
+#include "reports/ui/runreport.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemcommands.h"
 #include "explorer/menustate.h"
@@ -240,11 +241,6 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
     in.hasSelectedItem = selectedRow() >= 0;
     MenuState state = computeMenuState(in);
 
-    // Not part of the program yet: the report runner behind "Properties" on
-    // the reports list (the transaction wizard's entries are not available).
-    if (in.currentKind == Reports)
-        state.entries[PopupEntry::Properties].enabled = false;
-
     // The mirrored entries take their state from their commands' actions.
     for (const CommandEnabled &c : mirroredCommands(state))
         m_commands->setEnabled(c.command, c.enabled);
@@ -295,8 +291,11 @@ void frmExplorer::OpenSelectedItems()
             lsvExplorer->setFocus();
         }
     }
-    // Reports are run by the report runner, which comes later: "Properties"
-    // is disabled while they are listed.
+    if (kind == Reports) {
+        const int row = selectedRow();
+        if (row >= 0)
+            RunReport(m_session, m_model->text(row, 0), std::nullopt, std::nullopt, false, 0, QString(), this);
+    }
     if (hold.takePending())
         runCommand(Command::Refresh);
 }

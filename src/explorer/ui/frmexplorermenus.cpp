@@ -237,7 +237,8 @@ void frmExplorer::createContextMenu()
 
 void frmExplorer::SetUpMenus()
 {
-    // 1: the report engine comes with the report runner.
+    // The report runner holds no engine object: each run reads its
+    // template and rows afresh.
     stbLabels->setPanelText(QStringLiteral("TreeView"), QStringLiteral("Orvel Sales Aid"));
     if (QTreeWidgetItem *first = trvExplorer->topLevelItem(0))
         UpDateCombo(first->text(0));
