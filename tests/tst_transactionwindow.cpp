@@ -248,7 +248,8 @@ private slots:
         QCOMPARE(panel("VATAmount"), QStringLiteral("37.80"));
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0); // nothing before Save
         QList<DataChanges> told;
-        connect(&m_session.events, &DataEvents::changed, this, [&](const DataChanges &c) { told << c; });
+        QObject listening; // the connection ends with this test
+        connect(&m_session.events, &DataEvents::changed, &listening, [&](const DataChanges &c) { told << c; });
         action("Save")->trigger();
         QCOMPARE(told.size(), 1); // once, after the commit, for the other windows
         QVERIFY(touchesTable(told.at(0), "TRANSACTIONS"));
