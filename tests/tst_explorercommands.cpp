@@ -908,8 +908,8 @@ private slots:
         responder.queueButton(QMessageBox::Yes);
         w->DeleteSelection(); // the list has the focus
         QCOMPARE(responder.count(), 2);
-        // The same words for products and recipients.
-        QCOMPARE(responder.texts().at(1), QStringLiteral("The product ") + codes.at(usedRow)
+        // A client is called a client, a product a product.
+        QCOMPARE(responder.texts().at(1), QString::fromLatin1(products ? "The product " : "The client ") + codes.at(usedRow)
                                               + " is part of one or more current transactions and cannot be "
                                                 "deleted at this time");
         QCOMPARE(responder.icons().at(1), QMessageBox::NoIcon);

@@ -343,7 +343,7 @@ void frmExplorer::DeleteSelection()
                     } else if (out.change == Change::Refused) {
                         // The items before it stay deleted, the rest are not tried. The
                         // list is shown afresh only when it no longer tells the truth.
-                        inform(itemInUse(text));
+                        inform(itemInUse(m_shownKey, text));
                         refresh = deleted;
                         break;
                     } else {
@@ -384,7 +384,7 @@ void frmExplorer::DeleteCategory(QTreeWidgetItem *n)
     const QString id = CategoryTree::key(n);
     const Outcome out = deleteCategory(m_session.db(), &m_session.events, id);
     if (out.change == Change::Refused) {
-        inform(categoryInUse());
+        inform(categoryInUse(id));
         return;
     }
     if (out.change == Change::Failed) {
