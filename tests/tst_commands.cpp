@@ -153,11 +153,12 @@ private slots:
         QHash<Command, bool> got;
         for (const CommandEnabled &c : mirroredCommands(computeMenuState(in)))
             got.insert(c.command, c.enabled);
-        QCOMPARE(got.size(), 5);
+        QCOMPARE(got.size(), 6);
         QCOMPARE(got.value(Command::New), newItem);
         QCOMPARE(got.value(Command::Delete), node.size() == 2);
         QCOMPARE(got.value(Command::Properties), true);
         QCOMPARE(got.value(Command::Cut), true);
+        QCOMPARE(got.value(Command::Copy), true);
         QCOMPARE(got.value(Command::Paste), paste);
     }
 

@@ -245,6 +245,8 @@ private:
     void watchKeys(QWidget *widget);
     bool keyEvent(QObject *watched, QKeyEvent *event);
     void cutCommand();
+    // The selected items as tab-separated text, headed by the shown columns.
+    void copySelectedItems();
     void pasteCommand();
     void upLevel();
     void listCurrentChanged(const QModelIndex &current);

@@ -110,11 +110,11 @@ void frmExplorer::runCommand(Command command)
         }
         break;
     }
-    // The list places its items itself; items are never copied.
+    case Command::Copy: copySelectedItems(); break;
+    // The list places its items itself; items are never copied to another category.
     case Command::ArrangeIcons:
     case Command::LineUpIcons:
     case Command::CopyHere:
-    case Command::Copy:
     case Command::PasteSpecial: break;
     // The selection handed to the transaction wizard, which is not part of
     // the program yet; the entries stay disabled.
