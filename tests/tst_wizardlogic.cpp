@@ -204,19 +204,24 @@ void TestWizardLogic::introduction()
 void TestWizardLogic::introductionStored()
 {
     TestEnv::resetSettings();
-    const QString sections[3] = {QString::fromLatin1(SettingsStore::TRXWizard),
-                                 QString::fromLatin1(SettingsStore::SearchWizard),
-                                 QString::fromLatin1(SettingsStore::StatsWizard)};
-    for (const QString &s : sections) {
-        QVERIFY2(!introductionShown(s), qPrintable(s)); // nothing stored: skipped
-        storeIntroductionShown(s, true);
+    const Setting<bool> *settings[3] = {&settings::TRXWizardIntroduction, &settings::SearchWizardIntroduction,
+                                        &settings::StatsWizardIntroduction};
+    const char *sections[3] = {"TRXWizard", "SearchWizard", "StatsWizard"};
+    for (int i = 0; i < 3; ++i) {
+        const QString s = QString::fromLatin1(sections[i]);
+        QVERIFY2(!introductionShown(*settings[i]), sections[i]); // nothing stored: skipped
+        storeIntroductionShown(*settings[i], true);
         QCOMPARE(SettingsStore::read(s, QStringLiteral("ShowIntroduction")), QStringLiteral("-1"));
-        QVERIFY(introductionShown(s));
+        QVERIFY(introductionShown(*settings[i]));
+        SettingsStore::write(s, QStringLiteral("ShowIntroduction"), QStringLiteral("00"));
+        QVERIFY(!introductionShown(*settings[i])); // compared as a number
+        SettingsStore::write(s, QStringLiteral("ShowIntroduction"), QStringLiteral("yes"));
+        QVERIFY(introductionShown(*settings[i]));
     }
-    storeIntroductionShown(sections[1], false);
-    QCOMPARE(SettingsStore::read(sections[1], QStringLiteral("ShowIntroduction")), QStringLiteral("0"));
-    QVERIFY(!introductionShown(sections[1]));
-    QVERIFY(introductionShown(sections[0])); // each wizard keeps its own
+    storeIntroductionShown(*settings[1], false);
+    QCOMPARE(SettingsStore::read(QStringLiteral("SearchWizard"), QStringLiteral("ShowIntroduction")), QStringLiteral("0"));
+    QVERIFY(!introductionShown(*settings[1]));
+    QVERIFY(introductionShown(*settings[0])); // each wizard keeps its own
 }
 
 void TestWizardLogic::productEntries()

@@ -4,10 +4,6 @@
 
 namespace mercanta {
 
-namespace {
-const char *const ShowIntroduction = "ShowIntroduction";
-}
-
 bool introductionShownFor(const QString &storedText)
 {
     // Compared as a number: "0", "00" and " 0 " all skip.
@@ -16,14 +12,16 @@ bool introductionShownFor(const QString &storedText)
     return !(ok && value == 0);
 }
 
-bool introductionShown(const QString &section)
+bool introductionShown(const Setting<bool> &setting)
 {
-    return introductionShownFor(SettingsStore::read(section, QString::fromLatin1(ShowIntroduction), QStringLiteral("0")));
+    const std::optional<QString> text =
+        SettingsStore::find(QString::fromLatin1(setting.section), QString::fromLatin1(setting.name));
+    return text ? introductionShownFor(*text) : setting.defaultValue;
 }
 
-void storeIntroductionShown(const QString &section, bool shown)
+void storeIntroductionShown(const Setting<bool> &setting, bool shown)
 {
-    SettingsStore::write(section, QString::fromLatin1(ShowIntroduction), shown ? QStringLiteral("-1") : QStringLiteral("0"));
+    setting.write(shown);
 }
 
 } // namespace mercanta

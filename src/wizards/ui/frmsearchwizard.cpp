@@ -2,7 +2,6 @@
 
 #include "common/programinfo.h"
 #include "common/session.h"
-#include "common/settingsstore.h"
 #include "common/twips.h"
 #include "common/ui/waitcursor.h"
 #include "help/helpbook.h"
@@ -28,7 +27,7 @@ const SearchKind OptionKinds[3] = {SearchKind::Client, SearchKind::Supplier, Sea
 } // namespace
 
 frmSearchWizard::frmSearchWizard(Session &session, QWidget *owner)
-    : WizardFrame(session, QStringLiteral("frmSearchWizard"), QString::fromLatin1(SettingsStore::SearchWizard),
+    : WizardFrame(session, QStringLiteral("frmSearchWizard"), settings::SearchWizardIntroduction,
                   QStringLiteral("Search Wizard - "), QString::fromLatin1(HelpTopic::SearchWizard), owner)
 {
     m_results = new SearchResultModel(this);

@@ -1,7 +1,6 @@
 #include "wizards/ui/frmstatswizard.h"
 
 #include "common/session.h"
-#include "common/settingsstore.h"
 #include "common/twips.h"
 #include "common/ui/waitcursor.h"
 #include "help/helpbook.h"
@@ -24,7 +23,7 @@
 namespace mercanta {
 
 frmStatsWizard::frmStatsWizard(Session &session, QWidget *owner)
-    : WizardFrame(session, QStringLiteral("frmStatsWizard"), QString::fromLatin1(SettingsStore::StatsWizard),
+    : WizardFrame(session, QStringLiteral("frmStatsWizard"), settings::StatsWizardIntroduction,
                   QStringLiteral("Statistics Wizard - "), QString::fromLatin1(HelpTopic::StatisticsWizard), owner)
 {
     addIntroductionPage(QStringLiteral("Statistics Wizard"),

@@ -3,7 +3,6 @@
 #include "common/programinfo.h"
 #include "common/recipientkeys.h"
 #include "common/session.h"
-#include "common/settingsstore.h"
 #include "common/ui/waitcursor.h"
 #include "help/helpbook.h"
 #include "wizards/recipientcompletion.h"
@@ -55,7 +54,7 @@ QTreeView *productList(const QString &name, ProductEntryModel *model, QWidget *p
 } // namespace
 
 frmTRXWizard::frmTRXWizard(Session &session, QWidget *owner)
-    : WizardFrame(session, QStringLiteral("frmTRXWizard"), QString::fromLatin1(SettingsStore::TRXWizard),
+    : WizardFrame(session, QStringLiteral("frmTRXWizard"), settings::TRXWizardIntroduction,
                   QStringLiteral("Transaction Wizard - "), QString::fromLatin1(HelpTopic::TransactionWizard), owner)
 {
     m_left = new ProductEntryModel(this);

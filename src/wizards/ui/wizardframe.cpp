@@ -26,9 +26,9 @@ constexpr int px(int twips)
 
 } // namespace
 
-WizardFrame::WizardFrame(Session &session, const QString &objectName, const QString &settingsSection,
+WizardFrame::WizardFrame(Session &session, const QString &objectName, const Setting<bool> &introduction,
                          const QString &captionPrefix, const QString &helpTopic, QWidget *owner)
-    : QDialog(owner), m_session(session), m_section(settingsSection), m_captionPrefix(captionPrefix),
+    : QDialog(owner), m_session(session), m_introduction(introduction), m_captionPrefix(captionPrefix),
       m_helpTopic(helpTopic)
 {
     setObjectName(objectName);
@@ -183,7 +183,7 @@ void WizardFrame::setHeading(int index, const QString &text)
 void WizardFrame::open()
 {
     m_finished = false;
-    const bool shown = introductionShown(m_section);
+    const bool shown = introductionShown(m_introduction);
     if (chkShowIntro)
         chkShowIntro->setChecked(!shown);
     ShowStep(shown ? 0 : 1);
@@ -323,7 +323,7 @@ void WizardFrame::cmdHelp_Click()
 
 void WizardFrame::chkShowIntro_Click(bool checked)
 {
-    storeIntroductionShown(m_section, !checked);
+    storeIntroductionShown(m_introduction, !checked);
 }
 
 } // namespace mercanta

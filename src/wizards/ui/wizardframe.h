@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/settings.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -37,7 +39,7 @@ public:
     void reject() override; // "Cancel" and Esc
 
 protected:
-    WizardFrame(Session &session, const QString &objectName, const QString &settingsSection,
+    WizardFrame(Session &session, const QString &objectName, const Setting<bool> &introduction,
                 const QString &captionPrefix, const QString &helpTopic, QWidget *owner);
 
     // Adds the next page with its heading; the returned layout holds the page's
@@ -102,7 +104,7 @@ private:
     void chkShowIntro_Click(bool checked);
     void updateCaption();
 
-    QString m_section;
+    const Setting<bool> &m_introduction;
     QString m_captionPrefix;
     QString m_helpTopic;
     QList<QWidget *> m_pages;
