@@ -250,19 +250,17 @@ private slots:
         auto w = startExplorer(m_session);
         clickNode(*w, "AA");
         w->SetMenuState();
-        for (Command c : {Command::FindTransaction, Command::Inventory, Command::TransactionWizard,
-                          Command::Invoice, Command::Credit, Command::Order}) {
+        for (Command c : {Command::Inventory}) {
             QVERIFY(!CommandActions::isAvailable(c));
             QVERIFY(!w->action(c)->isEnabled());
         }
         const QList<QToolButton *> side = w->findChildren<QToolButton *>(QStringLiteral("sftButton"));
-        for (int i : {0, 1})
-            QVERIFY(!side.at(i)->isEnabled());
+        QVERIFY(!side.at(0)->isEnabled());
         // The menu state cannot switch them on.
         auto *commands = w->findChild<CommandActions *>();
         QVERIFY(commands);
-        commands->setEnabled(Command::FindTransaction, true);
-        QVERIFY(!w->action(Command::FindTransaction)->isEnabled());
+        commands->setEnabled(Command::Inventory, true);
+        QVERIFY(!w->action(Command::Inventory)->isEnabled());
         commands->setEnabled(Command::NewProduct, false);
         QVERIFY(!side.at(4)->isEnabled());
         commands->setEnabled(Command::NewProduct, true);

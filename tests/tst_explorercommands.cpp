@@ -301,8 +301,8 @@ private slots:
         enabled << "Arrange &Icons" << "Li&ne Up Icons" << "&Delete" << "Cu&t" << "&Copy";
         if (paste)
             enabled << "&Paste";
-        // The transaction entries need the transaction wizard, which comes later.
-        enabled << "P&roperties" << "Refresh";
+        // The transaction entries start the transaction wizard with the selection.
+        enabled << "In&voice" << "Credi&t" << "&Order" << "P&roperties" << "Refresh";
         QCOMPARE(enabledEntries(menu), enabled);
         menu->close();
         // The menu bar and toolbar mirror it.
@@ -642,7 +642,7 @@ private slots:
         QTest::newRow("client") << 3 << "New Client" << true << "frmClients";
         QTest::newRow("product") << 4 << "New Product" << true << "frmProducts";
         QTest::newRow("distributor") << 5 << "New Distributor" << true << "frmClients";
-        QTest::newRow("find") << 6 << "Find Transaction" << false << "";
+        QTest::newRow("find") << 6 << "Find Transaction" << true << "frmSearchWizard";
     }
     void fileNewEntries()
     {
@@ -664,6 +664,11 @@ private slots:
                 // A new document of the entry's type.
                 shown = s->windowTitle();
                 QCOMPARE(s->findChild<QLineEdit *>(QStringLiteral("txtNumber"))->text(), QStringLiteral("(Autonumber)"));
+                static_cast<QDialog *>(s)->reject();
+                return;
+            }
+            if (shown == QLatin1String("frmSearchWizard")) {
+                QCOMPARE(s->parentWidget(), w.get());
                 static_cast<QDialog *>(s)->reject();
                 return;
             }

@@ -7,6 +7,7 @@
 #include "explorer/ui/categorytree.h"
 #include "support/explorerharness.h"
 #include "support/modalresponder.h"
+#include "wizards/ui/frmtrxwizard.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -207,12 +208,23 @@ private slots:
     void dropsThatOfferATransaction()
     {
         QFETCH(QString, target);
-        addRecipient("CA", "First Client");
+        const int first = addRecipient("CA", "First Client");
         addRecipient("CA", "Second Client");
         addRecipient("CA", "Third Client");
         auto w = start();
         clickNode(*w, "CA");
         selectRows(*w, {0, 1});
+        // "In&voice" starts the transaction wizard with the first selected client.
+        ModalResponder wizard;
+        int step = -1, type = -2, recipient = -1;
+        wizard.setOtherHandler([&](QWidget *s) {
+            if (auto *t = qobject_cast<frmTRXWizard *>(s)) {
+                step = t->currentStep();
+                type = t->transactionType();
+                recipient = t->recipientCode();
+            }
+            static_cast<QDialog *>(s)->reject();
+        });
         MenuResponder menu(QStringLiteral("In&voice"));
         {
             Drag d(listArea(*w), itemCentre(*w, 0));
@@ -230,8 +242,10 @@ private slots:
         }
         QCOMPARE(menu.shown(), 1);
         QCOMPARE(menu.offered(), TransactionEntries);
-        // The transaction wizard comes later: offered, but disabled.
-        QCOMPARE(menu.enabled(), QStringList());
+        QCOMPARE(menu.enabled(), TransactionEntries);
+        QTRY_COMPARE(step, 3); // the products page: the recipient is chosen
+        QCOMPARE(type, 1);
+        QCOMPARE(recipient, first);
         QCOMPARE(countOf("SELECT COUNT(*) FROM RECIPIENTS WHERE Category = 'CA'"), 3);
         QCOMPARE(w->itemModel()->rowCount(), 3);
         QCOMPARE(w->itemModel()->dropHighlight(), -1);

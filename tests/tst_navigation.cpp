@@ -270,7 +270,7 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("sheet"); // empty: the button is disabled
         QTest::newRow("Inventory") << 0 << "";
-        QTest::newRow("Transaction") << 1 << "";
+        QTest::newRow("Transaction") << 1 << "frmTRXWizard";
         QTest::newRow("Statistics") << 2 << "frmStatsWizard";
         QTest::newRow("New Distributor") << 3 << "frmClients";
         QTest::newRow("New Product") << 4 << "frmProducts";

@@ -13,6 +13,8 @@
 #include "wizards/ui/frmsearchwizard.h"
 #include "wizards/ui/frmstatswizard.h"
 #include "wizards/ui/frmtrxwizard.h"
+#include "wizards/ui/transactionwizards.h"
+#include "transactions/ui/frmtransactions.h"
 
 #include <QAbstractItemModelTester>
 #include <QCalendarWidget>
@@ -129,6 +131,11 @@ private slots:
     void statsFinishRunsThePeriodReport_data();
     void statsFinishRunsThePeriodReport();
     void statsFinishPrintsDirectly();
+
+    void trxFinishMakesTheDocument();
+    void windowWizardButtonFillsThatWindow();
+    void searchFinishOpensTheDocument();
+    void explorerDropEntryPreparesTheWizard();
 
 private:
     frmTRXWizard *trxOnPage(int page, qint32 option);
@@ -763,8 +770,8 @@ void TestWizards::searchResults()
     QVERIFY(!w->cmdNext->isEnabled());
     // No finish picture in this wizard.
     QVERIFY(w->imgFinish->isHidden());
-    // Opening the document waits for the transaction window: visibly unavailable.
-    QVERIFY(!w->cmdFinish->isEnabled());
+    QVERIFY(w->cmdFinish->isEnabled());
+    QVERIFY(w->cmdFinish->isDefault());
 }
 
 void TestWizards::statsPresets_data()
@@ -1012,6 +1019,173 @@ void TestWizards::statsFinishPrintsDirectly()
     QCOMPARE(responder.texts(), QStringList{noPrinterMessage(QStringLiteral("Sales Report"))});
     QCOMPARE(previews().size(), 0);
     QVERIFY(!w->isVisible());
+}
+
+namespace {
+
+// Drives a transaction wizard from its first page to "&Finish": the type
+// option, the company at that row, then the products in this order.
+void runToFinish(frmTRXWizard *w, int option, int companyRow, const QStringList &codes)
+{
+    w->radTrxType[option]->click();
+    w->cmdNext->click();
+    w->cmbRecipient[2]->setCurrentIndex(companyRow);
+    emit w->cmbRecipient[2]->activated(companyRow);
+    w->cmdNext->click();
+    for (const QString &code : codes) {
+        const int row = int(w->leftModel()->codes().indexOf(code));
+        QVERIFY2(row >= 0, qPrintable(code));
+        w->lsvLeft->selectionModel()->select(w->leftModel()->index(row, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w->cmdAdd->click();
+    }
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 4);
+    QVERIFY(w->cmdFinish->isEnabled());
+    QVERIFY(w->cmdFinish->isDefault());
+    w->cmdFinish->click();
+}
+
+QStringList storedLines(int trxId)
+{
+    QSqlQuery q(DataSource::main());
+    q.prepare(QStringLiteral("SELECT Code, CaseQty, Quantity FROM TRXITEMS WHERE TrxID = ? ORDER BY ID"));
+    q.addBindValue(trxId);
+    QStringList out;
+    if (q.exec()) {
+        while (q.next())
+            out.append(QStringLiteral("%1/%2/%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt()));
+    }
+    return out;
+}
+
+} // namespace
+
+void TestWizards::trxFinishMakesTheDocument()
+{
+    // The company's details, which the new document's counter and tax come from.
+    QVERIFY(exec("INSERT INTO SYSTEMINFO (ID, CompanyName, TaxRate, TaxName) VALUES (1, ?, 14, 'VAT')",
+                 {m_session.companyName}));
+    // Sold by the case of 12: the wizard's lines count single units. (With a
+    // case of one the window counts every line by the case; the same units.)
+    QVERIFY(exec("UPDATE PRODUCTS SET CaseLot = 12"));
+    const QString before = databaseState();
+    bool wizardClosed = false;
+    QStringList shownLines;
+    int shownRecipient = -1;
+    whenShown<frmTRXWizard>([&](frmTRXWizard *w) { runToFinish(w, 0, 1, {"205", "101"}); });
+    whenShown<frmTransactions>([&](frmTransactions *t) {
+        wizardClosed = QApplication::topLevelWidgets().count() > 0
+                       && !qobject_cast<frmTRXWizard *>(QApplication::activeModalWidget());
+        const TrxDocument &d = t->document();
+        QCOMPARE(d.type(), 1);
+        QVERIFY(d.isNew());
+        QVERIFY(d.isChanged()); // the wizard's document counts as changed
+        shownRecipient = d.header().recipient;
+        for (const TrxLine &l : d.lines())
+            shownLines.append(QStringLiteral("%1/%2/%3").arg(l.product.code).arg(int(l.caseQty)).arg(l.quantity));
+        QCOMPARE(t->findChild<QComboBox *>(QStringLiteral("cmbRecipient"))->currentText(), QStringLiteral("Acme"));
+        // Nothing is stored before "Save".
+        QCOMPARE(countOf("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+        t->findChild<QAction *>(QStringLiteral("Save"))->trigger();
+        QCOMPARE(countOf("SELECT COUNT(*) FROM TRANSACTIONS"), 1);
+        t->reject();
+    });
+    QVERIFY(!frmTRXWizard::TransactionWizard(m_session, nullptr));
+    QVERIFY(wizardClosed);
+    QCOMPARE(shownRecipient, m_acme);
+    QCOMPARE(shownLines, (QStringList{"205/0/0", "101/0/0"}));
+    QCOMPARE(countOf("SELECT COUNT(*) FROM TRANSACTIONS WHERE TrxType = 1 AND TrxNumber = 1 AND TrxRecipient = ?",
+                     {m_acme}),
+             1);
+    const int id = scalar(QStringLiteral("SELECT TrxID FROM TRANSACTIONS")).toInt();
+    QCOMPARE(storedLines(id), (QStringList{"205/0/0", "101/0/0"}));
+    QVERIFY(databaseState() != before);
+}
+
+void TestWizards::windowWizardButtonFillsThatWindow()
+{
+    // A stored order is on screen; its "Wizard" button starts a credit note there.
+    frmTransactions window(m_session, nullptr);
+    connectWizards(m_session, window);
+    QAction *wizard = window.findChild<QAction *>(QStringLiteral("Wizard"));
+    QAction *search = window.findChild<QAction *>(QStringLiteral("Search"));
+    QVERIFY(wizard->isEnabled());
+    QVERIFY(search->isEnabled());
+    bool sameWindow = false;
+    QStringList lines;
+    whenShown<frmTransactions>([&](frmTransactions *t) {
+        QCOMPARE(t, &window);
+        whenShown<frmTRXWizard>([&](frmTRXWizard *w) {
+            QCOMPARE(w->parentWidget(), &window);
+            runToFinish(w, 1, 0, {"102"});
+        });
+        t->findChild<QAction *>(QStringLiteral("Wizard"))->trigger();
+        sameWindow = t->isVisible();
+        QCOMPARE(t->document().type(), -1);
+        for (const TrxLine &l : t->document().lines())
+            lines.append(QString::number(l.product.code));
+        QCOMPARE(t->document().header().recipient,
+                 scalar(QStringLiteral("SELECT Code FROM RECIPIENTS WHERE Company = 'Abacus Retail'")).toInt());
+        t->findChild<QAction *>(QStringLiteral("Cancel"))->trigger();
+    });
+    window.OpenTransaction(0, 0);
+    QVERIFY(sameWindow);
+    QCOMPARE(lines, QStringList{"102"});
+    QCOMPARE(countOf("SELECT COUNT(*) FROM TRANSACTIONS"), 0); // cancelled: nothing stored
+}
+
+void TestWizards::searchFinishOpensTheDocument()
+{
+    QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient, TrxDate) VALUES (5, 1, ?, ?)",
+                 {m_acme, QDate(2024, 3, 15)}));
+    const int id = scalar(QStringLiteral("SELECT TrxID FROM TRANSACTIONS")).toInt();
+    QVERIFY(exec("INSERT INTO TRXITEMS (TrxID, Code) VALUES (?, 101)", {id}));
+    QString number;
+    int type = 0;
+    whenShown<frmSearchWizard>([&](frmSearchWizard *w) {
+        w->radSearch[2]->click();
+        w->cmdNext->click();
+        const int row = w->cmbSearch->findText("Soap");
+        w->cmbSearch->setCurrentIndex(row);
+        emit w->cmbSearch->activated(row);
+        w->cmdNext->click();
+        QCOMPARE(w->results()->rowCount(), 1);
+        QCOMPARE(w->results()->text(0, 2), QLocale().toString(QDate(2024, 3, 15), QLocale::ShortFormat));
+        QTest::mouseClick(w->lsvSearch->viewport(), Qt::LeftButton, {},
+                          w->lsvSearch->visualRect(w->results()->index(0, 0)).center());
+        w->cmdFinish->click();
+    });
+    whenShown<frmTransactions>([&](frmTransactions *t) {
+        number = t->findChild<QLineEdit *>(QStringLiteral("txtNumber"))->text();
+        type = t->document().type();
+        t->reject();
+    });
+    QVERIFY(!frmSearchWizard::SearchWizard(m_session, nullptr));
+    QCOMPARE(number, QStringLiteral("5"));
+    QCOMPARE(type, 1);
+}
+
+void TestWizards::explorerDropEntryPreparesTheWizard()
+{
+    auto explorer = startExplorer(m_session);
+    clickNode(*explorer, "AA");
+    QCOMPARE(explorer->itemModel()->rowCount(), 2);
+    selectRows(*explorer, {1, 0});
+    QStringList picked;
+    int step = -1;
+    whenShown<frmTRXWizard>([&](frmTRXWizard *w) {
+        step = w->currentStep();
+        picked = w->rightModel()->codes();
+        QCOMPARE(w->rightModel()->entries().first().description, QStringLiteral("Soap"));
+        QCOMPARE(w->parentWidget(), explorer.get());
+        w->reject();
+    });
+    // The drop menu's "In&voice".
+    explorer->DoPopupCommand(17);
+    QCOMPARE(step, 2);
+    QCOMPARE(picked, (QStringList{"101", "102"})); // list order
+    QCOMPARE(countOf("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
 }
 
 MERCANTA_TEST_MAIN(TestWizards)

@@ -84,14 +84,8 @@ static_assert(std::size(Descriptions) == std::size_t(CommandCount), "one descrip
 bool CommandActions::isAvailable(Command command)
 {
     switch (command) {
-    // These open the wizards and the inventory window, which are not part
-    // of the program yet.
-    case C::Invoice:
-    case C::Credit:
-    case C::Order:
-    case C::FindTransaction:
-    case C::Inventory:
-    case C::TransactionWizard: return false;
+    // The inventory window is not part of the program yet.
+    case C::Inventory: return false;
     default: return true;
     }
 }

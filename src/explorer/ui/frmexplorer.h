@@ -124,6 +124,9 @@ public:
     void DeleteCategory(QTreeWidgetItem *node);
     void NewItem();
     void FileNewCommand(int index);
+    // The transaction wizard prepared from the list's selection (a drop's
+    // "In&voice", "Credi&t", "&Order"); kind is the listed items' kind.
+    void DropWizard(int type, const QString &kind);
     // The toolbar's button-click handling, by button key ("Refresh" refreshes the explorer).
     void ToolbarButtonClick(const QString &key);
     // The window's own keys, seen before its controls; true when taken.

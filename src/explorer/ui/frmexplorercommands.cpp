@@ -19,7 +19,10 @@
 #include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "wizards/ui/frmsearchwizard.h"
 #include "wizards/ui/frmstatswizard.h"
+#include "wizards/ui/frmtrxwizard.h"
+#include "wizards/ui/transactionwizards.h"
 #include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
@@ -119,11 +122,10 @@ void frmExplorer::runCommand(Command command)
     case Command::LineUpIcons:
     case Command::CopyHere:
     case Command::PasteSpecial: break;
-    // The selection handed to the transaction wizard, which is not part of
-    // the program yet; the entries stay disabled.
-    case Command::Invoice:
-    case Command::Credit:
-    case Command::Order: break;
+    // The selection handed to the transaction wizard.
+    case Command::Invoice: DropWizard(TrxType::Invoice, CurrentKind()); break;
+    case Command::Credit: DropWizard(TrxType::CreditNote, CurrentKind()); break;
+    case Command::Order: DropWizard(TrxType::PurchaseOrder, CurrentKind()); break;
 
     case Command::UpLevel: upLevel(); break;
     case Command::Back:
@@ -177,9 +179,17 @@ void frmExplorer::runCommand(Command command)
     case Command::NewPurchaseOrder: OpenTransaction(TrxType::PurchaseOrder, 0); break;
     // The search, statistics and transaction wizards and the inventory
     // window come later; their entries and buttons are disabled.
-    case Command::FindTransaction:
-    case Command::Inventory:
-    case Command::TransactionWizard: break;
+    case Command::FindTransaction: {
+        NormalCursor normal; // the wizard waits for the user
+        frmSearchWizard::SearchWizard(m_session, this);
+        break;
+    }
+    case Command::TransactionWizard: {
+        NormalCursor normal;
+        frmTRXWizard::TransactionWizard(m_session, this);
+        break;
+    }
+    case Command::Inventory: break;
     case Command::Statistics: {
         NormalCursor normal; // the wizard waits for the user
         frmStatsWizard wizard(m_session, this);
@@ -203,7 +213,24 @@ void frmExplorer::OpenTransaction(int type, int number)
 {
     WaitCursor wait;
     frmTransactions window(m_session, this);
+    connectWizards(m_session, window);
     window.OpenTransaction(type, number);
+}
+
+void frmExplorer::DropWizard(int type, const QString &kind)
+{
+    // What the wizard takes from the list: each selected item's code and
+    // description, in list order.
+    DroppedItems dropped;
+    const int code = FindColumn(QStringLiteral("Code"));
+    const int description = FindColumn(QStringLiteral("Description"));
+    dropped.hasCodeColumn = code >= 0;
+    if (dropped.hasCodeColumn) {
+        for (int row : selectedRows())
+            dropped.items.append({m_model->text(row, code), description >= 0 ? m_model->text(row, description) : QString()});
+    }
+    NormalCursor normal; // the wizard waits for the user
+    frmTRXWizard::DropWizard(m_session, this, type, kind, dropped);
 }
 
 void frmExplorer::ToolbarButtonClick(const QString &key)

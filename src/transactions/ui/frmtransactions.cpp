@@ -632,4 +632,52 @@ void frmTransactions::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
+void frmTransactions::setWizardsConnected(bool connected)
+{
+    m_actions.value(QStringLiteral("Wizard"))->setEnabled(connected);
+    m_actions.value(QStringLiteral("Search"))->setEnabled(connected);
+}
+
+void frmTransactions::WizardTransaction(int type, int recipient, const QList<int> &productCodes)
+{
+    load(type, 0);
+    {
+        WaitCursor wait;
+        m_loading = true;
+        m_lines->setDocument(nullptr);
+        m_doc->setRecipient(recipient);
+        QStringList missing;
+        QString failure;
+        for (int code : productCodes) {
+            ProductFacts p;
+            QString error;
+            switch (trxsql::readProduct(m_session.db(), code, &p, &error)) {
+            case trxsql::ReadStatus::Found: {
+                m_doc->appendLine(p);
+                const int row = m_doc->lineCount() - 1;
+                if (m_doc->line(row).caseQty) // the wizard's lines count single units
+                    m_doc->toggleLineCase(row);
+                break;
+            }
+            case trxsql::ReadStatus::Missing: missing.append(QString::number(code)); break;
+            case trxsql::ReadStatus::Failed: failure = error; break;
+            }
+        }
+        m_lines->setDocument(m_doc.get());
+        showHeader();
+        listRecipients();
+        showTotals();
+        m_loading = false;
+        if (!failure.isEmpty())
+            tell(this, QStringLiteral("Not every product could be read, so some lines are missing.\n\n") + failure);
+        else if (!missing.isEmpty())
+            tell(this, QStringLiteral("These products no longer exist and were left out: %1.")
+                           .arg(missing.join(QStringLiteral(", "))));
+    }
+    if (!isVisible()) {
+        NormalCursor normal;
+        exec();
+    }
+}
+
 } // namespace mercanta

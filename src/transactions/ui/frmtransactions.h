@@ -52,6 +52,14 @@ public:
     // runner, the transaction and search wizards. Their buttons stay disabled
     // until the caller sets them.
     void setPrintHandler(std::function<void(int type, int number)> handler);
+    // The "Wizard" and "Search" buttons work once a caller answers their signals.
+    void setWizardsConnected(bool connected);
+
+    // The transaction wizard's result: a new, not yet saved document of that
+    // type for that recipient with one single-unit line per product, in
+    // order. Shown modally when the window is not yet visible. Products that
+    // no longer exist are left out, and the user is told which.
+    void WizardTransaction(int type, int recipient, const QList<int> &productCodes);
 
 signals:
     void wizardRequested(int type);

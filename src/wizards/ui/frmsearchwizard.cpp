@@ -5,6 +5,8 @@
 #include "common/twips.h"
 #include "common/ui/waitcursor.h"
 #include "help/helpbook.h"
+#include "transactions/ui/frmtransactions.h"
+#include "wizards/ui/transactionwizards.h"
 #include "wizards/wizardtexts.h"
 
 #include <QComboBox>
@@ -105,11 +107,26 @@ frmSearchWizard::frmSearchWizard(Session &session, QWidget *owner)
     open();
 }
 
-bool frmSearchWizard::SearchWizard(Session &session, QWidget *owner)
+bool frmSearchWizard::SearchWizard(Session &session, QWidget *owner, frmTransactions *target)
 {
-    frmSearchWizard w(session, owner);
-    w.exec();
-    return w.cancelled();
+    qint32 type = 0;
+    qint32 number = 0;
+    {
+        frmSearchWizard w(session, owner);
+        if (w.exec() != QDialog::Accepted)
+            return true;
+        type = w.resultType();
+        number = w.resultNumber();
+    }
+    WaitCursor wait;
+    if (target) {
+        target->OpenTransaction(type, number);
+        return false;
+    }
+    frmTransactions window(session, owner);
+    connectWizards(session, window);
+    window.OpenTransaction(type, number);
+    return false;
 }
 
 void frmSearchWizard::enterStep(int step)
@@ -194,16 +211,9 @@ void frmSearchWizard::resultClicked(const QModelIndex &index)
     markFinished();
 }
 
-bool frmSearchWizard::finishAvailable() const
-{
-    // Opening the found document needs the transaction window, which this
-    // build does not have yet.
-    return false;
-}
-
 bool frmSearchWizard::finishWizard()
 {
-    return false;
+    return m_resultNumber != 0;
 }
 
 void frmSearchWizard::readFailed(const QString &what, const QString &reason)

@@ -11,6 +11,8 @@ class QTreeView;
 
 namespace mercanta {
 
+class frmTransactions;
+
 // The search wizard: the documents of one client, supplier or product, and
 // the one picked opened in the transaction window.
 class frmSearchWizard : public WizardFrame
@@ -19,8 +21,10 @@ class frmSearchWizard : public WizardFrame
 public:
     frmSearchWizard(Session &session, QWidget *owner);
 
-    // Shows the wizard modally; true when the user left with "Cancel".
-    static bool SearchWizard(Session &session, QWidget *owner);
+    // Shows the wizard modally; true when the user left with "Cancel". On
+    // "&Finish" the picked document shows in the given transaction window, or
+    // in a new one owned by the owner.
+    static bool SearchWizard(Session &session, QWidget *owner, frmTransactions *target = nullptr);
 
     SearchKind searchKind() const { return m_kind; }
     QString chosenName() const { return m_chosenName; }
@@ -37,7 +41,6 @@ public:
 protected:
     void enterStep(int step) override;
     bool finishWizard() override;
-    bool finishAvailable() const override;
 
 private:
     void radSearch_Click(int option);

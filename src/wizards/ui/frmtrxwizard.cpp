@@ -5,6 +5,8 @@
 #include "common/session.h"
 #include "common/ui/waitcursor.h"
 #include "help/helpbook.h"
+#include "transactions/ui/frmtransactions.h"
+#include "wizards/ui/transactionwizards.h"
 #include "wizards/recipientcompletion.h"
 #include "wizards/wizardtexts.h"
 
@@ -172,11 +174,36 @@ void frmTRXWizard::buildPages()
     p4->addWidget(lblDetails, 1);
 }
 
-bool frmTRXWizard::TransactionWizard(Session &session, QWidget *owner)
+namespace {
+
+// The wizard is closed by now; the transaction window builds the document.
+void handOver(Session &session, QWidget *owner, frmTransactions *target, const WizardTransactionRequest &r)
 {
-    frmTRXWizard w(session, owner);
-    w.exec();
-    return w.cancelled();
+    QList<int> codes;
+    for (const QString &c : r.productCodes)
+        codes.append(c.toInt());
+    if (target) {
+        target->WizardTransaction(r.type, r.recipient, codes);
+        return;
+    }
+    frmTransactions window(session, owner);
+    connectWizards(session, window);
+    window.WizardTransaction(r.type, r.recipient, codes);
+}
+
+} // namespace
+
+bool frmTRXWizard::TransactionWizard(Session &session, QWidget *owner, frmTransactions *target)
+{
+    WizardTransactionRequest request;
+    {
+        frmTRXWizard w(session, owner);
+        if (w.exec() != QDialog::Accepted)
+            return true;
+        request = w.request();
+    }
+    handOver(session, owner, target, request);
+    return false;
 }
 
 void frmTRXWizard::DropWizard(Session &session, QWidget *owner, qint32 trxType, const QString &listKind,
@@ -184,10 +211,14 @@ void frmTRXWizard::DropWizard(Session &session, QWidget *owner, qint32 trxType, 
 {
     if (listKind != QLatin1String("Products") && listKind != QLatin1String("Recipients"))
         return;
-    frmTRXWizard w(session, owner);
-    if (!w.prepareDrop(trxType, listKind, dropped))
-        return;
-    w.exec();
+    WizardTransactionRequest request;
+    {
+        frmTRXWizard w(session, owner);
+        if (!w.prepareDrop(trxType, listKind, dropped) || w.exec() != QDialog::Accepted)
+            return;
+        request = w.request();
+    }
+    handOver(session, owner, nullptr, request);
 }
 
 bool frmTRXWizard::prepareDrop(qint32 trxType, const QString &listKind, const DroppedItems &dropped)
@@ -310,16 +341,10 @@ bool frmTRXWizard::mayGoOn(int fromStep)
     return false;
 }
 
-bool frmTRXWizard::finishAvailable() const
-{
-    // The new document is made by the transaction window, which this build
-    // does not have yet.
-    return false;
-}
-
 bool frmTRXWizard::finishWizard()
 {
-    return false;
+    // The recipient and the products were checked on the way here.
+    return m_recipientCode != 0 && m_right->rowCount() > 0;
 }
 
 void frmTRXWizard::radTrxType_Click(int option)

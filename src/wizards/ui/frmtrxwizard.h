@@ -15,6 +15,8 @@ class QTreeView;
 
 namespace mercanta {
 
+class frmTransactions;
+
 // The explorer's selection handed to a prepared transaction wizard: each
 // selected item's code and description, in list order. Without a "Code"
 // column in the explorer's list there is nothing to hand over.
@@ -37,8 +39,10 @@ class frmTRXWizard : public WizardFrame
 public:
     frmTRXWizard(Session &session, QWidget *owner);
 
-    // Shows the wizard modally; true when the user left with "Cancel".
-    static bool TransactionWizard(Session &session, QWidget *owner);
+    // Shows the wizard modally; true when the user left with "Cancel". On
+    // "&Finish" the new document shows in the given transaction window, or
+    // in a new one owned by the owner.
+    static bool TransactionWizard(Session &session, QWidget *owner, frmTransactions *target = nullptr);
     // Prepares the wizard from items dropped in the explorer and shows it
     // modally; for a list kind other than "Products" or "Recipients" nothing happens.
     static void DropWizard(Session &session, QWidget *owner, qint32 trxType, const QString &listKind,
@@ -77,7 +81,6 @@ protected:
     void enterStep(int step) override;
     bool mayGoOn(int fromStep) override;
     bool finishWizard() override;
-    bool finishAvailable() const override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace mercanta {
+
+struct Session;
+class frmTransactions;
+
+// Lets the window's "Wizard" and "Search" buttons run the transaction and
+// search wizards, whose results then show in that window.
+void connectWizards(Session &session, frmTransactions &window);
+
+} // namespace mercanta
