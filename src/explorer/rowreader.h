@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
+#include <QVariant>
+
+#include <vector>
 
 namespace mercanta {
 
@@ -18,13 +23,26 @@ public:
     RowReader &operator=(const RowReader &) = delete;
 
     bool exec(const QString &sql);
+    // The same with the "?" marks bound in order: whole numbers and text.
+    bool exec(const QString &sql, const QVariantList &values);
     int columnCount() const { return m_columns; }
+    QString columnName(int column) const { return m_names.value(column); }
     // Moves to the next row; false at the end or on an error (see error()).
     bool next();
     // Appends the cell's text (0-based column) to `out`; a null value
     // appends nothing and returns false with no error.
     bool appendCell(int column, QString &out);
     QString cell(int column);
+    // The cell typed by its column: whole numbers as qlonglong, floating
+    // point as double, everything else (text, fixed-point amounts) as the
+    // driver's text; null as a null value.
+    QVariant value(int column);
+    // The current row with every column's name; read once per row.
+    QSqlRecord record();
+
+    // How many times the driver was asked for cell data: a long value costs
+    // two requests, however long it is.
+    int dataCalls() const { return m_dataCalls; }
 
     bool hasError() const { return !m_error.isEmpty(); }
     QString error() const { return m_error; }
@@ -35,6 +53,13 @@ private:
     QSqlDatabase m_db;
     void *m_stmt = nullptr;
     int m_columns = 0;
+    QStringList m_names;
+    QList<short> m_types; // the driver's SQL type of each column
+    // Bound values stay alive until the statement is done.
+    std::vector<qint64> m_boundNumbers;
+    QStringList m_boundTexts;
+    std::vector<long> m_boundLengths;
+    int m_dataCalls = 0;
     QString m_error;
 };
 
