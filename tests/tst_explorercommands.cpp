@@ -12,10 +12,14 @@
 #include "support/explorerharness.h"
 #include "support/modalresponder.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QToolBar>
 
 using namespace mercanta;
@@ -82,15 +86,74 @@ private slots:
 
     void statements()
     {
-        QCOMPARE(ExplorerSql::deleteItem("Products", 42), QStringLiteral("DELETE FROM Products WHERE CODE = 42;"));
-        QCOMPARE(ExplorerSql::deleteItem("Recipients", -7), QStringLiteral("DELETE FROM Recipients WHERE CODE = -7;"));
-        QCOMPARE(ExplorerSql::deleteCategory("AB"), QStringLiteral("DELETE FROM CATEGORIES WHERE ID = 'AB';"));
-        QCOMPARE(ExplorerSql::deleteCategory("A'"), QStringLiteral("DELETE FROM CATEGORIES WHERE ID = 'A''';"));
-        QCOMPARE(ExplorerSql::moveItem("Products", "AB", 101),
-                 QStringLiteral("UPDATE Products SET CATEGORY = 'AB' WHERE CODE = 101;"));
-        QCOMPARE(ExplorerSql::moveItem("Recipients", "C'", 3),
-                 QStringLiteral("UPDATE Recipients SET CATEGORY = 'C''' WHERE CODE = 3;"));
+        QCOMPARE(ExplorerSql::deleteItem("Products"), QStringLiteral("DELETE FROM Products WHERE CODE = ?;"));
+        QCOMPARE(ExplorerSql::deleteItem("Recipients"), QStringLiteral("DELETE FROM Recipients WHERE CODE = ?;"));
+        QCOMPARE(ExplorerSql::deleteCategory(), QStringLiteral("DELETE FROM CATEGORIES WHERE ID = ?;"));
+        QCOMPARE(ExplorerSql::moveItem("Products"), QStringLiteral("UPDATE Products SET CATEGORY = ? WHERE CODE = ?;"));
         QCOMPARE(ExplorerSql::itemRow("Products"), QStringLiteral("SELECT DISTINCT * FROM Products WHERE CODE = ?;"));
+        QCOMPARE(ExplorerSql::categoryNodes(),
+                 QStringLiteral("SELECT ID, DESCRIPTION FROM CATEGORIES WHERE ID LIKE ? ORDER BY ID;"));
+        QCOMPARE(ExplorerSql::masterPattern("C"), QStringLiteral("C%"));
+    }
+
+    // Every value reaches the database bound, never as SQL text: an ID that
+    // would break a statement's text is only a value that matches no row.
+    // Each command tells what it changed once it is stored, and nothing else.
+    void commandsBindTheirValues_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("change");   // ItemCommands::Change
+        QTest::addColumn<int>("products"); // left afterwards
+        QTest::addColumn<int>("told");     // announcements
+        const int done = int(ItemCommands::Change::Done);
+        const int refused = int(ItemCommands::Change::Refused);
+        QTest::newRow("delete category, quote") << "deleteCategory" << "A'" << done << 2 << 1;
+        QTest::newRow("delete category, always true") << "deleteCategory" << "' OR '1'='1" << done << 2 << 1;
+        QTest::newRow("delete category with its items") << "deleteCategory" << "AB" << done << 1 << 1;
+        QTest::newRow("move, quote") << "move" << "A'" << refused << 2 << 0;
+        QTest::newRow("move, always true") << "move" << "AB' WHERE '1'='1" << refused << 2 << 0;
+        QTest::newRow("move") << "move" << "AC" << done << 2 << 1;
+        QTest::newRow("delete") << "delete" << "" << done << 1 << 1;
+    }
+    void commandsBindTheirValues()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, value);
+        QFETCH(int, change);
+        QFETCH(int, products);
+        QFETCH(int, told);
+        QVERIFY(addProduct(5, "AA", "Soap"));
+        QVERIFY(addProduct(6, "AB", "Polish"));
+        DataEvents events;
+        DataChanges seen;
+        int count = 0;
+        connect(&events, &DataEvents::changed, this, [&](const DataChanges &c) {
+            seen = c;
+            ++count;
+        });
+        ItemCommands::Outcome out;
+        if (command == "deleteCategory")
+            out = ItemCommands::deleteCategory(DataSource::main(), &events, value);
+        else if (command == "move")
+            out = ItemCommands::moveItem(DataSource::main(), &events, "Products", value, 5);
+        else
+            out = ItemCommands::deleteItem(DataSource::main(), &events, "Products", 5);
+        QCOMPARE(int(out.change), change);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS"), products);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM CATEGORIES"), command == "deleteCategory" && value == "AB" ? 17 : 18);
+        QCOMPARE(count, told);
+        if (command == "move") {
+            QCOMPARE(categoryOf("Products", 5), change == int(ItemCommands::Change::Done) ? value : QStringLiteral("AA"));
+            if (told)
+                QCOMPARE(seen, (DataChanges{{"PRODUCTS", DataChange::Kind::Updated, {5}}}));
+        } else if (command == "delete") {
+            QCOMPARE(seen, (DataChanges{{"PRODUCTS", DataChange::Kind::Deleted, {5}}}));
+        } else {
+            QVERIFY(touchesTable(seen, "CATEGORIES"));
+            if (value == "AB")
+                QVERIFY(touchesTable(seen, "PRODUCTS")); // a product category's items go with it
+        }
     }
 
     void itemCodes_data()
@@ -230,12 +293,12 @@ private slots:
         QVERIFY(menu->isVisible());
         QCOMPARE(visibleEntries(menu),
                  (QStringList{"&New", "Select &All", "&Invert Selection", "Arrange &Icons", "Li&ne Up Icons",
-                              "&Delete", "Cu&t", "&Paste", "In&voice", "Credi&t", "&Order", "P&roperties",
+                              "&Delete", "Cu&t", "&Copy", "&Paste", "In&voice", "Credi&t", "&Order", "P&roperties",
                               "Refresh"}));
         QStringList enabled{"&New"};
         if (selectAll)
             enabled << "Select &All" << "&Invert Selection";
-        enabled << "Arrange &Icons" << "Li&ne Up Icons" << "&Delete" << "Cu&t";
+        enabled << "Arrange &Icons" << "Li&ne Up Icons" << "&Delete" << "Cu&t" << "&Copy";
         if (paste)
             enabled << "&Paste";
         // The transaction entries need the transaction wizard, which comes later.
@@ -343,17 +406,34 @@ private slots:
         clickItem(*w, 2);
         QCOMPARE(w->selectedRow(), 2);
         QVERIFY(!popupEntry(*w, 12)->isEnabled()); // "Cu&t": reports are not moved
-        // Running a report comes with the report runner: "Properties" is
-        // disabled while the reports are listed, and does nothing.
-        QVERIFY(!popupEntry(*w, 21)->isEnabled());
-        QVERIFY(!action(*w, "mnuFileProperties")->isEnabled());
-        QVERIFY(!w->toolbarButton("Properties")->isEnabled());
+        // "Properties" runs the selected report: its preview opens, titled
+        // with its name, and the list stays as it is.
+        QVERIFY(popupEntry(*w, 21)->isEnabled());
+        QVERIFY(action(*w, "mnuFileProperties")->isEnabled());
+        QVERIFY(w->toolbarButton("Properties")->isEnabled());
+        QDir().mkpath(m_dir + "/Reports");
+        for (const QString &f : QDir(TestEnv::buildAppDir() + "/Reports").entryList(QDir::Files))
+            QFile::copy(TestEnv::buildAppDir() + "/Reports/" + f, m_dir + "/Reports/" + f);
+        auto previewTitles = [] {
+            QStringList out;
+            for (QWidget *t : QApplication::topLevelWidgets()) {
+                if (t->objectName() == "ReportPreview" && t->isVisible())
+                    out << t->windowTitle();
+            }
+            return out;
+        };
         ModalResponder responder;
         w->OpenSelectedItems();
-        doubleClickItem(*w, 2);
-        QTest::qWait(30);
+        QCOMPARE(previewTitles(), QStringList{"Customer Price List"});
+        doubleClickItem(*w, 3);
+        QTRY_COMPARE(previewTitles().size(), 2);
+        QVERIFY(previewTitles().contains("Inventory Report"));
         QCOMPARE(responder.count(), 0);
         QCOMPARE(w->itemModel()->rowCount(), 8);
+        for (QWidget *t : QApplication::topLevelWidgets()) {
+            if (t->objectName() == "ReportPreview")
+                t->close();
+        }
     }
 
     void hiddenEntriesStayHidden()
@@ -362,18 +442,58 @@ private slots:
         auto w = start();
         clickNode(*w, "AA");
         w->SetMenuState();
-        for (int i : {7, 8, 9, 13, 15})
+        for (int i : {7, 8, 9, 15})
             QVERIFY2(!popupEntry(*w, i)->isVisible(), qPrintable(QString::number(i)));
-        for (int i : {9, 13, 15})
+        for (int i : {9, 15})
             QVERIFY(!popupEntry(*w, i)->isEnabled());
-        // Copying does nothing, wherever it is asked for.
-        QVERIFY(!w->toolbarButton("Copy")->isEnabled());
-        w->ToolbarButtonClick("Copy");
-        w->DoPopupCommand(13);
+        // Items are never copied into another category.
         w->DoPopupCommand(9);
         QVERIFY(!m_session.cut.pending);
         QCOMPARE(w->itemModel()->rowCount(), 1);
         QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS"), 1);
+    }
+
+    // Edit "&Copy": the selected items as text for a spreadsheet.
+    void copyPutsTheSelectionOnTheClipboard()
+    {
+        QVERIFY(addProduct(1, "AA", "Soap"));
+        QVERIFY(addProduct(2, "AA", "Tab\there \"quoted\""));
+        QVERIFY(addProduct(3, "AA", "Lotion"));
+        QVERIFY(exec("UPDATE PRODUCTS SET SRP = 1234.5, OnHand = 7 WHERE Code = 3"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        auto w = start();
+        w->SetViewMode(3);
+        clickNode(*w, "AA");
+        QVERIFY(!action(*w, "mnuEditCopy")->isEnabled() || w->selectedRow() >= 0);
+        selectRows(*w, {2, 1});
+        QVERIFY(action(*w, "mnuEditCopy")->isEnabled());
+        QVERIFY(w->toolbarButton("Copy")->isEnabled());
+        // Columns as shown: the user moved "Code" to the front.
+        QHeaderView *header = list(*w)->detailsView()->header();
+        header->moveSection(header->visualIndex(1), 0);
+        QTest::keyClick(activeView(*w), Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4); // header, two items, the final line break
+        QCOMPARE(lines.at(0), QStringLiteral("Code\tDescription\tSRP\tDP\tMP\tPV\tBV\tOnHand"));
+        // List order, whatever order they were selected in.
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("2\t\"Tab\there \"\"quoted\"\"\"\t")), qPrintable(lines.at(1)));
+        const QStringList lotion = lines.at(2).split(QLatin1Char('\t'));
+        QCOMPARE(lotion.value(0), QStringLiteral("3"));
+        QCOMPARE(lotion.value(1), QStringLiteral("Lotion"));
+        QCOMPARE(lotion.value(2), w->itemModel()->text(2, 2)); // as the list shows it
+        QVERIFY2(lotion.value(2).contains(QStringLiteral("1")) && lotion.value(2).contains(QStringLiteral("234")),
+                 qPrintable(lotion.value(2)));
+        QCOMPARE(lotion.value(7), QStringLiteral("7"));
+        QCOMPARE(lines.at(3), QString());
+        // The toolbar button does the same; nothing selected leaves the clipboard alone.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        w->ToolbarButtonClick("Copy");
+        QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 3);
+        list(*w)->selectionModel()->clearSelection();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        w->DoPopupCommand(13);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS"), 3);
     }
 
     // ---- Properties
@@ -447,19 +567,30 @@ private slots:
             clickSheetButton(sheet, "cmdOK");
         });
         w->OpenSelectedItems();
-        QVERIFY(!m_session.dataChanged); // cleared by the refresh
         QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("New name"));
 
-        // A sheet left unchanged leaves the list as it is, and a mark left by
-        // another window is honoured by the next properties command.
+        // A sheet left unchanged leaves the list as it is.
         QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Changed elsewhere'"));
         responder.setOtherHandler([&](QWidget *sheet) { clickSheetButton(sheet, "cmdOK"); });
         w->OpenSelectedItems();
         QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("New name"));
-        m_session.dataChanged = true;
+        // A change another window stores while the sheet is open is listed
+        // when the properties command ends, not under the open sheet.
+        QString listedMeanwhile;
+        responder.setOtherHandler([&](QWidget *sheet) {
+            m_session.events.announce({{"PRODUCTS", DataChange::Kind::Updated, {1}}});
+            listedMeanwhile = w->itemModel()->text(0, 0);
+            clickSheetButton(sheet, "cmdOK");
+        });
         w->OpenSelectedItems();
-        QVERIFY(!m_session.dataChanged);
+        QCOMPARE(listedMeanwhile, QStringLiteral("New name"));
         QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("Changed elsewhere"));
+        // Outside a command such a change is listed at once; one of another table is not.
+        QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Changed again'"));
+        m_session.events.announce({{"RECIPIENTS", DataChange::Kind::Updated, {1}}});
+        QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("Changed elsewhere"));
+        m_session.events.announce({{"PRODUCTS", DataChange::Kind::Updated, {1}}});
+        QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("Changed again"));
     }
 
     void withoutTheCodeColumn()
@@ -476,14 +607,17 @@ private slots:
             sheetShown = true;
             static_cast<QDialog *>(sheet)->reject();
         });
-        m_session.dataChanged = true;
+        // Another window stores a change while the message shows.
+        QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Changed elsewhere'"));
+        QTimer::singleShot(0, this, [&] { m_session.events.announce({{"PRODUCTS", DataChange::Kind::Updated, {1}}}); });
         w->OpenSelectedItems();
         QVERIFY(!sheetShown);
         QCOMPARE(responder.texts(),
                  QStringList{"The Code column needs to be present. Please check your column settings."});
         QCOMPARE(responder.icons().value(0), QMessageBox::NoIcon);
         QCOMPARE(responder.buttons().value(0), QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY(!m_session.dataChanged); // the check still ran
+        // The check still ran: the change is listed.
+        QCOMPARE(w->itemModel()->text(0, 0), QStringLiteral("Changed elsewhere"));
 
         QVERIFY(focusOn(activeView(*w)));
         responder.queueButton(QMessageBox::Yes);
@@ -538,24 +672,77 @@ private slots:
         QCOMPARE(responder.count(), 0);
     }
 
-    void fileNewDoesNotRefresh()
+    // An item created from the File menu is listed as soon as it is stored
+    // when its category (or its master) is shown; other lists stay as they are.
+    void fileNewListsTheStoredItem_data()
     {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("its category") << "file menu" << "CA" << 1;
+        QTest::newRow("its master") << "file menu" << "C" << 1;
+        QTest::newRow("another category") << "file menu" << "CB" << 0;
+        QTest::newRow("products") << "file menu" << "AA" << 0;
+        QTest::newRow("side bar, its category") << "side bar" << "CA" << 1;
+        QTest::newRow("side bar, another category") << "side bar" << "DA" << 0;
+    }
+    void fileNewListsTheStoredItem()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, shown);
+        QFETCH(int, listed);
         auto w = start();
-        clickNode(*w, "CA");
+        clickNode(*w, shown);
+        const QStringList before = column(w->itemModel(), 0);
         ModalResponder responder;
+        QStringList atApply;
         responder.setOtherHandler([&](QWidget *s) {
             auto *category = s->findChild<QComboBox *>(QStringLiteral("cmbCategory"));
             category->setCurrentIndex(category->findText(QStringLiteral("Retail Customers")));
             sheetField(s, "Company")->setText(QStringLiteral("Fresh Client"));
             sheetField(s, "Contact")->setText(QStringLiteral("Pat"));
             clickSheetButton(s, "cmdApply");
+            atApply = column(w->itemModel(), 0);
         });
-        w->FileNewCommand(3);
+        if (way == "side bar")
+            w->SideBarCommand(5); // "New Client"
+        else
+            w->FileNewCommand(3);
         QCOMPARE(countOf("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Fresh Client' AND Category = 'CA'"), 1);
-        QCOMPARE(w->itemModel()->rowCount(), 0); // shown after the next refresh
-        QVERIFY(m_session.dataChanged);
-        w->ToolbarButtonClick("Refresh");
-        QCOMPARE(w->itemModel()->rowCount(), 1);
+        QCOMPARE(int(atApply.count(QStringLiteral("Fresh Client"))), listed); // as soon as stored
+        QCOMPARE(column(w->itemModel(), 0), atApply);
+        if (!listed)
+            QCOMPARE(atApply, before);
+        QCOMPARE(w->shownNodeKey(), shown);
+    }
+
+    // A change stored by another window while no command runs is listed at
+    // once; the item the user selected stays selected and the open
+    // information pane shows its new values.
+    void aStoredChangeKeepsTheSelection()
+    {
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(addProduct(i, "AA", QStringLiteral("Item %1").arg(i)));
+        auto w = start();
+        clickNode(*w, "AA");
+        clickItem(*w, 1);
+        w->toolbarButton("Info")->trigger();
+        QVERIFY(w->paneOpen());
+        auto *pane = w->findChild<QTextEdit *>(QStringLiteral("rtfInfo"));
+        QVERIFY(pane->toPlainText().contains("Item 2"));
+        QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Renamed' WHERE Code = 2"));
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (0, 'AA', 'First now')"));
+        m_session.events.announce({{"PRODUCTS", DataChange::Kind::Updated, {2}},
+                                   {"PRODUCTS", DataChange::Kind::Inserted, {0}}});
+        QCOMPARE(column(w->itemModel(), 0), (QStringList{"First now", "Item 1", "Renamed", "Item 3"}));
+        QCOMPARE(w->selectedRows(), QList<int>{2});
+        QVERIFY2(pane->toPlainText().contains("Renamed"), qPrintable(pane->toPlainText()));
+        // The selected item deleted elsewhere: the list starts again at its first item.
+        QVERIFY(exec("DELETE FROM PRODUCTS WHERE Code = 2"));
+        m_session.events.announce({{"PRODUCTS", DataChange::Kind::Deleted, {2}}});
+        QCOMPARE(w->itemModel()->rowCount(), 3);
+        QCOMPARE(w->selectedRows(), QList<int>{0});
+        QVERIFY(pane->toPlainText().contains("First now"));
     }
 
     void newItemInACategory_data()
@@ -764,8 +951,8 @@ private slots:
         responder.queueButton(QMessageBox::Yes);
         w->DeleteSelection(); // the list has the focus
         QCOMPARE(responder.count(), 2);
-        // The same words for products and recipients.
-        QCOMPARE(responder.texts().at(1), QStringLiteral("The product ") + codes.at(usedRow)
+        // A client is called a client, a product a product.
+        QCOMPARE(responder.texts().at(1), QString::fromLatin1(products ? "The product " : "The client ") + codes.at(usedRow)
                                               + " is part of one or more current transactions and cannot be "
                                                 "deleted at this time");
         QCOMPARE(responder.icons().at(1), QMessageBox::NoIcon);

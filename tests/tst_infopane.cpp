@@ -383,7 +383,7 @@ private slots:
         QVERIFY(exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (900, 'AA', ?)", {text}));
         {
             RowReader reader(m_db);
-            QVERIFY2(reader.exec("SELECT Description, Code FROM PRODUCTS WHERE Code = ?", {900}),
+            QVERIFY2(reader.execBound("SELECT Description, Code FROM PRODUCTS WHERE Code = ?", QVariantList{900}),
                      qPrintable(reader.error()));
             QVERIFY(reader.next());
             const int before = reader.dataCalls();
@@ -415,9 +415,9 @@ private slots:
     void readerTypesAndBindsValues()
     {
         RowReader reader(m_db);
-        QVERIFY2(reader.exec("SELECT Code, Description, CaseLot, SRP, PV, CBV FROM PRODUCTS "
+        QVERIFY2(reader.execBound("SELECT Code, Description, CaseLot, SRP, PV, CBV FROM PRODUCTS "
                              "WHERE Code = ? AND Description = ?",
-                             {101, QStringLiteral("Shower Gel")}),
+                             QVariantList{101, QStringLiteral("Shower Gel")}),
                  qPrintable(reader.error()));
         QCOMPARE(reader.columnName(1), QStringLiteral("Description"));
         QVERIFY(reader.next());
@@ -430,11 +430,11 @@ private slots:
         QVERIFY(!reader.next());
         // A value that tries to change the statement is only a value.
         RowReader other(m_db);
-        QVERIFY(other.exec("SELECT Code FROM PRODUCTS WHERE Description = ?", {QStringLiteral("x' OR '1'='1")}));
+        QVERIFY(other.execBound("SELECT Code FROM PRODUCTS WHERE Description = ?", QVariantList{QStringLiteral("x' OR '1'='1")}));
         QVERIFY(!other.next());
         QVERIFY(!other.hasError());
         RowReader nulls(m_db);
-        QVERIFY(nulls.exec("SELECT SRP FROM PRODUCTS WHERE Code = ?", {103}));
+        QVERIFY(nulls.execBound("SELECT SRP FROM PRODUCTS WHERE Code = ?", QVariantList{103}));
         QVERIFY(nulls.next());
         QVERIFY(nulls.record().value(0).isNull());
     }

@@ -67,7 +67,7 @@ QTabBar *tabs(QWidget *sheet)
 QStringList enabledPanels(QWidget *sheet)
 {
     QStringList out;
-    for (const QString &t : {"General", "Information", "Cases", "Single", "Inventory", "Statistics"}) {
+    for (const QString &t : QStringList{"General", "Information", "Cases", "Single", "Inventory", "Statistics"}) {
         if (sheet->findChild<QWidget *>(QStringLiteral("fra") + t)->isEnabled())
             out << t;
     }
@@ -97,6 +97,7 @@ class tst_ProductSheet : public QObject
 
     QString m_dir;
     Session m_session;
+    bool m_stored = false; // a row was announced as stored since init()
 
     QSqlDatabase db() const { return m_session.db(); }
     int productCount() const { return scalar(db(), "SELECT COUNT(*) FROM PRODUCTS").toInt(); }
@@ -117,6 +118,7 @@ class tst_ProductSheet : public QObject
 private slots:
     void initTestCase()
     {
+        connect(&m_session.events, &DataEvents::changed, this, [this] { m_stored = true; });
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
@@ -125,7 +127,9 @@ private slots:
         m_dir = TestEnv::newProgramDir();
         const auto out = DataSource::openMain(m_dir);
         QCOMPARE(out.status, DataSource::Status::Ok);
-        m_session = Session{};
+        m_session.companyName.clear();
+        m_session.cut = CutList();
+        m_stored = false;
         m_session.programDir = m_dir;
         QVERIFY(exec(db(), "INSERT INTO PRODUCTS VALUES (100, 'AA', 'Lotion', 12, 2000, 150.25, 150, 1800, 1900, "
                            "250.5, 12.5, 12.5, 200, 210, 5, 2, 10, 50, 0, 1, 30, 20, 3, 1)"));
@@ -338,7 +342,7 @@ private slots:
         QCOMPARE(cancelled, false);
         QCOMPARE(scalar(db(), "SELECT total_changes()").toLongLong(), changes);
         QCOMPARE(rowOf(db(), 100), before);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void editAndOkStores()
@@ -360,7 +364,7 @@ private slots:
         QCOMPARE(scalar(db(), "SELECT PV FROM PRODUCTS WHERE Code = 100").toDouble(), 7.25);
         QCOMPARE(scalar(db(), "SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt(), 0);
         QCOMPARE(moneyIn(db(), "CSRP", 100), Money::parse("2000")); // untouched
-        QCOMPARE(m_session.dataChanged, true);
+        QCOMPARE(m_stored, true);
     }
 
     void untouchedAmountKeepsItsDecimals()
@@ -396,7 +400,7 @@ private slots:
             QVERIFY(headerImage(s) != before); // the new category's picture
             QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(),
                      QStringLiteral("Lotion XL"));
-            QCOMPARE(m_session.dataChanged, true);
+            QCOMPARE(m_stored, true);
             // Choosing the category already shown is no change.
             categoryList(s)->setCurrentIndex(categoryList(s)->findText("Nutrition"));
             QVERIFY(!button(s, "cmdApply")->isEnabled());
@@ -443,7 +447,7 @@ private slots:
         });
         QCOMPARE(cancelled, true);
         QCOMPARE(rowOf(db(), 100), before);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void oneSheetForSeveralProducts()
@@ -496,7 +500,7 @@ private slots:
             const QVariant v = scalar(db(), QStringLiteral("SELECT %1 FROM PRODUCTS WHERE Code = 555").arg(column));
             QVERIFY2(!v.isNull() && v.toDouble() == 0.0, qPrintable(column));
         }
-        QCOMPARE(m_session.dataChanged, true);
+        QCOMPARE(m_stored, true);
     }
 
     void newProductByApplyCloses()
@@ -578,7 +582,7 @@ private slots:
         });
         QVERIFY(checked);
         QCOMPARE(productCount(), 3);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void notANumberIsRefused_data()
@@ -639,7 +643,7 @@ private slots:
         QVERIFY(checked);
         QCOMPARE(cancelled, true);
         QCOMPARE(rowOf(db(), 100), before);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void refusedAppliesLeaveNoWaitPointer()
@@ -833,7 +837,7 @@ private slots:
             QCOMPARE(responder.count(), 2);
             QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(),
                      QStringLiteral("Lotion"));
-            QCOMPARE(m_session.dataChanged, false);
+            QCOMPARE(m_stored, false);
             // Put right, it goes through.
             edit(s, "Code")->setText("150");
             button(s, "cmdOK")->click();
@@ -906,7 +910,7 @@ private slots:
             QCOMPARE(scalar(db(), "SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt(), 7);
             QCOMPARE(moneyIn(db(), "SRP", 100), Money::parse("250.5"));
         }
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void specialCharactersRoundTrip()

@@ -73,7 +73,7 @@ QTabBar *tabs(QWidget *sheet)
 QStringList enabledPanels(QWidget *sheet)
 {
     QStringList out;
-    for (const QString &t : {"General", "Contact", "Address", "Postal"}) {
+    for (const QString &t : QStringList{"General", "Contact", "Address", "Postal"}) {
         if (sheet->findChild<QWidget *>(QStringLiteral("fra") + t)->isEnabled())
             out << t;
     }
@@ -93,6 +93,7 @@ class tst_RecipientSheet : public QObject
 
     QString m_dir;
     Session m_session;
+    bool m_stored = false; // a row was announced as stored since init()
 
     QSqlDatabase db() const { return m_session.db(); }
     int recipientCount() const { return scalar(db(), "SELECT COUNT(*) FROM RECIPIENTS").toInt(); }
@@ -111,12 +112,19 @@ class tst_RecipientSheet : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        connect(&m_session.events, &DataEvents::changed, this, [this] { m_stored = true; });
+    }
+
     void init()
     {
         m_dir = TestEnv::newProgramDir();
         const auto out = DataSource::openMain(m_dir);
         QCOMPARE(out.status, DataSource::Status::Ok);
-        m_session = Session{};
+        m_session.companyName.clear();
+        m_session.cut = CutList();
+        m_stored = false;
         m_session.programDir = m_dir;
         QVERIFY(exec(db(), "INSERT INTO RECIPIENTS (Category, Company, Contact, Name, Telephone, Address1, Address2, "
                            "PostalCode, Status) VALUES ('CA', 'Acme Stores', 'Jane Doe', 'Jane', '011 555 0101', "
@@ -221,7 +229,7 @@ private slots:
         QCOMPARE(show("1", [&](frmClients *s) { button(s, "cmdOK")->click(); }), false);
         QCOMPARE(scalar(db(), "SELECT total_changes()").toLongLong(), changes);
         QCOMPARE(rowOf(db(), 1), before);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void editAndOkStores()
@@ -242,7 +250,7 @@ private slots:
         QCOMPARE(scalar(db(), "SELECT Telephone IS NULL FROM RECIPIENTS WHERE Code = 1").toInt(), 0);
         QCOMPARE(stored(db(), "Telephone", 1), QString());
         QCOMPARE(scalar(db(), "SELECT Address3 IS NULL FROM RECIPIENTS WHERE Code = 1").toInt(), 0);
-        QCOMPARE(m_session.dataChanged, true);
+        QCOMPARE(m_stored, true);
     }
 
     void applyStoresAndMirrorsDirtyMark()
@@ -291,7 +299,7 @@ private slots:
         });
         QCOMPARE(cancelled, true);
         QCOMPARE(rowOf(db(), 2), before);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void oneSheetForSeveralRecipients()
@@ -334,7 +342,7 @@ private slots:
             const QVariant v = scalar(db(), QStringLiteral("SELECT %1 FROM RECIPIENTS WHERE Code = 4").arg(column));
             QVERIFY2(!v.isNull(), qPrintable(column));
         }
-        QCOMPARE(m_session.dataChanged, true);
+        QCOMPARE(m_stored, true);
     }
 
     void newRecipientFromTypedName()
@@ -409,7 +417,7 @@ private slots:
         });
         QVERIFY(checked);
         QCOMPARE(recipientCount(), 3);
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void concurrentChangeIsRefused_data()
@@ -448,7 +456,7 @@ private slots:
             QCOMPARE(stored(db(), "Company", 1), QStringLiteral("Acme Stores"));
             QCOMPARE(stored(db(), "Telephone", 1), QStringLiteral("999"));
         }
-        QCOMPARE(m_session.dataChanged, false);
+        QCOMPARE(m_stored, false);
     }
 
     void specialCharactersRoundTrip()

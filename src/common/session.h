@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "data/dataevents.h"
 #include "data/datasource.h"
 
 namespace mercanta {
@@ -20,7 +21,7 @@ struct CutList {
 struct Session {
     QString programDir;  // the executable's folder: database, tips, reports, help
     QString companyName; // the company name in use; changed only by renaming it in the options dialog
-    bool dataChanged = false; // raised by the property sheets when they store a record
+    DataEvents events;   // what each committed write stored; windows refresh from it
     CutList cut;
 
     QSqlDatabase db() const { return DataSource::main(); }

@@ -1,5 +1,9 @@
 #include "data/editablerecord.h"
 
+#include "data/datasql.h"
+#include "data/dbtransaction.h"
+#include "data/sqlrefusal.h"
+
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QStringList>
@@ -27,7 +31,7 @@ bool EditableRecord::readRow(const QString &where, const QVariant &bound, QSqlRe
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, where))) {
+    if (!q.prepare(datasql::selectRowWhere(m_table, where))) {
         m_error = q.lastError();
         return false;
     }
@@ -119,7 +123,8 @@ bool EditableRecord::isModified() const
 EditableRecord::SaveResult EditableRecord::fail(const QSqlError &error, SaveResult result)
 {
     m_error = error;
-    m_db.rollback();
+    if (result == SaveResult::Refused && sql::isBusy(error))
+        return SaveResult::Busy;
     return result;
 }
 
@@ -128,17 +133,20 @@ EditableRecord::SaveResult EditableRecord::save()
     m_error = QSqlError();
     if (!m_held)
         return SaveResult::Deleted;
-    if (!m_db.transaction()) {
-        m_error = m_db.lastError();
-        return SaveResult::Refused;
+    SaveResult r = SaveResult::Saved;
+    {
+        DbTransaction transaction(m_db, m_events);
+        if (!transaction.isActive())
+            return fail(transaction.lastError(), SaveResult::Refused);
+        r = m_new ? insertRow(transaction) : updateRow(transaction);
+        if (r == SaveResult::Saved && !transaction.commit())
+            r = fail(transaction.lastError(), SaveResult::Refused);
+        // Leaving the block rolls back whatever was not committed.
     }
-    const SaveResult r = m_new ? insertRow() : updateRow();
-    if (r != SaveResult::Saved)
-        return r;
-    if (!m_db.commit()) {
+    if (r != SaveResult::Saved) {
         if (m_new && m_keyIsAutomatic)
             m_current.setNull(m_keyColumn); // the number read back was never stored
-        return fail(m_db.lastError(), SaveResult::Refused);
+        return r;
     }
     // What is stored now is the base for the next save.
     QSqlRecord stored;
@@ -152,10 +160,15 @@ EditableRecord::SaveResult EditableRecord::save()
     return SaveResult::Saved;
 }
 
-EditableRecord::SaveResult EditableRecord::insertRow()
+QString EditableRecord::busyMessage()
+{
+    return QStringLiteral("The changes were not stored: the database is busy, another program is writing to it.\n\n"
+                          "Your entries are kept. Please try again in a moment.");
+}
+
+EditableRecord::SaveResult EditableRecord::insertRow(DbTransaction &transaction)
 {
     QStringList names;
-    QStringList marks;
     QList<QVariant> values;
     for (int i = 0; i < m_current.count(); ++i) {
         const QString name = m_current.fieldName(i);
@@ -164,14 +177,10 @@ EditableRecord::SaveResult EditableRecord::insertRow()
         if (m_current.isNull(i) && name != m_keyColumn)
             continue; // left to the column's default
         names << name;
-        marks << QStringLiteral("?");
         values << m_current.value(i);
     }
     QSqlQuery q(m_db);
-    const QString text = names.isEmpty()
-                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
-                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString text = names.isEmpty() ? datasql::insertDefaultRow(m_table) : datasql::insertRow(m_table, names);
     if (!q.prepare(text))
         return fail(q.lastError(), SaveResult::Refused);
     for (const QVariant &v : values)
@@ -182,14 +191,15 @@ EditableRecord::SaveResult EditableRecord::insertRow()
         // Inside the same transaction the highest number is the one just given.
         QSqlQuery k(m_db);
         k.setForwardOnly(true);
-        if (!k.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(m_keyColumn, m_table)) || !k.next())
+        if (!k.exec(datasql::highestKey(m_table, m_keyColumn)) || !k.next())
             return fail(k.lastError(), SaveResult::Refused);
         m_current.setValue(m_keyColumn, k.value(0));
     }
+    transaction.changed(m_table, DataChange::Kind::Inserted, {m_current.value(m_keyColumn)});
     return SaveResult::Saved;
 }
 
-EditableRecord::SaveResult EditableRecord::updateRow()
+EditableRecord::SaveResult EditableRecord::updateRow(DbTransaction &transaction)
 {
     const QVariant originalKey = m_original.value(m_keyColumn);
     QSqlRecord stored;
@@ -206,14 +216,13 @@ EditableRecord::SaveResult EditableRecord::updateRow()
     for (int i = 0; i < m_current.count(); ++i) {
         if (sameValue(m_current.value(i), m_original.value(m_current.fieldName(i))))
             continue;
-        sets << m_current.fieldName(i) + QStringLiteral(" = ?");
+        sets << m_current.fieldName(i);
         values << m_current.value(i);
     }
     if (sets.isEmpty())
         return SaveResult::Saved;
     QSqlQuery q(m_db);
-    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                       .arg(m_table, sets.join(QStringLiteral(", ")), m_keyColumn)))
+    if (!q.prepare(datasql::updateRow(m_table, sets, m_keyColumn)))
         return fail(q.lastError(), SaveResult::Refused);
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -222,6 +231,11 @@ EditableRecord::SaveResult EditableRecord::updateRow()
         return fail(q.lastError(), SaveResult::Refused);
     if (q.numRowsAffected() == 0)
         return fail(QSqlError(), SaveResult::Deleted);
+    // A changed key is told as both: lists showing either row are affected.
+    QVariantList keys{originalKey};
+    if (!sameValue(m_current.value(m_keyColumn), originalKey))
+        keys << m_current.value(m_keyColumn);
+    transaction.changed(m_table, DataChange::Kind::Updated, keys);
     return SaveResult::Saved;
 }
 

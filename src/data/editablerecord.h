@@ -6,12 +6,18 @@
 #include <QString>
 #include <QVariant>
 
+#include "data/dataevents.h"
+
 namespace mercanta {
 
+class DbTransaction;
+
 // One row that a window edits while it shows it. The row read at fetch time
-// is kept; saving checks, inside one database transaction, that the stored
-// row still equals it, so a change made meanwhile by another connection is
-// refused rather than overwritten.
+// is kept; saving checks, inside one database transaction that holds the
+// write lock from its start, that the stored row still equals it, so a change
+// made meanwhile by another connection is refused rather than overwritten.
+// A failed save leaves nothing stored and the connection clean, so trying
+// again stores the row once.
 class EditableRecord
 {
 public:
@@ -19,11 +25,15 @@ public:
         Saved,
         Changed,  // another connection changed the row since it was read
         Deleted,  // the row is gone
-        Refused,  // the database refused the change (constraint, lock)
+        Refused,  // the database refused the change (constraint, I/O error)
+        Busy,     // another program held the write lock longer than the connection waits
     };
 
     // keyIsAutomatic: the database numbers new rows (read back after insert).
     EditableRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn, bool keyIsAutomatic);
+
+    // Where a stored row is announced; none by default.
+    void announceTo(DataEvents *events) { m_events = events; }
 
     // Reads the row with this key; false when there is none or the read failed.
     bool fetch(const QVariant &key);
@@ -43,16 +53,19 @@ public:
     const QSqlRecord &record() const { return m_current; }
 
     SaveResult save();
+    // What the user is told after Busy: nothing was stored, the entries stay.
+    static QString busyMessage();
     QSqlError lastError() const { return m_error; }
     QString table() const { return m_table; }
 
 private:
     bool readRow(const QString &where, const QVariant &bound, QSqlRecord *into);
-    SaveResult insertRow();
-    SaveResult updateRow();
+    SaveResult insertRow(DbTransaction &transaction);
+    SaveResult updateRow(DbTransaction &transaction);
     SaveResult fail(const QSqlError &error, SaveResult result);
 
     QSqlDatabase m_db;
+    DataEvents *m_events = nullptr;
     QString m_table;
     QString m_keyColumn;
     bool m_keyIsAutomatic = false;

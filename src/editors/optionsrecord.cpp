@@ -172,6 +172,7 @@ OptionsRecord::SaveResult OptionsRecord::store()
     case EditableRecord::SaveResult::Saved: return SaveResult::Saved;
     case EditableRecord::SaveResult::Changed: return SaveResult::Changed;
     case EditableRecord::SaveResult::Deleted: return SaveResult::Deleted;
+    case EditableRecord::SaveResult::Busy: return SaveResult::Busy;
     case EditableRecord::SaveResult::Refused: break;
     }
     return SaveResult::Refused;
@@ -227,6 +228,8 @@ QString OptionsRecord::saveFailedMessage(SaveResult result, const QString &error
                               "Press OK again to store your entries as new details, or Cancel.");
     case SaveResult::InvalidRate:
         return invalidRateMessage();
+    case SaveResult::Busy:
+        return EditableRecord::busyMessage();
     case SaveResult::NoName:
         return noNameMessage();
     case SaveResult::NameTaken:

@@ -52,12 +52,16 @@ public:
         Deleted,
         Refused,
         SettingsRefused,  // the new name could not be written to the settings; nothing renamed
+        Busy,             // another program held the write lock; nothing stored
     };
 
     OptionsRecord(const QSqlDatabase &db, const QString &companyName);
 
     // The company name in use: the one opened with, or the new one after a rename.
     QString companyName() const { return m_companyName; }
+
+    // Where a stored row is announced.
+    void announceTo(DataEvents *events) { m_record.announceTo(events); }
 
     Opened open();
     void release() { m_record.release(); }

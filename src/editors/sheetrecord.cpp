@@ -151,6 +151,8 @@ SheetOutcome SheetRecord::store()
         return {SheetOutcome::Kind::Changed, QString(), changedMessage()};
     case EditableRecord::SaveResult::Deleted:
         return {SheetOutcome::Kind::Deleted, QString(), deletedMessage()};
+    case EditableRecord::SaveResult::Busy:
+        return {SheetOutcome::Kind::Busy, QString(), EditableRecord::busyMessage()};
     case EditableRecord::SaveResult::Refused:
         break;
     }

@@ -19,6 +19,7 @@ struct SheetOutcome {
         Changed,        // another connection changed the row meanwhile
         Deleted,        // another connection deleted the row meanwhile
         Refused,        // any other refusal of the database
+        Busy,           // another program held the write lock; try again
     };
     Kind kind = Kind::Saved;
     QString column;  // the field to correct, when one is to blame
@@ -42,6 +43,8 @@ public:
 
     // Reads the row whose code is this text; false when there is none.
     bool load(const QString &codeText);
+    // Where stored rows are announced.
+    void announceTo(DataEvents *events) { m_record.announceTo(events); }
     void startNew();
     void release();
     bool isHeld() const { return m_record.isHeld(); }

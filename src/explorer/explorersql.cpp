@@ -1,14 +1,17 @@
 #include "explorer/explorersql.h"
 
-#include "data/sqltext.h"
 #include "explorer/categorynodes.h"
 
 namespace mercanta::ExplorerSql {
 
-QString categoryNodes(const QString &masterLetter)
+QString masterPattern(const QString &masterLetter)
 {
-    return QStringLiteral("SELECT ID, DESCRIPTION FROM CATEGORIES WHERE ID LIKE '") + sql::escaped(masterLetter)
-           + QStringLiteral("%' ORDER BY ID;");
+    return masterLetter + QLatin1Char('%');
+}
+
+QString categoryNodes()
+{
+    return QStringLiteral("SELECT ID, DESCRIPTION FROM CATEGORIES WHERE ID LIKE ? ORDER BY ID;");
 }
 
 QString categoryListView()
@@ -16,23 +19,20 @@ QString categoryListView()
     return QStringLiteral("SELECT LISTVIEW FROM CATEGORIES WHERE ID = ?;");
 }
 
-QString categoryCondition(const QString &id)
+QString categoryCondition()
 {
-    return QStringLiteral("CATEGORY= ") + sql::literal(id);
+    return QStringLiteral("CATEGORY = ?");
 }
 
 QString masterListing(const QString &masterLetter)
 {
-    const QString letter = sql::escaped(masterLetter);
     if (CategoryNodes::kindOfKey(masterLetter) == QLatin1String("Products"))
         return QStringLiteral("SELECT PRODUCTS.CODE, PRODUCTS.DESCRIPTION, CATEGORIES.DESCRIPTION, CATEGORIES.ID "
                               "FROM PRODUCTS, CATEGORIES WHERE PRODUCTS.CATEGORY = CATEGORIES.ID AND "
-                              "CATEGORIES.ID LIKE '")
-               + letter + QStringLiteral("%' ORDER BY PRODUCTS.CATEGORY, PRODUCTS.CODE;");
+                              "CATEGORIES.ID LIKE ? ORDER BY PRODUCTS.CATEGORY, PRODUCTS.CODE;");
     return QStringLiteral("SELECT RECIPIENTS.CODE, RECIPIENTS.COMPANY, CATEGORIES.DESCRIPTION, CATEGORIES.ID "
                           "FROM RECIPIENTS, CATEGORIES WHERE RECIPIENTS.CATEGORY = CATEGORIES.ID AND "
-                          "CATEGORIES.ID LIKE '")
-           + letter + QStringLiteral("%' ORDER BY RECIPIENTS.CATEGORY, RECIPIENTS.CODE;");
+                          "CATEGORIES.ID LIKE ? ORDER BY RECIPIENTS.CATEGORY, RECIPIENTS.CODE;");
 }
 
 QString select(const QStringList &columns, const QString &table, const QString &condition, const QString &order)
@@ -50,21 +50,19 @@ QString itemRow(const QString &table)
     return QStringLiteral("SELECT DISTINCT * FROM ") + table + QStringLiteral(" WHERE CODE = ?;");
 }
 
-QString deleteItem(const QString &table, qint32 code)
+QString deleteItem(const QString &table)
 {
-    return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE CODE = ") + QString::number(code)
-           + QLatin1Char(';');
+    return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE CODE = ?;");
 }
 
-QString deleteCategory(const QString &id)
+QString deleteCategory()
 {
-    return QStringLiteral("DELETE FROM CATEGORIES WHERE ID = '") + sql::escaped(id) + QStringLiteral("';");
+    return QStringLiteral("DELETE FROM CATEGORIES WHERE ID = ?;");
 }
 
-QString moveItem(const QString &table, const QString &targetCategory, qint32 code)
+QString moveItem(const QString &table)
 {
-    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET CATEGORY = '") + sql::escaped(targetCategory)
-           + QStringLiteral("' WHERE CODE = ") + QString::number(code) + QLatin1Char(';');
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET CATEGORY = ? WHERE CODE = ?;");
 }
 
 } // namespace mercanta::ExplorerSql

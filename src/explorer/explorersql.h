@@ -5,17 +5,20 @@
 
 namespace mercanta::ExplorerSql {
 
-// The explorer's SQL text, all of it. Outside values go in as quoted
-// literals with apostrophes doubled, or bound.
+// The explorer's SQL text, all of it. Every value is bound to a "?"; only
+// table and column names of the program's own go into the text.
 
-// The categories under one master letter, in ID order.
-QString categoryNodes(const QString &masterLetter);
+// A LIKE pattern for the IDs that start with this master letter.
+QString masterPattern(const QString &masterLetter);
+
+// The categories whose ID matches the bound pattern, in ID order.
+QString categoryNodes();
 // A category's LISTVIEW; the ID is bound.
 QString categoryListView();
-// The condition that picks one category's items.
-QString categoryCondition(const QString &id);
+// The condition that picks one category's items; the ID is bound.
+QString categoryCondition();
 // Every item of a master's categories: code, description or company,
-// category description, category ID.
+// category description, category ID. The master's pattern is bound.
 QString masterListing(const QString &masterLetter);
 // A select list over one table, with optional condition and order.
 QString select(const QStringList &columns, const QString &table, const QString &condition, const QString &order);
@@ -25,11 +28,12 @@ QString select(const QStringList &columns, const QString &table, const QString &
 QString itemRow(const QString &table);
 
 // Item commands. The table is "Products" or "Recipients" (the kind of the
-// listed items); the code is a whole number written in decimal.
-QString deleteItem(const QString &table, qint32 code);
-// The category's items go with it (the schema cascades) unless one is in use.
-QString deleteCategory(const QString &id);
-// Moves one item to another category.
-QString moveItem(const QString &table, const QString &targetCategory, qint32 code);
+// listed items). The code is bound.
+QString deleteItem(const QString &table);
+// The category's items go with it (the schema cascades) unless one is in
+// use; the ID is bound.
+QString deleteCategory();
+// Moves one item to another category: the category, then the code, bound.
+QString moveItem(const QString &table);
 
 } // namespace mercanta::ExplorerSql

@@ -180,7 +180,7 @@ InfoPage::Row InfoPage::fetch(const QSqlDatabase &db, const QString &kind, const
     // Read through our own reader: a long text costs two driver calls there,
     // while the SQL module asks for it in pieces of the declared width.
     RowReader q(db);
-    if (!q.exec(ExplorerSql::itemRow(kind), {*number})) {
+    if (!q.execBound(ExplorerSql::itemRow(kind), QVariantList{*number})) {
         row.status = Fetch::Failed;
         row.error = q.error();
         return row;

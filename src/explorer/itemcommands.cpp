@@ -1,5 +1,7 @@
 #include "explorer/itemcommands.h"
 
+#include "data/dbtransaction.h"
+#include "data/editablerecord.h"
 #include "data/sqlrefusal.h"
 #include "explorer/categorynodes.h"
 #include "explorer/explorersql.h"
@@ -30,17 +32,28 @@ QString codeColumnForProperties()
     return QStringLiteral("The Code column needs to be present. Please check your column settings.");
 }
 
-QString itemInUse(const QString &code)
+QString itemNoun(const QString &categoryId)
 {
-    // The same words for recipients.
-    return QStringLiteral("The product ") + code
+    switch (categoryId.isEmpty() ? u' ' : categoryId.front().toUpper().unicode()) {
+    case u'C': return QStringLiteral("client");
+    case u'D': return QStringLiteral("distributor");
+    case u'S': return QStringLiteral("supplier");
+    default: return QStringLiteral("product");
+    }
+}
+
+QString itemInUse(const QString &categoryId, const QString &code)
+{
+    return QStringLiteral("The ") + itemNoun(categoryId) + QLatin1Char(' ') + code
            + QStringLiteral(" is part of one or more current transactions and cannot be deleted at this time");
 }
 
-QString categoryInUse()
+QString categoryInUse(const QString &categoryId)
 {
-    return QStringLiteral("Products in this category are part of one or more current transactions and cannot be "
-                          "deleted at this time");
+    QString noun = itemNoun(categoryId) + QLatin1Char('s');
+    noun[0] = noun[0].toUpper();
+    return noun + QStringLiteral(" in this category are part of one or more current transactions and cannot be "
+                                 "deleted at this time");
 }
 
 QString systemRootRefused()
@@ -94,12 +107,66 @@ NodeDelete nodeDelete(const QString &key)
     return NodeDelete::Category;
 }
 
-Outcome run(const QSqlDatabase &db, const QString &statement)
+namespace {
+
+Outcome notAnItemTable(const QString &kind)
+{
+    return {Change::Failed, QStringLiteral("\"%1\" holds no items.").arg(kind)};
+}
+
+Outcome notBegun(const DbTransaction &t)
+{
+    if (t.isBusy())
+        return {Change::Failed, EditableRecord::busyMessage()};
+    return refusalOrFailure(t.lastError());
+}
+
+// The rows of an item table: "Products" -> "PRODUCTS", as the other writers name them.
+QString tableName(const QString &kind)
+{
+    return kind.toUpper();
+}
+
+// Runs the statement inside the open transaction; the rows it changed, or -1 on failure.
+int execute(const QSqlDatabase &db, const QString &statement, const QVariantList &values, Outcome *failure)
 {
     QSqlQuery q(db);
-    if (q.exec(statement))
+    if (!q.prepare(statement)) {
+        *failure = refusalOrFailure(q.lastError());
+        return -1;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *failure = refusalOrFailure(q.lastError());
+        return -1;
+    }
+    return q.numRowsAffected();
+}
+
+Outcome commit(DbTransaction &t, const DataChanges &changes)
+{
+    for (const DataChange &c : changes)
+        t.changed(c);
+    if (t.commit())
         return {};
-    return refusalOrFailure(q.lastError());
+    if (t.isBusy())
+        return {Change::Failed, EditableRecord::busyMessage()};
+    return refusalOrFailure(t.lastError());
+}
+
+} // namespace
+
+Outcome run(const QSqlDatabase &db, const QString &statement, const QVariantList &values, DataEvents *events,
+            const DataChanges &changes)
+{
+    DbTransaction t(db, events);
+    if (!t.isActive())
+        return notBegun(t);
+    Outcome failure;
+    if (execute(db, statement, values, &failure) < 0)
+        return failure;
+    return commit(t, changes);
 }
 
 Outcome refusalOrFailure(const QSqlError &e)
@@ -110,38 +177,40 @@ Outcome refusalOrFailure(const QSqlError &e)
     return {sql::isReferenceRefusal(e) ? Change::Refused : Change::Failed, text};
 }
 
-namespace {
-
-Outcome notAnItemTable(const QString &kind)
-{
-    return {Change::Failed, QStringLiteral("\"%1\" holds no items.").arg(kind)};
-}
-
-} // namespace
-
-Outcome deleteItem(const QSqlDatabase &db, const QString &kind, qint32 code)
+Outcome deleteItem(const QSqlDatabase &db, DataEvents *events, const QString &kind, qint32 code)
 {
     if (!isItemTable(kind))
         return notAnItemTable(kind);
-    return run(db, ExplorerSql::deleteItem(kind, code));
+    return run(db, ExplorerSql::deleteItem(kind), {code}, events,
+               {{tableName(kind), DataChange::Kind::Deleted, {code}}});
 }
 
-Outcome deleteCategory(const QSqlDatabase &db, const QString &id)
+Outcome deleteCategory(const QSqlDatabase &db, DataEvents *events, const QString &id)
 {
-    return run(db, ExplorerSql::deleteCategory(id));
+    // Its items go with it, which ones is the database's business.
+    DataChanges changes{{QStringLiteral("CATEGORIES"), DataChange::Kind::Deleted, {id}}};
+    const QString items = CategoryNodes::kindOfKey(id);
+    if (isItemTable(items))
+        changes.append({tableName(items), DataChange::Kind::Deleted, {}});
+    return run(db, ExplorerSql::deleteCategory(), {id}, events, changes);
 }
 
-Outcome moveItem(const QSqlDatabase &db, const QString &kind, const QString &target, qint32 code)
+Outcome moveItem(const QSqlDatabase &db, DataEvents *events, const QString &kind, const QString &target,
+                 qint32 code)
 {
     if (!isItemTable(kind))
         return notAnItemTable(kind);
-    QSqlQuery q(db);
-    if (!q.exec(ExplorerSql::moveItem(kind, target, code)))
-        return refusalOrFailure(q.lastError());
+    DbTransaction t(db, events);
+    if (!t.isActive())
+        return notBegun(t);
+    Outcome failure;
+    const int rows = execute(db, ExplorerSql::moveItem(kind), {target, code}, &failure);
+    if (rows < 0)
+        return failure;
     // An item deleted since it was listed or cut changes no row: that is no move.
-    if (q.numRowsAffected() == 0)
+    if (rows == 0)
         return {Change::Failed, QStringLiteral("it no longer exists")};
-    return {};
+    return commit(t, {{tableName(kind), DataChange::Kind::Updated, {code}}});
 }
 
 QString moveFailures(const QList<MoveFailure> &failures)

@@ -4,7 +4,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QVariantList>
 #include <optional>
+
+#include "data/dataevents.h"
 
 namespace mercanta {
 
@@ -19,8 +22,11 @@ QString deleteOneQuestion();       // "Are you sure you want to delete this item
 QString deleteManyQuestion();      // "... these items?"
 QString codeColumnForDelete();     // delete without a "Code" column
 QString codeColumnForProperties(); // properties without a "Code" column
-QString itemInUse(const QString &code);
-QString categoryInUse();
+// A refused delete, in the words of the category's items: product, client,
+// distributor or supplier, by the master letter that starts the category's ID.
+QString itemNoun(const QString &categoryId);
+QString itemInUse(const QString &categoryId, const QString &code);
+QString categoryInUse(const QString &categoryId);
 QString systemRootRefused();
 QString masterRefused();
 QString setupRefused();
@@ -43,13 +49,17 @@ struct Outcome {
     QString error; // the database's description unless Done
 };
 
-// One statement of a command, run on its own so that a refusal changes
-// nothing of that statement and leaves the earlier ones in place.
-Outcome run(const QSqlDatabase &db, const QString &statement);
+// One statement of a command with its values bound, in a database
+// transaction of its own, so that a refusal changes nothing of that
+// statement and leaves the earlier ones in place. What it changed is
+// announced to the events (when given) once it is committed.
+Outcome run(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {},
+            DataEvents *events = nullptr, const DataChanges &changes = {});
 Outcome refusalOrFailure(const QSqlError &error);
-Outcome deleteItem(const QSqlDatabase &db, const QString &kind, qint32 code);
-Outcome deleteCategory(const QSqlDatabase &db, const QString &id);
-Outcome moveItem(const QSqlDatabase &db, const QString &kind, const QString &target, qint32 code);
+Outcome deleteItem(const QSqlDatabase &db, DataEvents *events, const QString &kind, qint32 code);
+Outcome deleteCategory(const QSqlDatabase &db, DataEvents *events, const QString &id);
+Outcome moveItem(const QSqlDatabase &db, DataEvents *events, const QString &kind, const QString &target,
+                 qint32 code);
 
 // What the user is told about items a move or paste left where they were.
 struct MoveFailure {

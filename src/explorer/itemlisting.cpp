@@ -1,9 +1,9 @@
 #include "explorer/itemlisting.h"
 
-#include "common/settingsstore.h"
 #include "explorer/categorynodes.h"
 #include "explorer/explorersql.h"
 #include "explorer/rowreader.h"
+#include "reports/reportcatalogue.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,7 +50,7 @@ ItemListing master(const QSqlDatabase &db, const QString &letter)
         {QStringLiteral("Category"), 2000, Qt::AlignLeft, {}, CellKind::Plain},
     });
     RowReader r(db);
-    if (!r.exec(ExplorerSql::masterListing(letter)))
+    if (!r.exec(ExplorerSql::masterListing(letter), {ExplorerSql::masterPattern(letter)}))
         return failed(r.error());
     if (r.columnCount() < 4)
         return failed(QStringLiteral("The query returned %1 columns instead of 4.").arg(r.columnCount()));
@@ -77,7 +77,7 @@ ItemListing master(const QSqlDatabase &db, const QString &letter)
     return out;
 }
 
-ItemListing category(const QSqlDatabase &db, const QString &id)
+ItemListing category(const QSqlDatabase &db, const QString &id, const std::optional<QString> &storedColumns)
 {
     const QString table = CategoryNodes::kindOfKey(id);
     if (!CategoryNodes::isCategoryKey(id) || (table != QLatin1String("Products") && table != QLatin1String("Recipients")))
@@ -87,14 +87,12 @@ ItemListing category(const QSqlDatabase &db, const QString &id)
     const QString listView = readListView(db, id, &error);
     if (!error.isEmpty())
         return failed(error);
-    const QString section = QString::fromLatin1(SettingsStore::Columns);
-    const QString columnSpec = SettingsStore::read(section, id, listView);
-    SettingsStore::write(section, id, columnSpec);
+    const QString columnSpec = storedColumns.value_or(listView);
 
     const QList<ColumnInfo> definitions = Catalogue::columns(db, table, &error);
     if (definitions.isEmpty())
         return failed(error.isEmpty() ? QStringLiteral("The columns of %1 could not be read.").arg(table) : error);
-    const QString condition = ExplorerSql::categoryCondition(id);
+    const QString condition = ExplorerSql::categoryCondition();
     const QString order = QStringLiteral("CODE");
     SelectStatement select = BuildSelect(definitions, columnSpec, table, condition, order);
     if (select.headers.isEmpty())
@@ -103,12 +101,13 @@ ItemListing category(const QSqlDatabase &db, const QString &id)
         select = BuildSelect(definitions, QString(), table, condition, order);
 
     ItemListing out;
+    out.columnSpec = columnSpec;
     ItemListContents &c = out.contents;
     c.setColumns(select.headers);
     const int columns = int(select.headers.size());
     const quint16 picture = quint16(c.pictureIndex(id));
     RowReader r(db);
-    if (!r.exec(select.sql))
+    if (!r.exec(select.sql, {id}))
         return failed(r.error());
     if (r.columnCount() < columns)
         return failed(QStringLiteral("The query returned %1 columns instead of %2.").arg(r.columnCount()).arg(columns));
@@ -127,10 +126,7 @@ ItemListing category(const QSqlDatabase &db, const QString &id)
 
 QStringList reportNames()
 {
-    return {QStringLiteral("Transaction Summary"), QStringLiteral("Distributor Price List"),
-            QStringLiteral("Customer Price List"),  QStringLiteral("Inventory Report"),
-            QStringLiteral("Transaction Report"),   QStringLiteral("Points & Business Value"),
-            QStringLiteral("Sales Report"),         QStringLiteral("Customer Listing")};
+    return ReportCatalogue::listOrder();
 }
 
 ItemListing reports()

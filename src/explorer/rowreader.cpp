@@ -52,10 +52,19 @@ void RowReader::fail(const QString &what)
 
 bool RowReader::exec(const QString &sql)
 {
-    return exec(sql, {});
+    return execBound(sql, QVariantList());
 }
 
-bool RowReader::exec(const QString &sql, const QVariantList &values)
+bool RowReader::exec(const QString &sql, const QStringList &values)
+{
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QString &v : values)
+        bound.append(v);
+    return execBound(sql, bound);
+}
+
+bool RowReader::execBound(const QString &sql, const QVariantList &values)
 {
     m_error.clear();
     const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();

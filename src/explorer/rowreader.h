@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -23,8 +24,10 @@ public:
     RowReader &operator=(const RowReader &) = delete;
 
     bool exec(const QString &sql);
-    // The same with the "?" marks bound in order: whole numbers and text.
-    bool exec(const QString &sql, const QVariantList &values);
+    // The same with texts bound, in order, to the statement's "?" marks.
+    bool exec(const QString &sql, const QStringList &values);
+    // ... with whole numbers and texts bound in order.
+    bool execBound(const QString &sql, const QVariantList &values);
     int columnCount() const { return m_columns; }
     QString columnName(int column) const { return m_names.value(column); }
     // Moves to the next row; false at the end or on an error (see error()).

@@ -40,7 +40,6 @@ inline bool openSandboxSession(Session &session)
     TestEnv::resetSettings();
     session.programDir = TestEnv::newProgramDir();
     session.companyName = QStringLiteral("Tamber Distribution");
-    session.dataChanged = false;
     session.cut = CutList();
     return DataSource::openMain(session.programDir).status == DataSource::Status::Ok;
 }

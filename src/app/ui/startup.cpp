@@ -2,7 +2,7 @@
 
 #include "common/companyname.h"
 #include "common/programinfo.h"
-#include "common/settingsstore.h"
+#include "common/settings.h"
 #include "common/ui/shortdatecheck.h"
 #include "common/ui/waitcursor.h"
 #include "auxiliary/ui/frmabout.h"
@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace mercanta {
 
@@ -46,8 +47,7 @@ bool Startup::obtainCompanyName()
     }
     // A name stored empty by an earlier version still has its row of details
     // and counters: the name typed now becomes that row's name.
-    const bool adoptEmptyRow = SettingsStore::contains(QLatin1String(SettingsStore::Options),
-                                                       QStringLiteral("Company Name"));
+    const bool adoptEmptyRow = settings::CompanyName.isStored();
     QString name;
     {
         const NormalCursor normal; // the splash's hourglass gives way while the user types
@@ -83,7 +83,25 @@ Startup::Result Startup::start()
     };
 
     // The data source and the main connection.
-    const DataSource::Outcome opened = DataSource::openMain(m_session.programDir);
+    DataSource::Outcome opened = DataSource::openMain(m_session.programDir);
+    if (opened.status == DataSource::Status::ReadOnly) {
+        // Nothing could be saved: the user may still look at the data.
+        if (splashGuard)
+            splashGuard->hide();
+        QMessageBox ask(QMessageBox::Question, QLatin1String(ProgramInfo::title), opened.message,
+                        QMessageBox::Open | QMessageBox::Close);
+        ask.button(QMessageBox::Open)->setText(QStringLiteral("&View Only"));
+        ask.button(QMessageBox::Close)->setText(QStringLiteral("&End"));
+        ask.setDefaultButton(QMessageBox::Open);
+        ask.setEscapeButton(QMessageBox::Close);
+        if (ask.exec() != QMessageBox::Open) {
+            closeSplash();
+            return Result::Failed;
+        }
+        if (splashGuard)
+            splashGuard->show();
+        opened = DataSource::openMain(m_session.programDir, DataSource::Access::ViewOnly);
+    }
     if (opened.status != DataSource::Status::Ok) {
         closeSplash();
         QMessageBox box(opened.status == DataSource::Status::OdbcMissing ? QMessageBox::Critical
@@ -135,8 +153,7 @@ Startup::Result Startup::start()
     m_explorer->show();
 
     // The tip of the day.
-    if (SettingsStore::read(QLatin1String(SettingsStore::Options), QStringLiteral("Show Tips at Startup"),
-                            QStringLiteral("1")).trimmed() != QLatin1String("0")) {
+    if (settings::ShowTipsAtStartup.read()) {
         auto *tip = new frmTip(m_session.programDir, m_explorer);
         tip->setAttribute(Qt::WA_DeleteOnClose);
         tip->show();
@@ -147,8 +164,10 @@ Startup::Result Startup::start()
     runShortDateCheck(m_explorer, QLocale::system().dateFormat(QLocale::ShortFormat));
 
     // The company's details are captured before work starts.
+    // (Not when viewing only: the dialog could not store them.)
     QSqlError lookupError;
-    if (!CompanyRow::find(m_session.db(), m_session.companyName, &lookupError) && !lookupError.isValid())
+    if (!DataSource::isViewOnly() && !CompanyRow::find(m_session.db(), m_session.companyName, &lookupError)
+        && !lookupError.isValid())
         showOptions();
     return Result::Running;
 }
@@ -182,7 +201,9 @@ void Startup::showAbout(bool owned)
 
 bool Startup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_explorer && event->type() == QEvent::Close && !m_shutDown) {
+    // The event type first: the explorer's guarded pointer must not be read
+    // as the derived type while the window is being destroyed.
+    if (event->type() == QEvent::Close && !m_shutDown && watched == m_explorer) {
         shutdown();
         return false; // the window then closes as usual
     }

@@ -65,6 +65,7 @@ frmOptions::frmOptions(Session &session, QWidget *owner)
       m_columns(session.db(), productColumnNames(session.db()))
 {
     setObjectName(QStringLiteral("frmOptions"));
+    m_record.announceTo(&session.events);
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);

@@ -36,6 +36,8 @@ PropertySheet::PropertySheet(Session &session, QWidget *owner, SheetRecord &reco
 
 void PropertySheet::build()
 {
+    // Here, not in the constructor: the record is a member of the derived sheet.
+    m_record.announceTo(&m_session.events);
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(8, 8, 8, 8);
 
@@ -305,7 +307,6 @@ bool PropertySheet::save()
 {
     const SheetOutcome outcome = m_record.save(typedTexts(), m_currentCategory);
     if (outcome.saved()) {
-        m_session.dataChanged = true;
         afterSave();
         m_newMode = false;
         return true;

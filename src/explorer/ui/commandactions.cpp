@@ -41,7 +41,7 @@ const Description Descriptions[] = {
     {C::CopyHere, "mnuPopupSub", "Copy Here", "", "", {}, Disabled},
     {C::Delete, "mnuFileDelete", "&Delete", "Delete", "Delete", {}, Disabled},
     {C::Cut, "mnuEditCut", "Cu&t", "Cut", "Cut", Qt::CTRL | Qt::Key_X, Disabled},
-    {C::Copy, "Copy", "&Copy", "Copy", "Copy", {}, Disabled},
+    {C::Copy, "mnuEditCopy", "&Copy", "Copy", "Copy", Qt::CTRL | Qt::Key_C, Disabled},
     {C::Paste, "mnuEditPaste", "&Paste", "Paste", "Paste", Qt::CTRL | Qt::Key_V, Disabled},
     {C::PasteSpecial, "mnuEditPasteSpecial", "Paste &Special...", "", "", {}, Disabled},
     {C::Invoice, "mnuPopupSub", "In&voice", "", "", {}, Disabled},

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPoint>
 
+#include "data/dataevents.h"
 #include "explorer/explorercommand.h"
 #include "explorer/explorerlayout.h"
 
@@ -179,7 +180,6 @@ signals:
     void aboutRequested();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -245,6 +245,8 @@ private:
     void watchKeys(QWidget *widget);
     bool keyEvent(QObject *watched, QKeyEvent *event);
     void cutCommand();
+    // The selected items as tab-separated text, headed by the shown columns.
+    void copySelectedItems();
     void pasteCommand();
     void upLevel();
     void listCurrentChanged(const QModelIndex &current);
@@ -264,6 +266,14 @@ private:
     void showNodeButtons(const QString &key);
     void sideBarTimerTick();
     void sideBarMouseOver();
+
+    // Stored changes reach the list when it shows their table; while one of
+    // the explorer's own commands runs, they wait for its end.
+    class RefreshHold;
+    void dataStored(const DataChanges &changes);
+    bool listShows(const DataChanges &changes) const;
+    int m_refreshHold = 0;
+    bool m_refreshPending = false;
 
     Session &m_session;
 
@@ -321,7 +331,7 @@ private:
     QString m_shownKey; // the node whose items the list shows; empty before the first
     double m_dragBar = 0; // the drag bar's position while a splitter is dragged, twips
     QSize m_pendingOuterPx; // outer size to reach once the frame is known
-    bool m_viewModeShown = false; // the stored view mode has been applied once
+    bool m_viewModeWatched = false; // changes of the stored view mode are followed
 
     // Drag state: the source from a mouse press to the next release or drop.
     DragSource m_dragSource;

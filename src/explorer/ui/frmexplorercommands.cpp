@@ -7,12 +7,14 @@
 #include "common/session.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
+#include "reports/ui/runreport.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemcommands.h"
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/commandactions.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "common/ui/waitcursor.h"
@@ -108,11 +110,11 @@ void frmExplorer::runCommand(Command command)
         }
         break;
     }
-    // The list places its items itself; items are never copied.
+    case Command::Copy: copySelectedItems(); break;
+    // The list places its items itself; items are never copied to another category.
     case Command::ArrangeIcons:
     case Command::LineUpIcons:
     case Command::CopyHere:
-    case Command::Copy:
     case Command::PasteSpecial: break;
     // The selection handed to the transaction wizard, which is not part of
     // the program yet; the entries stay disabled.
@@ -231,11 +233,6 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
     in.hasSelectedItem = selectedRow() >= 0;
     MenuState state = computeMenuState(in);
 
-    // Not part of the program yet: the report runner behind "Properties" on
-    // the reports list (the transaction wizard's entries are not available).
-    if (in.currentKind == Reports)
-        state.entries[PopupEntry::Properties].enabled = false;
-
     // The mirrored entries take their state from their commands' actions.
     for (const CommandEnabled &c : mirroredCommands(state))
         m_commands->setEnabled(c.command, c.enabled);
@@ -254,6 +251,7 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
 void frmExplorer::OpenSelectedItems()
 {
     WaitCursor wait;
+    RefreshHold hold(*this);
     const QString kind = listKind();
     if (kind == Products || kind == Recipients) {
         const int p = FindColumn(QStringLiteral("Code"));
@@ -285,12 +283,13 @@ void frmExplorer::OpenSelectedItems()
             lsvExplorer->setFocus();
         }
     }
-    // Reports are run by the report runner, which comes later: "Properties"
-    // is disabled while they are listed.
-    if (m_session.dataChanged) {
-        m_session.dataChanged = false;
-        runCommand(Command::Refresh);
+    if (kind == Reports) {
+        const int row = selectedRow();
+        if (row >= 0)
+            RunReport(m_session, m_model->text(row, 0), std::nullopt, std::nullopt, false, 0, QString(), this);
     }
+    if (hold.takePending())
+        runCommand(Command::Refresh);
 }
 
 void frmExplorer::NewItem()
@@ -299,6 +298,7 @@ void frmExplorer::NewItem()
     if (!n)
         return;
     WaitCursor wait;
+    RefreshHold hold(*this); // refreshed below in any case
     const QString key = CategoryTree::key(n);
     const QString kind = CurrentKind();
     {
@@ -316,6 +316,7 @@ void frmExplorer::NewItem()
 void frmExplorer::DeleteSelection()
 {
     WaitCursor wait;
+    RefreshHold hold(*this); // refreshed by the rule below
     bool refresh = true;
     if (listHasFocus()) {
         const QList<int> rows = selectedRows();
@@ -336,13 +337,13 @@ void frmExplorer::DeleteSelection()
                         inform(QStringLiteral("\"%1\" is not an item code.").arg(text));
                         continue;
                     }
-                    const Outcome out = deleteItem(m_session.db(), kind, *code);
+                    const Outcome out = deleteItem(m_session.db(), &m_session.events, kind, *code);
                     if (out.change == Change::Done) {
                         deleted = true;
                     } else if (out.change == Change::Refused) {
                         // The items before it stay deleted, the rest are not tried. The
                         // list is shown afresh only when it no longer tells the truth.
-                        inform(itemInUse(text));
+                        inform(itemInUse(m_shownKey, text));
                         refresh = deleted;
                         break;
                     } else {
@@ -381,9 +382,9 @@ void frmExplorer::DeleteCategory(QTreeWidgetItem *n)
     if (!n)
         return;
     const QString id = CategoryTree::key(n);
-    const Outcome out = deleteCategory(m_session.db(), id);
+    const Outcome out = deleteCategory(m_session.db(), &m_session.events, id);
     if (out.change == Change::Refused) {
-        inform(categoryInUse());
+        inform(categoryInUse(id));
         return;
     }
     if (out.change == Change::Failed) {

@@ -6,8 +6,9 @@
 
 #include "common/programinfo.h"
 #include "common/session.h"
-#include "common/settingsstore.h"
+#include "common/settings.h"
 #include "explorer/categorynodes.h"
+#include "explorer/clipboardtext.h"
 #include "explorer/itemlisting.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
@@ -17,6 +18,9 @@
 #include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
@@ -31,14 +35,13 @@ void frmExplorer::storeColumnOrder()
     // A category's column specification is stored only when the user moved its
     // columns: otherwise one written meanwhile (by the options dialog)
     // would be overwritten with the old order.
-    const QString section = QString::fromLatin1(SettingsStore::Columns);
     if (!CategoryNodes::isCategoryKey(m_shownKey)) {
-        SettingsStore::write(section, m_shownKey, QString());
+        settings::Columns.write(m_shownKey, QString());
         return;
     }
     const QString keys = lsvExplorer->columnKeysInViewOrder().join(QString());
     if (lsvExplorer->columnsReordered() && !keys.isEmpty()) {
-        SettingsStore::write(section, m_shownKey, keys);
+        settings::Columns.write(m_shownKey, keys);
         lsvExplorer->columnOrderStored(); // a later change elsewhere is not overwritten
     }
 }
@@ -74,7 +77,12 @@ void frmExplorer::ListCategory(const QString &id)
 {
     WaitCursor wait;
     const QTreeWidgetItem *n = node(id);
-    loadListing(n ? n->text(0) : id, ItemListings::category(m_session.db(), id));
+    ItemListing listing = ItemListings::category(m_session.db(), id, settings::Columns.read(id));
+    // From now on the category keeps the columns it was listed with, also
+    // when its database default changes.
+    if (listing.ok())
+        settings::Columns.write(id, listing.columnSpec);
+    loadListing(n ? n->text(0) : id, std::move(listing));
     SelectListItem();
 }
 
@@ -225,6 +233,38 @@ QList<int> frmExplorer::selectedRows() const
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+} // namespace mercanta
+
+namespace mercanta {
+
+void frmExplorer::copySelectedItems()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    WaitCursor wait;
+    // The columns as the details view shows them, left to right.
+    const QHeaderView *header = lsvExplorer->detailsView()->header();
+    QList<int> columns;
+    QStringList headers;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical < 0 || logical >= m_model->columnCount() || header->isSectionHidden(logical))
+            continue;
+        columns.append(logical);
+        headers.append(m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+    QList<QStringList> lines;
+    lines.reserve(rows.size());
+    for (int r : rows) {
+        QStringList fields;
+        for (int c : columns)
+            fields.append(m_model->text(r, c));
+        lines.append(fields);
+    }
+    QGuiApplication::clipboard()->setText(tabSeparatedText(headers, lines));
 }
 
 } // namespace mercanta

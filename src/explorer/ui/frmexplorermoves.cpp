@@ -16,6 +16,7 @@
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/itemlistview.h"
 #include "common/ui/waitcursor.h"
 
@@ -88,12 +89,13 @@ void frmExplorer::pasteCommand()
 
 void frmExplorer::PasteCutItems(const QString &category)
 {
+    RefreshHold hold(*this); // refreshed at the end
     CutList &cut = m_session.cut;
     // The codes belong to the cut kind's table; they go only into a category of that kind.
     QList<MoveFailure> failures;
     if (CategoryNodes::isCategoryKey(category) && CategoryNodes::kindOfKey(category) == cut.kind) {
         for (qint32 code : std::as_const(cut.codes)) {
-            const Outcome out = moveItem(m_session.db(), cut.kind, category, code);
+            const Outcome out = moveItem(m_session.db(), &m_session.events, cut.kind, category, code);
             if (out.change != Change::Done)
                 failures.append({code, out});
         }
@@ -107,6 +109,7 @@ void frmExplorer::PasteCutItems(const QString &category)
 void frmExplorer::MoveSelectedItems(const QString &category)
 {
     WaitCursor wait;
+    RefreshHold hold(*this); // refreshed at the end
     const QString kind = listKind();
     const int p = FindColumn(QStringLiteral("Code"));
     if (p < 0) {
@@ -120,7 +123,7 @@ void frmExplorer::MoveSelectedItems(const QString &category)
         const auto code = itemCode(m_model->text(row, p));
         if (!code)
             continue;
-        const Outcome out = moveItem(m_session.db(), kind, category, *code);
+        const Outcome out = moveItem(m_session.db(), &m_session.events, kind, category, *code);
         if (out.change != Change::Done)
             failures.append({*code, out});
     }

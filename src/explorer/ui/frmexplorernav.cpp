@@ -42,9 +42,7 @@ void frmExplorer::NavButtons()
     action(Command::Forward)->setEnabled(state.forward);
     action(Command::Back)->setEnabled(state.back);
     action(Command::Info)->setEnabled(state.info);
-    // Running a report comes with the report runner.
-    action(Command::Properties)
-        ->setEnabled(state.properties && listKind() != QLatin1String("Reports"));
+    action(Command::Properties)->setEnabled(state.properties);
     if (state.closePane)
         HideInfoView();
     action(Command::UpLevel)->setEnabled(state.upLevel);

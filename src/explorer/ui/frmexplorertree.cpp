@@ -147,7 +147,12 @@ bool frmExplorer::addCategoryNodes(const QString &masterKey, QString *error)
         return true;
     QSqlQuery q(m_session.db());
     q.setForwardOnly(true);
-    if (!q.exec(ExplorerSql::categoryNodes(masterKey))) {
+    if (!q.prepare(ExplorerSql::categoryNodes())) {
+        *error = q.lastError().text();
+        return false;
+    }
+    q.addBindValue(ExplorerSql::masterPattern(masterKey));
+    if (!q.exec()) {
         *error = q.lastError().text();
         return false;
     }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace mercanta {
+
+struct Session;
+
+// Runs one report of the catalogue: asks for what it still lacks (a
+// transaction's type and number), reads its rows and template, then opens
+// its preview, titled with the report's name, or prints it directly. Every
+// failure is shown in a message box; nothing is changed in the database.
+// The preview stays open on its own, whatever window asked for it.
+void RunReport(const Session &session, const QString &name, std::optional<QDate> start = std::nullopt,
+               std::optional<QDate> end = std::nullopt, bool printDirectly = false, qint32 number = 0,
+               const QString &type = QString(), QWidget *parent = nullptr);
+
+// The message offering the preview when there is no printer to print to.
+QString noPrinterMessage(const QString &reportName);
+
+} // namespace mercanta

@@ -1,0 +1,163 @@
+#include "common/session.h"
+#include "data/datasource.h"
+#include "reports/reportprompts.h"
+#include "reports/ui/reportpreview.h"
+#include "reports/ui/runreport.h"
+#include "support/modalresponder.h"
+#include "support/reportfixture.h"
+#include "support/testenv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrinterInfo>
+#include <QTest>
+
+using namespace mercanta;
+using mercanta::test::ModalResponder;
+using mercanta::test::TestEnv;
+
+namespace {
+
+QList<ReportPreview *> previews()
+{
+    QList<ReportPreview *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<ReportPreview *>(w); p && p->isVisible())
+            out << p;
+    }
+    return out;
+}
+
+void closePreviews()
+{
+    for (ReportPreview *p : previews())
+        p->close();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// The report runner's prompts, messages, preview and direct printing.
+class tst_RunReport : public QObject
+{
+    Q_OBJECT
+
+    Session m_session;
+
+    // Runs a report and returns what the boxes said, answering them in turn.
+    QStringList runWith(const QList<ModalResponder::Answer> &answers, const QString &name, bool direct = false,
+                        qint32 number = 0, const QString &type = QString())
+    {
+        ModalResponder responder;
+        for (const ModalResponder::Answer &a : answers)
+            responder.queue(a);
+        RunReport(m_session, name, std::nullopt, std::nullopt, direct, number, type);
+        return responder.texts();
+    }
+    static ModalResponder::Answer text(const QString &t, bool accept = true) { return {QMessageBox::Ok, t, accept}; }
+
+private slots:
+    void initTestCase()
+    {
+        m_session.programDir = TestEnv::newProgramDir();
+        QDir().mkpath(m_session.programDir + "/Reports");
+        for (const QString &f : QDir(TestEnv::buildAppDir() + "/Reports").entryList(QDir::Files))
+            QFile::copy(TestEnv::buildAppDir() + "/Reports/" + f, m_session.programDir + "/Reports/" + f);
+        m_session.companyName = QStringLiteral("O'Brien & Daughters");
+        QCOMPARE(DataSource::openMain(m_session.programDir).status, DataSource::Status::Ok);
+        QVERIFY(test::seedReportData());
+    }
+    void cleanup() { closePreviews(); }
+
+    // The type is asked first, then the number; the answer's case does not matter.
+    void transactionReportAsksTypeThenNumber()
+    {
+        const QStringList said = runWith({text("c"), text("7")}, "Transaction Report");
+        QCOMPARE(said, QStringList({ReportPrompts::typePrompt(), ReportPrompts::numberPrompt()}));
+        QCOMPARE(previews().size(), 1);
+        ReportPreview *p = previews().first();
+        QCOMPARE(p->windowTitle(), QStringLiteral("Transaction Report"));
+        QVERIFY(p->parentWidget() == nullptr);
+        QTRY_COMPARE(p->pageCount(), 1);
+        for (QAction *a : p->findChildren<QAction *>())
+            QVERIFY2(!a->text().contains("Export", Qt::CaseInsensitive), qPrintable(a->text()));
+    }
+
+    void promptsRefused_data()
+    {
+        QTest::addColumn<QList<ModalResponder::Answer>>("answers");
+        QTest::addColumn<QStringList>("said");
+        const QString type = ReportPrompts::typePrompt();
+        const QString number = ReportPrompts::numberPrompt();
+        const QString invalid = ReportPrompts::invalidTypeMessage();
+        QTest::newRow("X as type") << QList{text("X")} << QStringList{type, invalid};
+        QTest::newRow("type cancelled") << QList{text("I", false)} << QStringList{type, invalid};
+        QTest::newRow("empty type") << QList{text("")} << QStringList{type, invalid};
+        QTest::newRow("number 0 ends silently") << QList{text("I"), text("0")} << QStringList{type, number};
+        QTest::newRow("number not a number") << QList{text("I"), text("seven")}
+                                             << QStringList{type, number, "\"seven\" is not a transaction number."};
+        QTest::newRow("number cancelled") << QList{text("O"), text("3", false)}
+                                          << QStringList{type, number, "No transaction number was entered."};
+    }
+    void promptsRefused()
+    {
+        QFETCH(QList<ModalResponder::Answer>, answers);
+        QFETCH(QStringList, said);
+        QCOMPARE(runWith(answers, "Transaction Report"), said);
+        QCOMPARE(previews().size(), 0);
+    }
+
+    // A caller that knows the document asks nothing; one that does not
+    // exist still opens, showing that there is nothing to print.
+    void givenTypeAndNumberAskNothing()
+    {
+        QCOMPARE(runWith({}, "Transaction Report", false, 7, "1"), QStringList());
+        QCOMPARE(previews().size(), 1);
+        closePreviews();
+        QCOMPARE(runWith({}, "Transaction Report", false, 999, "1"), QStringList());
+        QCOMPARE(previews().size(), 1);
+        QTRY_COMPARE(previews().first()->pageCount(), 1);
+    }
+
+    void failuresAreShown()
+    {
+        QCOMPARE(runWith({}, "Stock Report"), QStringList{"Please check your report filename."});
+        QCOMPARE(previews().size(), 0);
+
+        const QString path = m_session.programDir + "/Reports/Customer.rpt";
+        QVERIFY(QFile::rename(path, path + ".away"));
+        const QStringList said = runWith({}, "Customer Listing");
+        QVERIFY(QFile::rename(path + ".away", path));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains("Customer.rpt\" is missing"), qPrintable(said[0]));
+        QCOMPARE(previews().size(), 0);
+    }
+
+    void everyReportPreviews()
+    {
+        for (const ReportDef &r : ReportCatalogue::all()) {
+            QCOMPARE(runWith({}, r.name, false, 7, "1"), QStringList());
+            QCOMPARE(previews().size(), 1);
+            QCOMPARE(previews().first()->windowTitle(), r.name);
+            QTRY_VERIFY(previews().first()->pageCount() >= 1);
+            closePreviews();
+        }
+    }
+
+    // Without a printer, printing directly offers the preview instead.
+    void printDirectlyWithoutPrinter()
+    {
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("a printer is set up here");
+        QCOMPARE(runWith({{QMessageBox::No, {}, true}}, "Sales Report", true), QStringList{noPrinterMessage("Sales Report")});
+        QCOMPARE(previews().size(), 0);
+        QCOMPARE(runWith({{QMessageBox::Yes, {}, true}}, "Sales Report", true), QStringList{noPrinterMessage("Sales Report")});
+        QCOMPARE(previews().size(), 1);
+        QCOMPARE(previews().first()->windowTitle(), QStringLiteral("Sales Report"));
+    }
+};
+
+MERCANTA_TEST_MAIN(tst_RunReport)
+#include "tst_runreport.moc"
