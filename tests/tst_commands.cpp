@@ -250,8 +250,7 @@ private slots:
         auto w = startExplorer(m_session);
         clickNode(*w, "AA");
         w->SetMenuState();
-        for (Command c : {Command::NewInvoice, Command::NewCreditNote, Command::NewPurchaseOrder,
-                          Command::FindTransaction, Command::Inventory, Command::TransactionWizard,
+        for (Command c : {Command::FindTransaction, Command::Inventory, Command::TransactionWizard,
                           Command::Statistics, Command::Invoice, Command::Credit, Command::Order}) {
             QVERIFY(!CommandActions::isAvailable(c));
             QVERIFY(!w->action(c)->isEnabled());
@@ -262,8 +261,8 @@ private slots:
         // The menu state cannot switch them on.
         auto *commands = w->findChild<CommandActions *>();
         QVERIFY(commands);
-        commands->setEnabled(Command::NewInvoice, true);
-        QVERIFY(!w->action(Command::NewInvoice)->isEnabled());
+        commands->setEnabled(Command::FindTransaction, true);
+        QVERIFY(!w->action(Command::FindTransaction)->isEnabled());
         commands->setEnabled(Command::NewProduct, false);
         QVERIFY(!side.at(4)->isEnabled());
         commands->setEnabled(Command::NewProduct, true);

@@ -636,9 +636,9 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("invoice") << 0 << "New Invoice" << false << "";
-        QTest::newRow("credit note") << 1 << "New Credit Note" << false << "";
-        QTest::newRow("purchase order") << 2 << "New Purchase Order" << false << "";
+        QTest::newRow("invoice") << 0 << "New Invoice" << true << "Invoice";
+        QTest::newRow("credit note") << 1 << "New Credit Note" << true << "Credit Note";
+        QTest::newRow("purchase order") << 2 << "New Purchase Order" << true << "Purchase Order";
         QTest::newRow("client") << 3 << "New Client" << true << "frmClients";
         QTest::newRow("product") << 4 << "New Product" << true << "frmProducts";
         QTest::newRow("distributor") << 5 << "New Distributor" << true << "frmClients";
@@ -660,6 +660,13 @@ private slots:
         QString shown;
         responder.setOtherHandler([&](QWidget *s) {
             shown = QString::fromLatin1(s->metaObject()->className()).section(QLatin1String("::"), -1);
+            if (shown == QLatin1String("frmTransactions")) {
+                // A new document of the entry's type.
+                shown = s->windowTitle();
+                QCOMPARE(s->findChild<QLineEdit *>(QStringLiteral("txtNumber"))->text(), QStringLiteral("(Autonumber)"));
+                static_cast<QDialog *>(s)->reject();
+                return;
+            }
             auto *p = qobject_cast<PropertySheet *>(s);
             QVERIFY(p && p->isNewMode());
             // No category: it is chosen in the sheet.

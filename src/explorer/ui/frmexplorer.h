@@ -144,6 +144,10 @@ public:
     void HelpContents();
     void HelpSearch();
 
+    // The transaction window on that type's document with that number (0: a
+    // new one), modal; what it stores reaches the list through the data events.
+    void OpenTransaction(int type, int number);
+
     // State.
     int viewMode() const { return m_viewMode; }
     bool treeShown() const { return m_treeShown; }
