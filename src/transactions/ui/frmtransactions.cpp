@@ -302,6 +302,35 @@ void frmTransactions::OpenTransaction(int type, int number)
     }
 }
 
+void frmTransactions::WizardTransaction(int type, int recipient, const QStringList &productCodes)
+{
+    load(type, 0);
+    m_doc->setRecipient(recipient);
+    QStringList missing;
+    for (const QString &text : productCodes) {
+        bool ok = false;
+        const int code = text.trimmed().toInt(&ok);
+        ProductFacts p;
+        QString error;
+        if (ok && trxsql::readProduct(m_session.db(), code, &p, &error) == trxsql::ReadStatus::Found)
+            m_doc->appendWizardLine(p);
+        else
+            missing << text;
+    }
+    m_lines->setDocument(m_doc.get());
+    listRecipients();
+    showTotals();
+    // Made by the wizard: its number is shown at once.
+    txtNumber->setText(QString::number(m_doc->header().number));
+    if (!missing.isEmpty())
+        tell(this, QStringLiteral("These products are no longer in the catalogue and were left out: %1.")
+                       .arg(missing.join(QStringLiteral(", "))));
+    if (!isVisible()) {
+        NormalCursor normal;
+        exec();
+    }
+}
+
 void frmTransactions::load(int type, int number)
 {
     WaitCursor wait;

@@ -41,6 +41,10 @@ public:
     // Shows the document of that type and number (0: a new one). Shown
     // modally when the window is not yet visible; returns when it closes.
     void OpenTransaction(int type, int number);
+    // A new document of that type for that recipient with one line per
+    // product code, in order, as the transaction wizard hands it over; shown
+    // like OpenTransaction. It counts as changed from the start.
+    void WizardTransaction(int type, int recipient, const QStringList &productCodes);
     // True when a recipient is chosen; otherwise says so and puts the focus
     // into the recipient box.
     bool CheckRecipient();
