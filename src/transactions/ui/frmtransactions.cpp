@@ -41,8 +41,6 @@ namespace mercanta {
 
 namespace {
 
-constexpr const char *HelpTopicId = "transactions";
-
 int px(double twips)
 {
     return twipsToPixels(twips);
@@ -647,7 +645,7 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
 void frmTransactions::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopicId));
+        frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopic::Transactions));
         return;
     }
     QDialog::keyPressEvent(event);
