@@ -317,6 +317,20 @@ private slots:
         QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 1);
     }
 
+    void closingWithAnUnknownNameTypedAsksNothing()
+    {
+        open(TrxType::Invoice, 0);
+        auto *box = child<QComboBox>("cmbRecipient");
+        box->setFocus();
+        QTest::keyClicks(box, "Nobody Known");
+        ModalResponder answers;
+        m_window->close();
+        m_window.reset(); // the focus leaves the box as the widgets go
+        QTest::qWait(20);
+        QCOMPARE(answers.texts(), QStringList{});
+        QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS"), 3);
+    }
+
     void leavingWithoutRecipientAsksForIt_data()
     {
         QTest::addColumn<int>("type");

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <memory>
 
 #include <odbcinst.h>
 
@@ -14,12 +15,14 @@ namespace {
 
 QTemporaryDir *sandbox()
 {
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/mercanta-test-XXXXXX"));
+    // Destroyed when the test program ends, which removes the folder (unless
+    // asked to keep it): every run otherwise leaves its databases behind.
+    static std::unique_ptr<QTemporaryDir> dir = [] {
+        auto d = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mercanta-test-XXXXXX"));
         d->setAutoRemove(qgetenv("MERCANTA_KEEP_TEST_DIRS").isEmpty());
         return d;
     }();
-    return dir;
+    return dir.get();
 }
 
 void setPathEnv(const char *name, const QString &path)

@@ -77,7 +77,20 @@ frmTransactions::frmTransactions(Session &session, QWidget *owner)
 
 frmTransactions::~frmTransactions()
 {
+    // Hiding the widgets moves the focus, which must not reach the members
+    // already gone.
+    m_closing = true;
+    cmbRecipient->removeEventFilter(this);
+    cmbRecipient->disconnect(this);
+    cmbRecipient->lineEdit()->disconnect(this);
     m_lines->setDocument(nullptr);
+}
+
+void frmTransactions::done(int result)
+{
+    m_closing = true;
+    calDate->hide();
+    QDialog::done(result);
 }
 
 void frmTransactions::buildControls()
@@ -333,6 +346,7 @@ void frmTransactions::load(int type, int number)
 {
     WaitCursor wait;
     m_loading = true;
+    m_closing = false;
     auto doc = std::make_unique<TrxDocument>();
     const auto result = doc->open(m_session.db(), type, number, m_session.companyName);
     m_lines->setDocument(doc.get());
@@ -427,7 +441,7 @@ void frmTransactions::completeRecipient(const QString &text)
 
 void frmTransactions::takeRecipient()
 {
-    if (m_takingRecipient || !m_doc->isEditable())
+    if (m_takingRecipient || m_closing || !m_doc->isEditable())
         return;
     m_takingRecipient = true;
     const QString text = cmbRecipient->currentText();

@@ -59,6 +59,7 @@ signals:
     void searchRequested(int type);
 
 protected:
+    void done(int result) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -91,6 +92,7 @@ private:
     bool m_detailsShown = false;
     bool m_loading = false;
     bool m_takingRecipient = false;
+    bool m_closing = false; // the window is going: the recipient box asks nothing more
 
     QToolBar *tlbTransaction = nullptr;
     QHash<QString, QAction *> m_actions;
