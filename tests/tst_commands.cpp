@@ -153,11 +153,12 @@ private slots:
         QHash<Command, bool> got;
         for (const CommandEnabled &c : mirroredCommands(computeMenuState(in)))
             got.insert(c.command, c.enabled);
-        QCOMPARE(got.size(), 5);
+        QCOMPARE(got.size(), 6);
         QCOMPARE(got.value(Command::New), newItem);
         QCOMPARE(got.value(Command::Delete), node.size() == 2);
         QCOMPARE(got.value(Command::Properties), true);
         QCOMPARE(got.value(Command::Cut), true);
+        QCOMPARE(got.value(Command::Copy), true);
         QCOMPARE(got.value(Command::Paste), paste);
     }
 
@@ -249,8 +250,7 @@ private slots:
         auto w = startExplorer(m_session);
         clickNode(*w, "AA");
         w->SetMenuState();
-        for (Command c : {Command::NewInvoice, Command::NewCreditNote, Command::NewPurchaseOrder,
-                          Command::FindTransaction, Command::Inventory, Command::TransactionWizard,
+        for (Command c : {Command::FindTransaction, Command::Inventory, Command::TransactionWizard,
                           Command::Statistics, Command::Invoice, Command::Credit, Command::Order}) {
             QVERIFY(!CommandActions::isAvailable(c));
             QVERIFY(!w->action(c)->isEnabled());
@@ -261,8 +261,8 @@ private slots:
         // The menu state cannot switch them on.
         auto *commands = w->findChild<CommandActions *>();
         QVERIFY(commands);
-        commands->setEnabled(Command::NewInvoice, true);
-        QVERIFY(!w->action(Command::NewInvoice)->isEnabled());
+        commands->setEnabled(Command::FindTransaction, true);
+        QVERIFY(!w->action(Command::FindTransaction)->isEnabled());
         commands->setEnabled(Command::NewProduct, false);
         QVERIFY(!side.at(4)->isEnabled());
         commands->setEnabled(Command::NewProduct, true);

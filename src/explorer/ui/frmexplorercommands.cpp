@@ -13,6 +13,8 @@
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/commandactions.h"
+#include "transactions/trxtypes.h"
+#include "transactions/ui/frmtransactions.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/infopane.h"
@@ -110,11 +112,11 @@ void frmExplorer::runCommand(Command command)
         }
         break;
     }
-    // The list places its items itself; items are never copied.
+    case Command::Copy: copySelectedItems(); break;
+    // The list places its items itself; items are never copied to another category.
     case Command::ArrangeIcons:
     case Command::LineUpIcons:
     case Command::CopyHere:
-    case Command::Copy:
     case Command::PasteSpecial: break;
     // The selection handed to the transaction wizard, which is not part of
     // the program yet; the entries stay disabled.
@@ -169,12 +171,11 @@ void frmExplorer::runCommand(Command command)
         NewProduct(m_session, this, QString());
         break;
     }
-    // The transaction window, the search, statistics and transaction
-    // wizards and the inventory window come later; their entries and
-    // buttons are disabled.
-    case Command::NewInvoice:
-    case Command::NewCreditNote:
-    case Command::NewPurchaseOrder:
+    case Command::NewInvoice: OpenTransaction(TrxType::Invoice, 0); break;
+    case Command::NewCreditNote: OpenTransaction(TrxType::CreditNote, 0); break;
+    case Command::NewPurchaseOrder: OpenTransaction(TrxType::PurchaseOrder, 0); break;
+    // The search, statistics and transaction wizards and the inventory
+    // window come later; their entries and buttons are disabled.
     case Command::FindTransaction:
     case Command::Inventory:
     case Command::TransactionWizard:
@@ -190,6 +191,13 @@ void frmExplorer::runCommand(Command command)
     }
     case Command::Count: break;
     }
+}
+
+void frmExplorer::OpenTransaction(int type, int number)
+{
+    WaitCursor wait;
+    frmTransactions window(m_session, this);
+    window.OpenTransaction(type, number);
 }
 
 void frmExplorer::ToolbarButtonClick(const QString &key)
