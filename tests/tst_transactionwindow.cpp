@@ -15,16 +15,20 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace mercanta;
 using mercanta::test::ModalResponder;
@@ -258,6 +262,19 @@ private slots:
         QCOMPARE(scalar("SELECT TrxTotal FROM TRANSACTIONS").toDouble(), 307.8);
         QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 2);
         QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+        QVERIFY(action("Print")->isEnabled()); // a stored document can be printed
+        {
+            ModalResponder answers; // anything the report asks is answered
+            QDir().mkpath(m_dir + "/Reports");
+            QVERIFY(QFile::copy(TestEnv::buildAppDir() + "/Reports/TRX.rpt", m_dir + "/Reports/TRX.rpt"));
+            action("Print")->trigger();
+            QWidget *preview = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == QLatin1String("Transaction Report"))
+                    preview = w;
+            QVERIFY2(preview, qPrintable(answers.texts().join(" | ")));
+            delete preview;
+        }
         QCOMPARE(m_window->lineModel()->rowCount(), 2);
         QVERIFY(!m_window->document().isChanged());
         QCOMPARE(scalar("SELECT Reserved FROM PRODUCTS WHERE Code = 100").toInt(), 18);
@@ -300,6 +317,20 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 0);
         QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 200"), 0);
         QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 1);
+    }
+
+    void closingWithAnUnknownNameTypedAsksNothing()
+    {
+        open(TrxType::Invoice, 0);
+        auto *box = child<QComboBox>("cmbRecipient");
+        box->setFocus();
+        QTest::keyClicks(box, "Nobody Known");
+        ModalResponder answers;
+        m_window->close();
+        m_window.reset(); // the focus leaves the box as the widgets go
+        QTest::qWait(20);
+        QCOMPARE(answers.texts(), QStringList{});
+        QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS"), 3);
     }
 
     void leavingWithoutRecipientAsksForIt_data()
@@ -355,6 +386,61 @@ private slots:
         action("Cancel")->trigger();
         QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+    }
+
+    void calendarPicksTheDate()
+    {
+        open(TrxType::Invoice, 0);
+        auto *cal = child<QCalendarWidget>("calDate");
+        QVERIFY(!cal->isVisible());
+        child<QToolButton>("cmdDate")->click();
+        QVERIFY(cal->isVisible());
+        const QDate day(2026, 3, 17);
+        cal->setSelectedDate(day);
+        emit cal->clicked(day);
+        QVERIFY(!cal->isVisible());
+        QCOMPARE(child<QLineEdit>("txtDate")->text(), QLocale().toString(day, QLocale::LongFormat));
+        QCOMPARE(m_window->document().header().date, day);
+        QVERIFY(m_window->document().headerChanged());
+    }
+
+    void typingACodeAndEnterAddsTheLine()
+    {
+        open(TrxType::Invoice, 0);
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        const QModelIndex cell = m_window->lineModel()->index(0, LineItemsModel::Code);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = grid->findChild<ProductCodeEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "20");
+        QCOMPARE(editor->searchModel()->rowCount(), 1); // the drop-down lists product 200
+        QTest::keyClicks(editor, "0");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(m_window->document().lineCount(), 1);
+        QCOMPARE(m_window->document().line(0).product.code, 200);
+        QCOMPARE(m_window->lineModel()->rowCount(), 2);
+        // Ctrl+S asks for the customer first; the line stays.
+        ModalResponder answers;
+        QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(answers.texts(), QStringList{"You need to enter a Customer."});
+        QCOMPARE(m_window->document().lineCount(), 1);
+    }
+
+    void deleteKeyRemovesTheLine()
+    {
+        open(TrxType::Invoice, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(1, LineItemsModel::Code, "200"));
+        QVERIFY(typeCell(1, LineItemsModel::Qty, "1"));
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        grid->setCurrentIndex(m_window->lineModel()->index(0, LineItemsModel::Description));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(m_window->document().lineCount(), 1);
+        QCOMPARE(m_window->document().line(0).product.code, 200);
+        QCOMPARE(panel("TotalAmount"), QStringLiteral("96.00")); // the totals follow at once
     }
 
     void discountBoxKeepsToItsRange()
@@ -425,6 +511,32 @@ private slots:
         open(TrxType::CreditNote, 5);
         QCOMPARE(answers.texts(), QStringList{"Unable to find the transaction. A new one will be opened instead."});
         QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("(Autonumber)"));
+    }
+
+    void wizardDocumentHasOneLinePerProduct()
+    {
+        m_window = std::make_unique<frmTransactions>(m_session, nullptr);
+        m_window->show();
+        const int abel = scalar("SELECT Code FROM RECIPIENTS WHERE Company = 'Abel Traders'").toInt();
+        ModalResponder answers;
+        m_window->WizardTransaction(TrxType::CreditNote, abel, {"200", "100", "777"});
+        QCOMPARE(answers.texts(), QStringList{"These products are no longer in the catalogue and were left out: 777."});
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Credit Note"));
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QComboBox>("cmbRecipient")->currentText(), QStringLiteral("Abel Traders"));
+        const TrxDocument &d = m_window->document();
+        QCOMPARE(d.lineCount(), 2);
+        QCOMPARE(d.line(0).product.code, 200);
+        QVERIFY(!d.line(0).caseQty);
+        QCOMPARE(d.line(0).quantity, 0);
+        QVERIFY(d.line(0).price.isZero());
+        QVERIFY(d.isChanged());
+        // Leaving asks to save it; Yes stores it with both lines.
+        answers.queueButton(QMessageBox::Yes);
+        action("New")->trigger();
+        QCOMPARE(answers.texts().value(1), QStringLiteral("Do you wish to save your changes?"));
+        QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 2);
+        QCOMPARE(scalar("SELECT TrxRecipient FROM TRANSACTIONS WHERE TrxType = -1").toInt(), abel);
     }
 
     void productDropDownFollowsTyping()

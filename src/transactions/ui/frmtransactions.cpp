@@ -9,6 +9,7 @@
 #include "editors/ui/frmclients.h"
 #include "help/helpbook.h"
 #include "help/ui/frmhelp.h"
+#include "reports/ui/runreport.h"
 #include "transactions/recipientcompletion.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/lineitemsdelegate.h"
@@ -25,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,8 +40,6 @@
 namespace mercanta {
 
 namespace {
-
-constexpr const char *HelpTopicId = "transactions";
 
 int px(double twips)
 {
@@ -77,13 +77,20 @@ frmTransactions::frmTransactions(Session &session, QWidget *owner)
 
 frmTransactions::~frmTransactions()
 {
+    // Hiding the widgets moves the focus, which must not reach the members
+    // already gone.
+    m_closing = true;
+    cmbRecipient->removeEventFilter(this);
+    cmbRecipient->disconnect(this);
+    cmbRecipient->lineEdit()->disconnect(this);
     m_lines->setDocument(nullptr);
 }
 
-void frmTransactions::setPrintHandler(std::function<void(int, int)> handler)
+void frmTransactions::done(int result)
 {
-    m_print = std::move(handler);
-    updateToolbar();
+    m_closing = true;
+    calDate->hide();
+    QDialog::done(result);
 }
 
 void frmTransactions::buildControls()
@@ -121,10 +128,11 @@ void frmTransactions::buildControls()
         }
     }
     m_actions.value(QStringLiteral("Info"))->setCheckable(true);
-    // The wizards and the report runner are reached through the callers' hooks.
+    m_actions.value(QStringLiteral("Save"))->setShortcut(QKeySequence::Save);
+    m_actions.value(QStringLiteral("New"))->setShortcut(QKeySequence::New);
+    m_actions.value(QStringLiteral("Refresh"))->setShortcut(QKeySequence(Qt::Key_F5));
     m_actions.value(QStringLiteral("Wizard"))->setEnabled(false);
     m_actions.value(QStringLiteral("Search"))->setEnabled(false);
-    m_actions.value(QStringLiteral("Print"))->setEnabled(false);
 
     auto *dateBox = new QWidget(tlbTransaction);
     dateBox->setObjectName(QStringLiteral("Date"));
@@ -308,10 +316,40 @@ void frmTransactions::OpenTransaction(int type, int number)
     }
 }
 
+void frmTransactions::WizardTransaction(int type, int recipient, const QStringList &productCodes)
+{
+    load(type, 0);
+    m_doc->setRecipient(recipient);
+    QStringList missing;
+    for (const QString &text : productCodes) {
+        bool ok = false;
+        const int code = text.trimmed().toInt(&ok);
+        ProductFacts p;
+        QString error;
+        if (ok && trxsql::readProduct(m_session.db(), code, &p, &error) == trxsql::ReadStatus::Found)
+            m_doc->appendWizardLine(p);
+        else
+            missing << text;
+    }
+    m_lines->setDocument(m_doc.get());
+    listRecipients();
+    showTotals();
+    // Made by the wizard: its number is shown at once.
+    txtNumber->setText(QString::number(m_doc->header().number));
+    if (!missing.isEmpty())
+        tell(this, QStringLiteral("These products are no longer in the catalogue and were left out: %1.")
+                       .arg(missing.join(QStringLiteral(", "))));
+    if (!isVisible()) {
+        NormalCursor normal;
+        exec();
+    }
+}
+
 void frmTransactions::load(int type, int number)
 {
     WaitCursor wait;
     m_loading = true;
+    m_closing = false;
     auto doc = std::make_unique<TrxDocument>();
     const auto result = doc->open(m_session.db(), type, number, m_session.companyName);
     m_lines->setDocument(doc.get());
@@ -368,7 +406,9 @@ void frmTransactions::updateToolbar()
     m_actions.value(QStringLiteral("Back"))->setEnabled(number != 1);
     m_actions.value(QStringLiteral("Forward"))->setEnabled(number < next - 1);
     m_actions.value(QStringLiteral("End"))->setEnabled(number < next - 1);
-    m_actions.value(QStringLiteral("Print"))->setEnabled(!m_doc->isNew() && bool(m_print));
+    m_actions.value(QStringLiteral("Print"))->setEnabled(!m_doc->isNew());
+    m_actions.value(QStringLiteral("Wizard"))->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::wizardRequested)));
+    m_actions.value(QStringLiteral("Search"))->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::searchRequested)));
 }
 
 void frmTransactions::listRecipients()
@@ -404,7 +444,7 @@ void frmTransactions::completeRecipient(const QString &text)
 
 void frmTransactions::takeRecipient()
 {
-    if (m_takingRecipient || !m_doc->isEditable())
+    if (m_takingRecipient || m_closing || !m_doc->isEditable())
         return;
     m_takingRecipient = true;
     const QString text = cmbRecipient->currentText();
@@ -525,8 +565,11 @@ void frmTransactions::command(const QString &key)
         else if (key == QLatin1String("End"))
             load(type, next - 1 > 0 ? next - 1 : 0);
         else if (key == QLatin1String("Print")) {
-            if (m_print && !m_doc->isNew())
-                m_print(type, m_doc->header().number);
+            if (!m_doc->isNew()) {
+                NormalCursor normal;
+                RunReport(m_session, QStringLiteral("Transaction Report"), std::nullopt, std::nullopt, false,
+                          m_doc->header().number, QString::number(type), this);
+            }
             load(type, m_doc->header().number);
         } else if (key == QLatin1String("Wizard")) {
             emit wizardRequested(type);
@@ -619,7 +662,7 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
 void frmTransactions::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopicId));
+        frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopic::Transactions));
         return;
     }
     QDialog::keyPressEvent(event);

@@ -41,6 +41,10 @@ public:
     // Shows the document of that type and number (0: a new one). Shown
     // modally when the window is not yet visible; returns when it closes.
     void OpenTransaction(int type, int number);
+    // A new document of that type for that recipient with one line per
+    // product code, in order, as the transaction wizard hands it over; shown
+    // like OpenTransaction. It counts as changed from the start.
+    void WizardTransaction(int type, int recipient, const QStringList &productCodes);
     // True when a recipient is chosen; otherwise says so and puts the focus
     // into the recipient box.
     bool CheckRecipient();
@@ -48,24 +52,14 @@ public:
     const TrxDocument &document() const { return *m_doc; }
     LineItemsModel *lineModel() const { return m_lines; }
 
-    // Hooks for the windows above this one: printing through the report
-    // runner, the transaction and search wizards. Their buttons stay disabled
-    // until the caller sets them.
-    void setPrintHandler(std::function<void(int type, int number)> handler);
-    // The "Wizard" and "Search" buttons work once a caller answers their signals.
-    void setWizardsConnected(bool connected);
-
-    // The transaction wizard's result: a new, not yet saved document of that
-    // type for that recipient with one single-unit line per product, in
-    // order. Shown modally when the window is not yet visible. Products that
-    // no longer exist are left out, and the user is told which.
-    void WizardTransaction(int type, int recipient, const QList<int> &productCodes);
-
 signals:
+    // "Wizard" and "Search" hand over to the wizards, which lie above this
+    // window; their buttons stay disabled until a caller connects these.
     void wizardRequested(int type);
     void searchRequested(int type);
 
 protected:
+    void done(int result) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -98,7 +92,7 @@ private:
     bool m_detailsShown = false;
     bool m_loading = false;
     bool m_takingRecipient = false;
-    std::function<void(int, int)> m_print;
+    bool m_closing = false; // the window is going: the recipient box asks nothing more
 
     QToolBar *tlbTransaction = nullptr;
     QHash<QString, QAction *> m_actions;

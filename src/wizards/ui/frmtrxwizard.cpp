@@ -179,16 +179,13 @@ namespace {
 // The wizard is closed by now; the transaction window builds the document.
 void handOver(Session &session, QWidget *owner, frmTransactions *target, const WizardTransactionRequest &r)
 {
-    QList<int> codes;
-    for (const QString &c : r.productCodes)
-        codes.append(c.toInt());
     if (target) {
-        target->WizardTransaction(r.type, r.recipient, codes);
+        target->WizardTransaction(r.type, r.recipient, r.productCodes);
         return;
     }
     frmTransactions window(session, owner);
     connectWizards(session, window);
-    window.WizardTransaction(r.type, r.recipient, codes);
+    window.WizardTransaction(r.type, r.recipient, r.productCodes);
 }
 
 } // namespace

@@ -13,7 +13,6 @@ void connectWizards(Session &session, frmTransactions &window)
                      [&session, w](int) { frmTRXWizard::TransactionWizard(session, w, w); });
     QObject::connect(w, &frmTransactions::searchRequested, w,
                      [&session, w](int) { frmSearchWizard::SearchWizard(session, w, w); });
-    window.setWizardsConnected(true);
 }
 
 } // namespace mercanta

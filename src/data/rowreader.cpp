@@ -1,0 +1,253 @@
+#include "data/rowreader.h"
+
+#include "data/variants.h"
+
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QVariant>
+
+#include <algorithm>
+
+#include <sql.h>
+#include <sqlext.h>
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
+static_assert(sizeof(SQLLEN) == sizeof(long), "bound lengths are kept as long");
+
+namespace mercanta {
+
+namespace {
+
+QString diagnostics(SQLSMALLINT type, SQLHANDLE handle, QString *firstNative)
+{
+    QString text;
+    SQLCHAR state[6] = {0};
+    SQLCHAR message[1024] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    for (SQLSMALLINT i = 1;
+         SQL_SUCCEEDED(SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length)); ++i) {
+        if (i == 1)
+            *firstNative = QString::number(native);
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QString::fromUtf8(reinterpret_cast<const char *>(message));
+    }
+    return text;
+}
+
+} // namespace
+
+RowReader::RowReader(const QSqlDatabase &db) : m_db(db) {}
+
+RowReader::~RowReader()
+{
+    if (m_stmt)
+        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+}
+
+void RowReader::fail(const QString &what)
+{
+    m_native.clear();
+    const QString detail = m_stmt ? diagnostics(SQL_HANDLE_STMT, m_stmt, &m_native) : QString();
+    m_databaseText = detail;
+    m_error = detail.isEmpty() ? what : what + QLatin1Char(' ') + detail;
+}
+
+bool RowReader::exec(const QString &sql)
+{
+    return execBound(sql, QVariantList());
+}
+
+bool RowReader::exec(const QString &sql, const QStringList &values)
+{
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QString &v : values)
+        bound.append(v);
+    return execBound(sql, bound);
+}
+
+bool RowReader::execBound(const QString &sql, const QVariantList &values)
+{
+    m_error.clear();
+    const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    if (!m_db.isOpen() || !handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
+        m_error = QStringLiteral("The database connection is not open.");
+        return false;
+    }
+    SQLHDBC dbc = *static_cast<const SQLHDBC *>(handle.data());
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt))) {
+        m_stmt = nullptr;
+        m_error = QStringLiteral("The database could not be queried.");
+        return false;
+    }
+    m_boundNumbers.assign(values.size(), 0);
+    m_boundLengths.assign(values.size(), 0);
+    m_boundTexts.clear();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        SQLRETURN bound;
+        if (isWholeNumber(v)) {
+            m_boundNumbers[i] = v.toLongLong();
+            bound = SQLBindParameter(m_stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                     &m_boundNumbers[i], 0, nullptr);
+        } else {
+            m_boundTexts.append(v.toString());
+            const QString &text = m_boundTexts.last();
+            m_boundLengths[i] = SQLLEN(text.size() * sizeof(SQLWCHAR));
+            bound = SQLBindParameter(m_stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                     SQLULEN(std::max<qsizetype>(text.size(), 1)), 0,
+                                     const_cast<ushort *>(text.utf16()), m_boundLengths[i],
+                                     reinterpret_cast<SQLLEN *>(&m_boundLengths[i]));
+        }
+        if (!SQL_SUCCEEDED(bound)) {
+            fail(QStringLiteral("A value could not be bound:"));
+            return false;
+        }
+    }
+    SQLRETURN rc = SQLExecDirectW(m_stmt, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(sql.utf16())),
+                                  SQLINTEGER(sql.size()));
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        fail(QStringLiteral("The query failed:"));
+        return false;
+    }
+    SQLSMALLINT n = 0;
+    SQLNumResultCols(m_stmt, &n);
+    m_columns = n;
+    m_names.clear();
+    m_types.clear();
+    for (SQLSMALLINT i = 1; i <= n; ++i) {
+        SQLWCHAR name[256] = {0};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeColW(m_stmt, SQLUSMALLINT(i), name, 255, &nameLength, &type, &size, &digits, &nullable);
+        m_names.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(name), std::min<int>(nameLength, 255)));
+        m_types.append(type);
+    }
+    return true;
+}
+
+bool RowReader::next()
+{
+    if (!m_stmt || hasError())
+        return false;
+    const SQLRETURN rc = SQLFetch(m_stmt);
+    if (rc == SQL_NO_DATA)
+        return false;
+    if (!SQL_SUCCEEDED(rc)) {
+        fail(QStringLiteral("Reading the rows failed:"));
+        return false;
+    }
+    return true;
+}
+
+bool RowReader::appendCell(int column, QString &out)
+{
+    // The driver converts the whole value again on every call, so a value
+    // longer than the first chunk is read in one more call into room for all
+    // of the rest: two conversions whatever the length, never one per chunk.
+    constexpr SQLLEN Chunk = 512;
+    SQLWCHAR first[Chunk];
+    SQLWCHAR *buffer = first;
+    SQLLEN room = Chunk; // characters, the terminating zero included
+    qsizetype at = -1;   // where the buffer lies inside `out`, once it does
+    bool any = false;
+    for (;;) {
+        SQLLEN indicator = 0;
+        ++m_dataCalls;
+        const SQLRETURN rc = SQLGetData(m_stmt, SQLUSMALLINT(column + 1), SQL_C_WCHAR, buffer,
+                                        room * SQLLEN(sizeof(SQLWCHAR)), &indicator);
+        if (rc == SQL_NO_DATA) {
+            if (at >= 0)
+                out.truncate(at);
+            return any;
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            if (at >= 0)
+                out.truncate(at);
+            fail(QStringLiteral("Reading a value failed:"));
+            return false;
+        }
+        if (indicator == SQL_NULL_DATA)
+            return false;
+        // The buffer holds what fits less its terminating zero; the
+        // indicator tells what was left before this call, when known.
+        const SQLLEN capacity = room - 1;
+        SQLLEN chars = indicator == SQL_NO_TOTAL ? capacity : indicator / SQLLEN(sizeof(SQLWCHAR));
+        if (chars > capacity)
+            chars = capacity;
+        if (at >= 0)
+            out.truncate(at + chars);
+        else
+            out.append(reinterpret_cast<const QChar *>(buffer), chars);
+        any = true;
+        if (rc == SQL_SUCCESS)
+            return true;
+        // More follows: read it straight into `out`, all of it when the
+        // length is known, else twice the last room.
+        room = indicator == SQL_NO_TOTAL ? 2 * room : indicator / SQLLEN(sizeof(SQLWCHAR)) - chars + 1;
+        at = out.size();
+        const qsizetype needed = at + qsizetype(room);
+        if (out.capacity() < needed)
+            out.reserve(std::max(needed, 2 * out.capacity()));
+        out.resize(needed);
+        buffer = reinterpret_cast<SQLWCHAR *>(out.data() + at);
+    }
+}
+
+QString RowReader::cell(int column)
+{
+    QString s;
+    appendCell(column, s);
+    return s;
+}
+
+QSqlError RowReader::sqlError() const
+{
+    if (m_error.isEmpty())
+        return QSqlError();
+    return QSqlError(m_databaseText.isEmpty() ? m_error : m_databaseText, m_error, QSqlError::StatementError,
+                     m_native);
+}
+
+QVariant RowReader::value(int column)
+{
+    QString text;
+    if (!appendCell(column, text))
+        return QVariant();
+    switch (m_types.value(column)) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_BIT: {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant(text);
+    }
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: {
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant(text);
+    }
+    default:
+        return text;
+    }
+}
+
+QSqlRecord RowReader::record()
+{
+    QSqlRecord r;
+    for (int i = 0; i < m_columns; ++i) {
+        const QVariant v = value(i);
+        QSqlField f(m_names.value(i), v.metaType());
+        f.setValue(v);
+        r.append(f);
+    }
+    return r;
+}
+
+} // namespace mercanta
