@@ -1108,14 +1108,12 @@ void TestWizards::windowWizardButtonFillsThatWindow()
     // A stored order is on screen; its "Wizard" button starts a credit note there.
     frmTransactions window(m_session, nullptr);
     connectWizards(m_session, window);
-    QAction *wizard = window.findChild<QAction *>(QStringLiteral("Wizard"));
-    QAction *search = window.findChild<QAction *>(QStringLiteral("Search"));
-    QVERIFY(wizard->isEnabled());
-    QVERIFY(search->isEnabled());
     bool sameWindow = false;
     QStringList lines;
     whenShown<frmTransactions>([&](frmTransactions *t) {
         QCOMPARE(t, &window);
+        QVERIFY(t->findChild<QAction *>(QStringLiteral("Wizard"))->isEnabled());
+        QVERIFY(t->findChild<QAction *>(QStringLiteral("Search"))->isEnabled());
         whenShown<frmTRXWizard>([&](frmTRXWizard *w) {
             QCOMPARE(w->parentWidget(), &window);
             runToFinish(w, 1, 0, {"102"});
