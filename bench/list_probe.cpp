@@ -70,7 +70,10 @@ int main(int argc, char **argv)
         return fill(db, argc > 3 ? atoi(argv[3]) : 100000);
     if (mode == QLatin1String("--sql")) {
         const QString columnSpec = SettingsStore::read("Columns", "AA", listViewOf(db, "AA"));
-        const auto st = BuildSelect(db, columnSpec, "Products", ExplorerSql::categoryCondition("AA"), "CODE");
+        // The shell takes no bound values; the one value here is our own constant.
+        QString condition = ExplorerSql::categoryCondition();
+        condition.replace(QLatin1Char('?'), QStringLiteral("'AA'"));
+        const auto st = BuildSelect(db, columnSpec, "Products", condition, "CODE");
         std::printf("%s\n", qPrintable(st.sql));
         return 0;
     }
