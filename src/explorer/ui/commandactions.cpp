@@ -91,8 +91,7 @@ bool CommandActions::isAvailable(Command command)
     case C::Order:
     case C::FindTransaction:
     case C::Inventory:
-    case C::TransactionWizard:
-    case C::Statistics: return false;
+    case C::TransactionWizard: return false;
     default: return true;
     }
 }

@@ -19,6 +19,7 @@
 #include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "wizards/ui/frmstatswizard.h"
 #include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
@@ -178,8 +179,13 @@ void frmExplorer::runCommand(Command command)
     // window come later; their entries and buttons are disabled.
     case Command::FindTransaction:
     case Command::Inventory:
-    case Command::TransactionWizard:
-    case Command::Statistics: break;
+    case Command::TransactionWizard: break;
+    case Command::Statistics: {
+        NormalCursor normal; // the wizard waits for the user
+        frmStatsWizard wizard(m_session, this);
+        wizard.exec();
+        break;
+    }
 
     case Command::HelpContents: HelpContents(); break;
     case Command::HelpSearch: HelpSearch(); break;
