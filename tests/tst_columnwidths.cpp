@@ -177,6 +177,14 @@ private slots:
         QCOMPARE(h->sectionSize(1), 20);
         QCOMPARE(h->sectionSize(0), 150);
         QCOMPARE(settings::Columns.read(QStringLiteral("AA")), std::optional(QStringLiteral("J2250C300AMNLKO")));
+        // A stored width that is no whole number of pixels is kept as stored
+        // when another column is moved.
+        settings::Columns.write(QStringLiteral("AA"), QStringLiteral("C1000AJ"));
+        clickNode(*w, "AB");
+        clickNode(*w, "AA");
+        h->moveSection(2, 1);
+        clickNode(*w, "AB");
+        QCOMPARE(settings::Columns.read(QStringLiteral("AA")), std::optional(QStringLiteral("C1000JA")));
     }
 
     void unchangedColumnsStoreNoWidths()

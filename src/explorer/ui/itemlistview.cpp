@@ -160,9 +160,11 @@ QHash<QString, int> ItemListView::userColumnWidths() const
         return widths;
     const QHeaderView *h = m_details->header();
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        if (m_resized.contains(c) || m_model->headerData(c, Qt::Horizontal, ItemListModel::UserWidthRole).toBool())
-            widths.insert(m_model->headerData(c, Qt::Horizontal, ItemListModel::KeyRole).toString(),
-                          int(std::lround(pixelsToTwips(h->sectionSize(c)))));
+        const QString key = m_model->headerData(c, Qt::Horizontal, ItemListModel::KeyRole).toString();
+        if (m_resized.contains(c))
+            widths.insert(key, int(std::lround(pixelsToTwips(h->sectionSize(c)))));
+        else if (m_model->headerData(c, Qt::Horizontal, ItemListModel::UserWidthRole).toBool())
+            widths.insert(key, m_model->headerData(c, Qt::Horizontal, ItemListModel::WidthRole).toInt()); // as stored
     }
     return widths;
 }
