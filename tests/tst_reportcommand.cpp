@@ -66,8 +66,8 @@ class tst_ReportCommand : public QObject
     QString programDir()
     {
         const QString dir = TestEnv::newProgramDir();
-        QFile::copy(TestEnv::buildAppDir() + QStringLiteral("/mercanta"), dir + QStringLiteral("/mercanta"));
-        QFile::setPermissions(dir + QStringLiteral("/mercanta"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!TestEnv::placeProgram(dir))
+            QTest::qFail("the program could not be put into its folder", __FILE__, __LINE__);
         QDir().mkpath(dir + QStringLiteral("/Reports"));
         for (const QString &f : QDir(TestEnv::buildAppDir() + QStringLiteral("/Reports")).entryList(QDir::Files))
             QFile::copy(TestEnv::buildAppDir() + QStringLiteral("/Reports/") + f, dir + QStringLiteral("/Reports/") + f);
