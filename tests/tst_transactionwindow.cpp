@@ -15,6 +15,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace mercanta;
 using mercanta::test::ModalResponder;
@@ -384,6 +386,37 @@ private slots:
         action("Cancel")->trigger();
         QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+    }
+
+    void calendarPicksTheDate()
+    {
+        open(TrxType::Invoice, 0);
+        auto *cal = child<QCalendarWidget>("calDate");
+        QVERIFY(!cal->isVisible());
+        child<QToolButton>("cmdDate")->click();
+        QVERIFY(cal->isVisible());
+        const QDate day(2026, 3, 17);
+        cal->setSelectedDate(day);
+        emit cal->clicked(day);
+        QVERIFY(!cal->isVisible());
+        QCOMPARE(child<QLineEdit>("txtDate")->text(), QLocale().toString(day, QLocale::LongFormat));
+        QCOMPARE(m_window->document().header().date, day);
+        QVERIFY(m_window->document().headerChanged());
+    }
+
+    void deleteKeyRemovesTheLine()
+    {
+        open(TrxType::Invoice, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(1, LineItemsModel::Code, "200"));
+        QVERIFY(typeCell(1, LineItemsModel::Qty, "1"));
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        grid->setCurrentIndex(m_window->lineModel()->index(0, LineItemsModel::Description));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(m_window->document().lineCount(), 1);
+        QCOMPARE(m_window->document().line(0).product.code, 200);
+        QCOMPARE(panel("TotalAmount"), QStringLiteral("96.00")); // the totals follow at once
     }
 
     void discountBoxKeepsToItsRange()
