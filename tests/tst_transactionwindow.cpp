@@ -404,6 +404,30 @@ private slots:
         QVERIFY(m_window->document().headerChanged());
     }
 
+    void typingACodeAndEnterAddsTheLine()
+    {
+        open(TrxType::Invoice, 0);
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        const QModelIndex cell = m_window->lineModel()->index(0, LineItemsModel::Code);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = grid->findChild<ProductCodeEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "20");
+        QCOMPARE(editor->searchModel()->rowCount(), 1); // the drop-down lists product 200
+        QTest::keyClicks(editor, "0");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(m_window->document().lineCount(), 1);
+        QCOMPARE(m_window->document().line(0).product.code, 200);
+        QCOMPARE(m_window->lineModel()->rowCount(), 2);
+        // Ctrl+S asks for the customer first; the line stays.
+        ModalResponder answers;
+        QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(answers.texts(), QStringList{"You need to enter a Customer."});
+        QCOMPARE(m_window->document().lineCount(), 1);
+    }
+
     void deleteKeyRemovesTheLine()
     {
         open(TrxType::Invoice, 0);
