@@ -362,8 +362,8 @@ private slots:
             QCOMPARE(b->toolTip(), tips.at(i));
             QCOMPARE(b->geometry(), QRect(6, qRound((90 + 680 * i) / 15.0), 40, 40));
             QVERIFY(!b->icon().isNull());
-            // The inventory and the wizards come later; the new-item sheets work.
-            QCOMPARE(b->isEnabled(), i >= 3);
+            // The wizards come later; the inventory and the new-item sheets work.
+            QCOMPARE(b->isEnabled(), i == 0 || i >= 3);
         }
     }
 

@@ -84,8 +84,8 @@ static_assert(std::size(Descriptions) == std::size_t(CommandCount), "one descrip
 bool CommandActions::isAvailable(Command command)
 {
     switch (command) {
-    // These open the transaction window, the wizards and the inventory
-    // window, which are not part of the program yet.
+    // These open the transaction window and the wizards, which are not
+    // part of the program yet.
     case C::Invoice:
     case C::Credit:
     case C::Order:
@@ -93,7 +93,6 @@ bool CommandActions::isAvailable(Command command)
     case C::NewCreditNote:
     case C::NewPurchaseOrder:
     case C::FindTransaction:
-    case C::Inventory:
     case C::TransactionWizard:
     case C::Statistics: return false;
     default: return true;

@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
+#include "reports/ui/frminventory.h"
 #include "reports/ui/runreport.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemcommands.h"
@@ -169,14 +170,13 @@ void frmExplorer::runCommand(Command command)
         NewProduct(m_session, this, QString());
         break;
     }
-    // The transaction window, the search, statistics and transaction
-    // wizards and the inventory window come later; their entries and
-    // buttons are disabled.
+    case Command::Inventory: ShowInventory(); break;
+    // The transaction window and the search, statistics and transaction
+    // wizards come later; their entries and buttons are disabled.
     case Command::NewInvoice:
     case Command::NewCreditNote:
     case Command::NewPurchaseOrder:
     case Command::FindTransaction:
-    case Command::Inventory:
     case Command::TransactionWizard:
     case Command::Statistics: break;
 
@@ -290,6 +290,24 @@ void frmExplorer::OpenSelectedItems()
     }
     if (hold.takePending())
         runCommand(Command::Refresh);
+}
+
+void frmExplorer::ShowInventory()
+{
+    // One window at a time; a new opening reads the figures afresh.
+    if (m_inventory) {
+        m_inventory->showNormal();
+        m_inventory->raise();
+        m_inventory->activateWindow();
+        return;
+    }
+    auto *w = new frmInventory(m_session, this);
+    if (!w->load()) {
+        delete w;
+        return;
+    }
+    m_inventory = w;
+    w->show();
 }
 
 void frmExplorer::NewItem()
