@@ -266,5 +266,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Commands)
+MERCANTA_TEST_MAIN(tst_Commands)
 #include "tst_commands.moc"

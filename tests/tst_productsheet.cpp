@@ -67,7 +67,7 @@ QTabBar *tabs(QWidget *sheet)
 QStringList enabledPanels(QWidget *sheet)
 {
     QStringList out;
-    for (const QString &t : {"General", "Information", "Cases", "Single", "Inventory", "Statistics"}) {
+    for (const QString &t : QStringList{"General", "Information", "Cases", "Single", "Inventory", "Statistics"}) {
         if (sheet->findChild<QWidget *>(QStringLiteral("fra") + t)->isEnabled())
             out << t;
     }

@@ -73,7 +73,7 @@ QTabBar *tabs(QWidget *sheet)
 QStringList enabledPanels(QWidget *sheet)
 {
     QStringList out;
-    for (const QString &t : {"General", "Contact", "Address", "Postal"}) {
+    for (const QString &t : QStringList{"General", "Contact", "Address", "Postal"}) {
         if (sheet->findChild<QWidget *>(QStringLiteral("fra") + t)->isEnabled())
             out << t;
     }

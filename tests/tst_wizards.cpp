@@ -75,11 +75,6 @@ QStringList texts(const QComboBox *box)
     return out;
 }
 
-void press(QWidget *w, Qt::Key key)
-{
-    QTest::keyClick(w, key);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)

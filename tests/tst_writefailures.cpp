@@ -1,6 +1,9 @@
 #include "common/session.h"
 #include "data/datasource.h"
 #include "data/editablerecord.h"
+#include "editors/optionsrecord.h"
+#include "editors/productrecord.h"
+#include "editors/recipientrecord.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
 #include "support/modalresponder.h"
@@ -152,6 +155,74 @@ private slots:
         QCOMPARE(DataSource::openMain(m_dir).status, DataSource::Status::Ok);
         QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM RECIPIENTS").toInt(), 1);
         QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM PRODUCTS").toInt(), 3);
+    }
+
+    // Whatever record is saved while another connection holds the write
+    // lock: the save says busy, stores nothing and keeps what it was given,
+    // and the same save goes through once the lock is gone.
+    void everyRecordSaysBusyAndKeepsItsEntries_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::newRow("product") << "product";
+        QTest::newRow("new recipient") << "new recipient";
+        QTest::newRow("options") << "options";
+    }
+    void everyRecordSaysBusyAndKeepsItsEntries()
+    {
+        QFETCH(QString, record);
+        const QString company = QStringLiteral("Tamber Distribution");
+        const QString personalCare = scalar(db(), "SELECT DESCRIPTION FROM CATEGORIES WHERE ID = 'AA'").toString();
+        ProductRecord product(db());
+        RecipientRecord recipient(db());
+        OptionsRecord options(db(), company);
+        product.announceTo(&m_session.events);
+        recipient.announceTo(&m_session.events);
+        options.announceTo(&m_session.events);
+        FieldTexts texts;
+        CompanyDetails details;
+        if (record == "product") {
+            QVERIFY(product.load("1"));
+            texts = product.texts();
+            texts.insert("Description", "Soap bar");
+        } else if (record == "new recipient") {
+            recipient.startNew();
+            texts.insert("Company", "Fresh Client");
+            texts.insert("Contact", "Pat");
+        } else {
+            QCOMPARE(options.open(), OptionsRecord::Opened::Created);
+            details = options.details();
+            details.phone = "011 555 0101";
+        }
+        const int before = m_announced;
+        const QString stored = record == "product" ? "SELECT COUNT(*) FROM PRODUCTS WHERE Description = 'Soap bar'"
+                               : record == "options" ? "SELECT COUNT(*) FROM SYSTEMINFO WHERE Phone = '011 555 0101'"
+                                                     : "SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Fresh Client'";
+        auto save = [&]() -> QString { // the message; empty when stored
+            if (record == "options") {
+                const OptionsRecord::SaveResult r = options.save(details);
+                return r == OptionsRecord::SaveResult::Saved ? QString()
+                                                              : OptionsRecord::saveFailedMessage(r, options.errorText());
+            }
+            SheetRecord &sheet = record == "product" ? static_cast<SheetRecord &>(product) : recipient;
+            const SheetOutcome out = sheet.save(texts, record == "product" ? personalCare : QStringLiteral("Retail Customers"));
+            if (!out.saved() && out.kind != SheetOutcome::Kind::Busy)
+                return QStringLiteral("not a busy refusal: ") + out.message;
+            return out.message;
+        };
+
+        QSqlError error;
+        QSqlDatabase holder = DataSource::openPrivateConnection(m_dir, &error);
+        QVERIFY2(holder.isOpen(), qPrintable(error.text()));
+        QVERIFY(exec(holder, "BEGIN IMMEDIATE"));
+        QCOMPARE(save(), EditableRecord::busyMessage());
+        QVERIFY(exec(holder, "ROLLBACK"));
+        QCOMPARE(scalar(db(), stored).toInt(), 0);
+        QCOMPARE(m_announced, before);
+        if (record == "new recipient")
+            QVERIFY(recipient.isNew()); // still to be stored, with no number of its own yet
+        QCOMPARE(save(), QString());
+        QCOMPARE(scalar(db(), stored).toInt(), 1);
+        QCOMPARE(m_announced, before + 1);
     }
 
     // Another program holds the write lock for some seconds while a product

@@ -1,12 +1,8 @@
 #include "common/companyname.h"
 
-#include "common/settingsstore.h"
+#include "common/settings.h"
 
 namespace mercanta {
-
-namespace {
-const QString Name = QStringLiteral("Company Name");
-}
 
 bool CompanyName::isStored()
 {
@@ -16,12 +12,12 @@ bool CompanyName::isStored()
 QString CompanyName::stored()
 {
     // As stored: the company's SYSTEMINFO row is found by exactly this text.
-    return SettingsStore::read(QLatin1String(SettingsStore::Options), Name);
+    return settings::CompanyName.read();
 }
 
 bool CompanyName::store(const QString &name)
 {
-    return SettingsStore::write(QLatin1String(SettingsStore::Options), Name, name);
+    return settings::CompanyName.write(name);
 }
 
 QString CompanyName::promptText()

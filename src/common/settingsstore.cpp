@@ -20,13 +20,18 @@ QString key(const QString &section, const QString &name)
 
 } // namespace
 
-QString SettingsStore::read(const QString &section, const QString &name, const QString &defaultValue)
+std::optional<QString> SettingsStore::find(const QString &section, const QString &name)
 {
     const QVariant v = store().value(key(section, name));
     // Values written by other tools in a non-text form count as absent.
     if (!v.isValid() || v.typeId() != QMetaType::QString)
-        return defaultValue;
+        return std::nullopt;
     return v.toString();
+}
+
+QString SettingsStore::read(const QString &section, const QString &name, const QString &defaultValue)
+{
+    return find(section, name).value_or(defaultValue);
 }
 
 bool SettingsStore::contains(const QString &section, const QString &name)
@@ -48,17 +53,25 @@ bool SettingsStore::write(const QString &section, const QString &name, const QVa
     default:
         text = value.toString();
     }
-    QSettings s = store();
-    s.setValue(key(section, name), text);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    bool stored = false;
+    {
+        QSettings s = store();
+        s.setValue(key(section, name), text);
+        s.sync();
+        stored = s.status() == QSettings::NoError;
+    }
+    emit notifier()->changed(section, name);
+    return stored;
 }
 
 void SettingsStore::remove(const QString &section, const QString &name)
 {
-    QSettings s = store();
-    s.remove(key(section, name));
-    s.sync();
+    {
+        QSettings s = store();
+        s.remove(key(section, name));
+        s.sync();
+    }
+    emit notifier()->changed(section, name);
 }
 
 double SettingsStore::readNumber(const QString &section, const QString &name, double defaultValue)
@@ -99,6 +112,12 @@ int SettingsStore::leadingInteger(const QString &text)
     if (i == digitsStart)
         return 0;
     return t.left(i).toInt();
+}
+
+SettingsNotifier *SettingsStore::notifier()
+{
+    static SettingsNotifier instance;
+    return &instance;
 }
 
 QString SettingsStore::fileName()

@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace mercanta {
+
+// Tells the windows that keep a setting in hand when it is written or removed.
+class SettingsNotifier : public QObject
+{
+    Q_OBJECT
+signals:
+    void changed(const QString &section, const QString &name);
+};
 
 // The per-user settings: text values under sections of the
 // "Ledgrove/Mercanta" store. Reading never fails (the caller's default stands
@@ -21,6 +31,8 @@ public:
     // The stored text, or the default when absent or stored as another type.
     static QString read(const QString &section, const QString &name, const QString &defaultValue = QString());
     static bool contains(const QString &section, const QString &name);
+    // The stored text; nothing when absent or stored as another type.
+    static std::optional<QString> find(const QString &section, const QString &name);
 
     // Stores text unchanged, bools as "True"/"False" and numbers as decimal text.
     static bool write(const QString &section, const QString &name, const QVariant &value);
@@ -37,6 +49,9 @@ public:
     static int leadingInteger(const QString &text);
 
     static QString fileName();
+
+    // Emits after every write() and remove().
+    static SettingsNotifier *notifier();
 };
 
 } // namespace mercanta

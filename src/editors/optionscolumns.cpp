@@ -1,6 +1,6 @@
 #include "editors/optionscolumns.h"
 
-#include "common/settingsstore.h"
+#include "common/settings.h"
 #include "editors/editorsql.h"
 
 #include <QSqlError>
@@ -140,7 +140,7 @@ QString CategoryColumns::listView(int category) const
 
 QString CategoryColumns::columnsInUse(const QString &id, const QString &listView)
 {
-    return SettingsStore::read(QString::fromLatin1(SettingsStore::Columns), id, listView);
+    return settings::Columns.read(id, listView);
 }
 
 QList<ColumnBox> CategoryColumns::show(int category)
@@ -216,7 +216,7 @@ bool CategoryColumns::store() const
         return false;
     for (int i = 0; i < m_categories.size(); ++i) {
         if (const std::optional<QString> letters = composed(i))
-            SettingsStore::write(QString::fromLatin1(SettingsStore::Columns), m_categories[i].id, *letters);
+            settings::Columns.write(m_categories[i].id, *letters);
     }
     return true;
 }

@@ -1,41 +1,25 @@
 #include "editors/optionsflags.h"
 
-#include "common/settingsstore.h"
-
-#include <QString>
+#include "common/settings.h"
 
 namespace mercanta {
 
-namespace {
-
-bool readFlag(const char *name)
-{
-    const QString section = QString::fromLatin1(SettingsStore::Options);
-    return SettingsStore::readFlag(section, QString::fromLatin1(name), true);
-}
-
-void writeFlag(const char *name, bool on)
-{
-    SettingsStore::write(QString::fromLatin1(SettingsStore::Options), QString::fromLatin1(name),
-                         on ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-} // namespace
-
+// The dialog shows each flag ticked when it is absent, "Enable New Explorer"
+// too (the main window takes it as off).
 OptionFlags OptionFlags::read()
 {
     OptionFlags f;
-    f.showTips = readFlag(ShowTips);
-    f.smartWizards = readFlag(SmartWizards);
-    f.newExplorer = readFlag(NewExplorer);
+    f.showTips = settings::ShowTipsAtStartup.read();
+    f.smartWizards = settings::EnableSmartWizards.read();
+    f.newExplorer = settings::EnableNewExplorer.readOr(true);
     return f;
 }
 
 void OptionFlags::write() const
 {
-    writeFlag(ShowTips, showTips);
-    writeFlag(SmartWizards, smartWizards);
-    writeFlag(NewExplorer, newExplorer);
+    settings::ShowTipsAtStartup.write(showTips);
+    settings::EnableSmartWizards.write(smartWizards);
+    settings::EnableNewExplorer.write(newExplorer);
 }
 
 } // namespace mercanta

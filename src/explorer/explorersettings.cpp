@@ -1,5 +1,6 @@
 #include "explorer/explorersettings.h"
 
+#include "common/settings.h"
 #include "common/settingsstore.h"
 
 #include <cmath>
@@ -8,90 +9,94 @@ namespace mercanta::ExplorerSettings {
 
 namespace {
 
-const QString Settings = QString::fromLatin1(SettingsStore::Settings);
-
 // Wider than any desktop of several screens, yet far from overflowing a
 // pixel coordinate.
 constexpr double MaxPosition = 1000000;
 constexpr double MaxSize = 200000;
 
-double position(const char *name, double defaultValue)
+double position(const Setting<double> &setting)
 {
-    const double v = SettingsStore::readNumber(Settings, QString::fromLatin1(name), defaultValue);
-    return std::fabs(v) <= MaxPosition ? v : defaultValue;
+    const double v = setting.read();
+    return std::fabs(v) <= MaxPosition ? v : setting.defaultValue;
 }
 
-double size(const char *name, double defaultValue)
+double size(const Setting<double> &setting)
 {
-    const double v = SettingsStore::readNumber(Settings, QString::fromLatin1(name), defaultValue);
-    return v > 0 && v <= MaxSize ? v : defaultValue;
+    const double v = setting.read();
+    return v > 0 && v <= MaxSize ? v : setting.defaultValue;
 }
 
 } // namespace
 
 ExplorerPlacement readPlacement()
 {
-    const ExplorerPlacement d;
     ExplorerPlacement p;
-    p.left = position("MainLeft", d.left);
-    p.top = position("MainTop", d.top);
-    p.width = size("MainWidth", d.width);
-    p.height = size("MainHeight", d.height);
-    const double s = SettingsStore::readNumber(Settings, QStringLiteral("SplitterLeft"), d.splitterLeft);
-    p.splitterLeft = s >= 0 && s <= MaxSize ? s : d.splitterLeft;
+    p.left = position(settings::MainLeft);
+    p.top = position(settings::MainTop);
+    p.width = size(settings::MainWidth);
+    p.height = size(settings::MainHeight);
+    const double s = settings::SplitterLeft.read();
+    p.splitterLeft = s >= 0 && s <= MaxSize ? s : settings::SplitterLeft.defaultValue;
     return p;
 }
 
 void writePlacement(const ExplorerPlacement &p)
 {
-    auto whole = [](double v) { return qlonglong(std::llround(v)); };
-    SettingsStore::write(Settings, QStringLiteral("MainLeft"), whole(p.left));
-    SettingsStore::write(Settings, QStringLiteral("MainTop"), whole(p.top));
-    SettingsStore::write(Settings, QStringLiteral("MainWidth"), whole(p.width));
-    SettingsStore::write(Settings, QStringLiteral("MainHeight"), whole(p.height));
-    SettingsStore::write(Settings, QStringLiteral("SplitterLeft"), whole(p.splitterLeft));
+    settings::MainLeft.write(p.left);
+    settings::MainTop.write(p.top);
+    settings::MainWidth.write(p.width);
+    settings::MainHeight.write(p.height);
+    settings::SplitterLeft.write(p.splitterLeft);
 }
 
 int viewModeFromText(const QString &text)
 {
-    const int mode = SettingsStore::leadingInteger(text);
+    return validViewMode(SettingsStore::leadingInteger(text));
+}
+
+int validViewMode(int mode)
+{
     return mode >= 0 && mode <= 3 ? mode : 0;
 }
 
 int readViewMode()
 {
-    return viewModeFromText(SettingsStore::read(Settings, QStringLiteral("ViewMode"), QStringLiteral("0")));
+    return validViewMode(settings::ViewMode.read());
 }
 
 void writeViewMode(int mode)
 {
-    SettingsStore::write(Settings, QStringLiteral("ViewMode"), mode);
+    settings::ViewMode.write(mode);
+}
+
+bool isViewModeSetting(const QString &section, const QString &name)
+{
+    return section == QLatin1String(settings::ViewMode.section) && name == QLatin1String(settings::ViewMode.name);
 }
 
 bool readActiveTree()
 {
-    return SettingsStore::readFlag(Settings, QStringLiteral("ActiveTree"), true);
+    return settings::ActiveTree.read();
 }
 
 void writeActiveTree(bool shown)
 {
-    SettingsStore::write(Settings, QStringLiteral("ActiveTree"), shown);
+    settings::ActiveTree.write(shown);
 }
 
 bool readActiveSideBar()
 {
-    return SettingsStore::readFlag(Settings, QStringLiteral("ActiveSideBar"), true);
+    return settings::ActiveSideBar.read();
 }
 
 void writeActiveSideBar(bool active)
 {
-    SettingsStore::write(Settings, QStringLiteral("ActiveSideBar"), active);
+    settings::ActiveSideBar.write(active);
 }
 
 bool readEnableNewExplorer()
 {
-    return SettingsStore::readFlag(QString::fromLatin1(SettingsStore::Options), QStringLiteral("Enable New Explorer"),
-                                   false);
+    return settings::EnableNewExplorer.read();
 }
 
 } // namespace mercanta::ExplorerSettings

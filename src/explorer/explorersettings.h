@@ -24,8 +24,11 @@ void writePlacement(const ExplorerPlacement &placement);
 
 // "ViewMode": the leading digits of the text; anything outside 0..3 is 0.
 int viewModeFromText(const QString &text);
+int validViewMode(int mode);
 int readViewMode();
 void writeViewMode(int mode);
+// Whether a changed setting is "ViewMode".
+bool isViewModeSetting(const QString &section, const QString &name);
 
 bool readActiveTree();
 void writeActiveTree(bool shown);

@@ -1,6 +1,5 @@
 #include "explorer/itemlisting.h"
 
-#include "common/settingsstore.h"
 #include "explorer/categorynodes.h"
 #include "explorer/explorersql.h"
 #include "explorer/rowreader.h"
@@ -78,7 +77,7 @@ ItemListing master(const QSqlDatabase &db, const QString &letter)
     return out;
 }
 
-ItemListing category(const QSqlDatabase &db, const QString &id)
+ItemListing category(const QSqlDatabase &db, const QString &id, const std::optional<QString> &storedColumns)
 {
     const QString table = CategoryNodes::kindOfKey(id);
     if (!CategoryNodes::isCategoryKey(id) || (table != QLatin1String("Products") && table != QLatin1String("Recipients")))
@@ -88,9 +87,7 @@ ItemListing category(const QSqlDatabase &db, const QString &id)
     const QString listView = readListView(db, id, &error);
     if (!error.isEmpty())
         return failed(error);
-    const QString section = QString::fromLatin1(SettingsStore::Columns);
-    const QString columnSpec = SettingsStore::read(section, id, listView);
-    SettingsStore::write(section, id, columnSpec);
+    const QString columnSpec = storedColumns.value_or(listView);
 
     const QList<ColumnInfo> definitions = Catalogue::columns(db, table, &error);
     if (definitions.isEmpty())
@@ -104,6 +101,7 @@ ItemListing category(const QSqlDatabase &db, const QString &id)
         select = BuildSelect(definitions, QString(), table, condition, order);
 
     ItemListing out;
+    out.columnSpec = columnSpec;
     ItemListContents &c = out.contents;
     c.setColumns(select.headers);
     const int columns = int(select.headers.size());

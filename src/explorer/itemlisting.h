@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "explorer/itemlistmodel.h"
 
@@ -12,6 +13,9 @@ namespace mercanta {
 struct ItemListing {
     ItemListContents contents;
     QString error; // the database's complaint; empty when the list was read
+    // A category's column specification in use: the stored one, else the
+    // category's LISTVIEW. The caller keeps it in the settings.
+    QString columnSpec;
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -22,10 +26,10 @@ namespace ItemListings {
 ItemListing master(const QSqlDatabase &db, const QString &letter);
 
 // The items of one category, in the columns of its column specification: the
-// "Columns" setting, by default the category's LISTVIEW (and stored back).
-// A column specification that yields no column falls back to LISTVIEW, then to
-// every column.
-ItemListing category(const QSqlDatabase &db, const QString &id);
+// stored one (the user's "Columns" setting), by default the category's
+// LISTVIEW. A column specification that yields no column falls back to
+// LISTVIEW, then to every column.
+ItemListing category(const QSqlDatabase &db, const QString &id, const std::optional<QString> &storedColumns);
 
 // The eight reports, in the order the Reports node lists them.
 QStringList reportNames();

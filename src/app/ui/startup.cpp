@@ -2,7 +2,7 @@
 
 #include "common/companyname.h"
 #include "common/programinfo.h"
-#include "common/settingsstore.h"
+#include "common/settings.h"
 #include "common/ui/shortdatecheck.h"
 #include "common/ui/waitcursor.h"
 #include "auxiliary/ui/frmabout.h"
@@ -46,8 +46,7 @@ bool Startup::obtainCompanyName()
     }
     // A name stored empty by an earlier version still has its row of details
     // and counters: the name typed now becomes that row's name.
-    const bool adoptEmptyRow = SettingsStore::contains(QLatin1String(SettingsStore::Options),
-                                                       QStringLiteral("Company Name"));
+    const bool adoptEmptyRow = settings::CompanyName.isStored();
     QString name;
     {
         const NormalCursor normal; // the splash's hourglass gives way while the user types
@@ -135,8 +134,7 @@ Startup::Result Startup::start()
     m_explorer->show();
 
     // The tip of the day.
-    if (SettingsStore::read(QLatin1String(SettingsStore::Options), QStringLiteral("Show Tips at Startup"),
-                            QStringLiteral("1")).trimmed() != QLatin1String("0")) {
+    if (settings::ShowTipsAtStartup.read()) {
         auto *tip = new frmTip(m_session.programDir, m_explorer);
         tip->setAttribute(Qt::WA_DeleteOnClose);
         tip->show();
@@ -182,7 +180,9 @@ void Startup::showAbout(bool owned)
 
 bool Startup::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_explorer && event->type() == QEvent::Close && !m_shutDown) {
+    // The event type first: the explorer's guarded pointer must not be read
+    // as the derived type while the window is being destroyed.
+    if (event->type() == QEvent::Close && !m_shutDown && watched == m_explorer) {
         shutdown();
         return false; // the window then closes as usual
     }

@@ -1,6 +1,6 @@
 #include "auxiliary/ui/frmtip.h"
 
-#include "common/settingsstore.h"
+#include "common/settings.h"
 #include "common/twips.h"
 #include "common/ui/pictures.h"
 #include "common/ui/waitcursor.h"
@@ -21,7 +21,6 @@ constexpr int px(int twips)
     return twipsToPixels(twips);
 }
 
-const char *const ShowTipsSetting = "Show Tips at Startup";
 
 } // namespace
 
@@ -133,8 +132,7 @@ void frmTip::cmdNextTip_Click()
 
 void frmTip::chkLoadTipsAtStartup_Click(bool checked)
 {
-    SettingsStore::write(QString::fromLatin1(SettingsStore::Options), QString::fromLatin1(ShowTipsSetting),
-                         checked ? QStringLiteral("1") : QStringLiteral("0"));
+    settings::ShowTipsAtStartup.write(checked);
 }
 
 } // namespace mercanta

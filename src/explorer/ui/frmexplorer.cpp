@@ -2,6 +2,7 @@
 
 #include "common/programinfo.h"
 #include "common/session.h"
+#include "common/settingsstore.h"
 #include "explorer/explorersettings.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/commandactions.h"
@@ -383,12 +384,6 @@ void frmExplorer::showEvent(QShowEvent *event)
     applyPendingOuterSize();
 }
 
-void frmExplorer::paintEvent(QPaintEvent *event)
-{
-    QMainWindow::paintEvent(event);
-    applyStoredViewMode();
-}
-
 bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -410,8 +405,6 @@ bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_client && event->type() == QEvent::Resize) {
         if (!isMinimized())
             relayout();
-    } else if (watched == m_client && event->type() == QEvent::Paint) {
-        applyStoredViewMode();
     } else if (watched == picSideBar && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
         sideBarMouseOver();
     }
@@ -482,11 +475,20 @@ void frmExplorer::hSplitterReleased(const QPoint &)
 
 void frmExplorer::applyStoredViewMode()
 {
-    const int mode = ExplorerSettings::readViewMode();
-    if (m_viewModeShown && mode == m_viewMode)
-        return;
-    m_viewModeShown = true;
-    showViewMode(mode);
+    // Read once at load; afterwards the window's own mode is the truth, and
+    // only a change of the stored value (written by anyone) is followed.
+    showViewMode(ExplorerSettings::readViewMode());
+    if (!m_viewModeWatched) {
+        m_viewModeWatched = true;
+        connect(SettingsStore::notifier(), &SettingsNotifier::changed, this,
+                [this](const QString &section, const QString &name) {
+                    if (!ExplorerSettings::isViewModeSetting(section, name))
+                        return;
+                    const int mode = ExplorerSettings::readViewMode();
+                    if (mode != m_viewMode)
+                        showViewMode(mode);
+                });
+    }
 }
 
 void frmExplorer::showViewMode(int mode)

@@ -183,7 +183,6 @@ signals:
     void aboutRequested();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -334,7 +333,7 @@ private:
     QString m_shownKey; // the node whose items the list shows; empty before the first
     double m_dragBar = 0; // the drag bar's position while a splitter is dragged, twips
     QSize m_pendingOuterPx; // outer size to reach once the frame is known
-    bool m_viewModeShown = false; // the stored view mode has been applied once
+    bool m_viewModeWatched = false; // changes of the stored view mode are followed
 
     // Drag state: the source from a mouse press to the next release or drop.
     DragSource m_dragSource;

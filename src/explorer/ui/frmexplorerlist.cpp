@@ -6,7 +6,7 @@
 
 #include "common/programinfo.h"
 #include "common/session.h"
-#include "common/settingsstore.h"
+#include "common/settings.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemlisting.h"
 #include "explorer/ui/categorytree.h"
@@ -31,14 +31,13 @@ void frmExplorer::storeColumnOrder()
     // A category's column specification is stored only when the user moved its
     // columns: otherwise one written meanwhile (by the options dialog)
     // would be overwritten with the old order.
-    const QString section = QString::fromLatin1(SettingsStore::Columns);
     if (!CategoryNodes::isCategoryKey(m_shownKey)) {
-        SettingsStore::write(section, m_shownKey, QString());
+        settings::Columns.write(m_shownKey, QString());
         return;
     }
     const QString keys = lsvExplorer->columnKeysInViewOrder().join(QString());
     if (lsvExplorer->columnsReordered() && !keys.isEmpty()) {
-        SettingsStore::write(section, m_shownKey, keys);
+        settings::Columns.write(m_shownKey, keys);
         lsvExplorer->columnOrderStored(); // a later change elsewhere is not overwritten
     }
 }
@@ -74,7 +73,12 @@ void frmExplorer::ListCategory(const QString &id)
 {
     WaitCursor wait;
     const QTreeWidgetItem *n = node(id);
-    loadListing(n ? n->text(0) : id, ItemListings::category(m_session.db(), id));
+    ItemListing listing = ItemListings::category(m_session.db(), id, settings::Columns.read(id));
+    // From now on the category keeps the columns it was listed with, also
+    // when its database default changes.
+    if (listing.ok())
+        settings::Columns.write(id, listing.columnSpec);
+    loadListing(n ? n->text(0) : id, std::move(listing));
     SelectListItem();
 }
 

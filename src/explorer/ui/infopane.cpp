@@ -167,8 +167,10 @@ void InfoPane::showRtf(const QString &rtf)
 
 bool InfoPane::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_tabs || watched == m_view)
-        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+    // The event type first: while a watched widget is being destroyed its
+    // guarded pointer must not be read as the derived type.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && (watched == m_tabs || watched == m_view)) {
         const int step = tabStep(static_cast<QKeyEvent *>(event));
         if (step != 0 && m_tabs) {
             event->accept();

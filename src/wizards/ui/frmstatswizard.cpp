@@ -87,7 +87,7 @@ frmStatsWizard::frmStatsWizard(Session &session, QWidget *owner)
     calDates->installEventFilter(this);
     connect(calDates, &QCalendarWidget::clicked, this, &frmStatsWizard::calendarPicked);
     connect(calDates, &QCalendarWidget::activated, this, &frmStatsWizard::calendarPicked);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (calDates->isVisible() && !insideCalendar(now))
             calendarLeft();
     });
@@ -114,6 +114,13 @@ frmStatsWizard::frmStatsWizard(Session &session, QWidget *owner)
     p2->addStretch(1);
 
     open();
+}
+
+frmStatsWizard::~frmStatsWizard()
+{
+    // Hiding the window while it is destroyed moves the focus; the watch
+    // must not reach this object's members by then.
+    disconnect(m_focusWatch);
 }
 
 QDate frmStatsWizard::today() const

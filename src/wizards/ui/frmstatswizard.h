@@ -19,6 +19,7 @@ class frmStatsWizard : public WizardFrame
     Q_OBJECT
 public:
     frmStatsWizard(Session &session, QWidget *owner);
+    ~frmStatsWizard() override;
 
     // The day the presets count from; the current date unless set.
     void setToday(const QDate &today) { m_today = today; }
@@ -62,6 +63,7 @@ private:
     Period m_period;
     QLineEdit *m_activeBox = nullptr;
     int m_reportOption = -1;
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace mercanta
