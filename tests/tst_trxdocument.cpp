@@ -4,7 +4,7 @@
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "transactions/lineediting.h"
-#include "transactions/linemath.h"
+#include "data/linemath.h"
 #include "transactions/trxdocument.h"
 #include "transactions/trxtypes.h"
 

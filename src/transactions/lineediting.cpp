@@ -1,6 +1,6 @@
 #include "transactions/lineediting.h"
 
-#include "transactions/linemath.h"
+#include "data/linemath.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/money.h"
-#include "transactions/decimal4.h"
+#include "data/decimal4.h"
 
 #include <QList>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "transactions/linemath.h"
+#include "data/linemath.h"
 
 #include <limits>
 

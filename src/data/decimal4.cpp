@@ -1,4 +1,4 @@
-#include "transactions/decimal4.h"
+#include "data/decimal4.h"
 
 #include "data/money.h"
 
