@@ -2,9 +2,13 @@
 // and the dispatch tables that lead each place to its command.
 
 #include "explorer/explorercommand.h"
+#include "explorer/itemcommands.h"
 #include "explorer/menustate.h"
 #include "explorer/ui/commandactions.h"
 #include "support/explorerharness.h"
+#include "support/modalresponder.h"
+
+#include <QMessageBox>
 
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -149,11 +153,12 @@ private slots:
         QHash<Command, bool> got;
         for (const CommandEnabled &c : mirroredCommands(computeMenuState(in)))
             got.insert(c.command, c.enabled);
-        QCOMPARE(got.size(), 5);
+        QCOMPARE(got.size(), 6);
         QCOMPARE(got.value(Command::New), newItem);
         QCOMPARE(got.value(Command::Delete), node.size() == 2);
         QCOMPARE(got.value(Command::Properties), true);
         QCOMPARE(got.value(Command::Cut), true);
+        QCOMPARE(got.value(Command::Copy), true);
         QCOMPARE(got.value(Command::Paste), paste);
     }
 
@@ -245,8 +250,7 @@ private slots:
         auto w = startExplorer(m_session);
         clickNode(*w, "AA");
         w->SetMenuState();
-        for (Command c : {Command::NewInvoice, Command::NewCreditNote, Command::NewPurchaseOrder,
-                          Command::FindTransaction, Command::Inventory, Command::TransactionWizard,
+        for (Command c : {Command::FindTransaction, Command::Inventory, Command::TransactionWizard,
                           Command::Statistics, Command::Invoice, Command::Credit, Command::Order}) {
             QVERIFY(!CommandActions::isAvailable(c));
             QVERIFY(!w->action(c)->isEnabled());
@@ -257,12 +261,78 @@ private slots:
         // The menu state cannot switch them on.
         auto *commands = w->findChild<CommandActions *>();
         QVERIFY(commands);
-        commands->setEnabled(Command::NewInvoice, true);
-        QVERIFY(!w->action(Command::NewInvoice)->isEnabled());
+        commands->setEnabled(Command::FindTransaction, true);
+        QVERIFY(!w->action(Command::FindTransaction)->isEnabled());
         commands->setEnabled(Command::NewProduct, false);
         QVERIFY(!side.at(4)->isEnabled());
         commands->setEnabled(Command::NewProduct, true);
         QVERIFY(side.at(4)->isEnabled());
+    }
+    // ---- Refused deletes name what they refuse
+
+    void refusalsNameTheItems_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("inCategory");
+        QTest::newRow("sales product") << "AA" << "The product 7" << "Products in this category";
+        QTest::newRow("sales aid") << "BC" << "The product 7" << "Products in this category";
+        QTest::newRow("client") << "CB" << "The client 7" << "Clients in this category";
+        QTest::newRow("distributor") << "DA" << "The distributor 7" << "Distributors in this category";
+        QTest::newRow("supplier") << "SA" << "The supplier 7" << "Suppliers in this category";
+    }
+    void refusalsNameTheItems()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, item);
+        QFETCH(QString, inCategory);
+        const QString rest = QStringLiteral(" part of one or more current transactions and cannot be deleted at this time");
+        QCOMPARE(ItemCommands::itemInUse(category, QStringLiteral("7")), item + QStringLiteral(" is") + rest);
+        QCOMPARE(ItemCommands::categoryInUse(category), inCategory + QStringLiteral(" are") + rest);
+    }
+
+    void refusedRecipientDeletes_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("noun");
+        QTest::newRow("client") << "CA" << "client";
+        QTest::newRow("distributor") << "DB" << "distributor";
+        QTest::newRow("supplier") << "SA" << "supplier";
+    }
+    void refusedRecipientDeletes()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, noun);
+        const int code = addRecipient(category, QStringLiteral("Used Company"));
+        QVERIFY(code > 0);
+        QVERIFY(addTransaction(0, code));
+        auto w = startExplorer(m_session);
+        clickNode(*w, category);
+        clickItem(*w, 0);
+        {
+            ModalResponder responder;
+            responder.queueButton(QMessageBox::Yes);
+            w->DeleteSelection();
+            QCOMPARE(responder.texts().value(1),
+                     QStringLiteral("The %1 %2 is part of one or more current transactions and cannot be deleted "
+                                    "at this time")
+                         .arg(noun)
+                         .arg(code));
+        }
+        // And the category it is in.
+        QApplication::setActiveWindow(w.get());
+        tree(*w)->setFocus(Qt::OtherFocusReason);
+        QVERIFY(QTest::qWaitFor([&] { return tree(*w)->hasFocus(); }, 1000));
+        ModalResponder responder;
+        responder.queueButton(QMessageBox::Yes);
+        responder.queueButton(QMessageBox::Ok);
+        w->DeleteSelection();
+        QString plural = noun + QLatin1Char('s');
+        plural[0] = plural[0].toUpper();
+        QCOMPARE(responder.texts().value(2), plural + QStringLiteral(" in this category are part of one or more "
+                                                                     "current transactions and cannot be deleted at "
+                                                                     "this time"));
+        QCOMPARE(countOf("SELECT COUNT(*) FROM RECIPIENTS WHERE Code = ?", {code}), 1);
     }
 };
 

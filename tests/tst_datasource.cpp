@@ -94,9 +94,14 @@ private slots:
 
     void connectTextKeepsPathWhole()
     {
-        const QString text = DataSource::connectText("/tmp/a;b");
-        QVERIFY2(text.contains("DATABASE={/tmp/a;b/Mercanta.mdb}"), qPrintable(text));
-        QVERIFY(text.startsWith("mdbMercanta;UID=;PWD=;DATABASE="));
+        const QString dir = QStringLiteral("/tmp/a;b {c} é%");
+        const QString text = DataSource::connectText(dir);
+        QVERIFY(text.startsWith("mdbMercanta;UID=;PWD=;DATABASE=file:"));
+        // One attribute, whose escaped bytes give the path back.
+        const QString attribute = text.section(';', 3, 3);
+        QVERIFY2(attribute.startsWith("DATABASE=file:"), qPrintable(text));
+        QCOMPARE(QFile::decodeName(QByteArray::fromPercentEncoding(attribute.mid(14).toLatin1())),
+                 dir + "/Mercanta.mdb");
         QVERIFY(text.contains("FKSupport=1") && text.contains("NoCreat=1"));
     }
 

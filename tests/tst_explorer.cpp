@@ -309,17 +309,18 @@ private slots:
             QVERIFY(!a->isEnabled());
         QVERIFY(menuEntry(*w, "mnuFileClose")->isEnabled());
         for (const char *hidden : {"mnuFileOpen", "mnuFileFind", "mnuFileSendTo", "mnuFileRename", "mnuFileImport",
-                                   "mnuFileExport", "mnuEditUndo", "mnuEditCopy", "mnuEditPasteSpecial"})
+                                   "mnuFileExport", "mnuEditUndo", "mnuEditPasteSpecial"})
             QVERIFY2(!menuEntry(*w, hidden)->isVisible(), hidden);
 
         QCOMPARE(visibleTexts(w->findChild<QMenu *>(QStringLiteral("mnuEdit"))),
-                 (QStringList{"Cu&t", "&Paste", "-", "Select &All", "&Invert Selection"}));
+                 (QStringList{"Cu&t", "&Copy", "&Paste", "-", "Select &All", "&Invert Selection"}));
         QCOMPARE(menuEntry(*w, "mnuEditCut")->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
         QCOMPARE(menuEntry(*w, "mnuEditPaste")->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
         QCOMPARE(menuEntry(*w, "mnuEditSelectAll")->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
         QCOMPARE(menuEntry(*w, "mnuEditUndo")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
         QCOMPARE(menuEntry(*w, "mnuEditCopy")->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
         QVERIFY(!menuEntry(*w, "mnuEditCut")->isEnabled());
+        QVERIFY(!menuEntry(*w, "mnuEditCopy")->isEnabled()); // nothing selected
         QVERIFY(!menuEntry(*w, "mnuEditSelectAll")->isEnabled()); // the root's list is empty
         QVERIFY(!menuEntry(*w, "mnuEditInvertSelection")->isEnabled());
 
@@ -341,10 +342,12 @@ private slots:
         QCOMPARE(sub.at(17)->text(), QStringLiteral("In&voice"));
         QCOMPARE(sub.at(22)->text(), QStringLiteral("Refresh"));
         QVERIFY(!sub.at(7)->isVisible());
-        for (int i : {9, 13, 15}) {
+        for (int i : {9, 15}) {
             QVERIFY(!sub.at(i)->isVisible());
             QVERIFY(!sub.at(i)->isEnabled());
         }
+        QVERIFY(sub.at(13)->isVisible()); // "&Copy", with nothing selected to copy
+        QVERIFY(!sub.at(13)->isEnabled());
         QVERIFY(sub.at(22)->isEnabled());
         QVERIFY(!sub.at(11)->isEnabled());
     }

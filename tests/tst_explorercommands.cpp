@@ -9,9 +9,14 @@
 #include "explorer/explorersql.h"
 #include "explorer/itemcommands.h"
 #include "explorer/ui/categorytree.h"
+#include "reports/ui/reportpreview.h"
 #include "support/explorerharness.h"
 #include "support/modalresponder.h"
+#include "support/whenshown.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -290,12 +295,12 @@ private slots:
         QVERIFY(menu->isVisible());
         QCOMPARE(visibleEntries(menu),
                  (QStringList{"&New", "Select &All", "&Invert Selection", "Arrange &Icons", "Li&ne Up Icons",
-                              "&Delete", "Cu&t", "&Paste", "In&voice", "Credi&t", "&Order", "P&roperties",
+                              "&Delete", "Cu&t", "&Copy", "&Paste", "In&voice", "Credi&t", "&Order", "P&roperties",
                               "Refresh"}));
         QStringList enabled{"&New"};
         if (selectAll)
             enabled << "Select &All" << "&Invert Selection";
-        enabled << "Arrange &Icons" << "Li&ne Up Icons" << "&Delete" << "Cu&t";
+        enabled << "Arrange &Icons" << "Li&ne Up Icons" << "&Delete" << "Cu&t" << "&Copy";
         if (paste)
             enabled << "&Paste";
         // The transaction entries need the transaction wizard, which comes later.
@@ -439,18 +444,58 @@ private slots:
         auto w = start();
         clickNode(*w, "AA");
         w->SetMenuState();
-        for (int i : {7, 8, 9, 13, 15})
+        for (int i : {7, 8, 9, 15})
             QVERIFY2(!popupEntry(*w, i)->isVisible(), qPrintable(QString::number(i)));
-        for (int i : {9, 13, 15})
+        for (int i : {9, 15})
             QVERIFY(!popupEntry(*w, i)->isEnabled());
-        // Copying does nothing, wherever it is asked for.
-        QVERIFY(!w->toolbarButton("Copy")->isEnabled());
-        w->ToolbarButtonClick("Copy");
-        w->DoPopupCommand(13);
+        // Items are never copied into another category.
         w->DoPopupCommand(9);
         QVERIFY(!m_session.cut.pending);
         QCOMPARE(w->itemModel()->rowCount(), 1);
         QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS"), 1);
+    }
+
+    // Edit "&Copy": the selected items as text for a spreadsheet.
+    void copyPutsTheSelectionOnTheClipboard()
+    {
+        QVERIFY(addProduct(1, "AA", "Soap"));
+        QVERIFY(addProduct(2, "AA", "Tab\there \"quoted\""));
+        QVERIFY(addProduct(3, "AA", "Lotion"));
+        QVERIFY(exec("UPDATE PRODUCTS SET SRP = 1234.5, OnHand = 7 WHERE Code = 3"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        auto w = start();
+        w->SetViewMode(3);
+        clickNode(*w, "AA");
+        QVERIFY(!action(*w, "mnuEditCopy")->isEnabled() || w->selectedRow() >= 0);
+        selectRows(*w, {2, 1});
+        QVERIFY(action(*w, "mnuEditCopy")->isEnabled());
+        QVERIFY(w->toolbarButton("Copy")->isEnabled());
+        // Columns as shown: the user moved "Code" to the front.
+        QHeaderView *header = list(*w)->detailsView()->header();
+        header->moveSection(header->visualIndex(1), 0);
+        QTest::keyClick(activeView(*w), Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4); // header, two items, the final line break
+        QCOMPARE(lines.at(0), QStringLiteral("Code\tDescription\tSRP\tDP\tMP\tPV\tBV\tOnHand"));
+        // List order, whatever order they were selected in.
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("2\t\"Tab\there \"\"quoted\"\"\"\t")), qPrintable(lines.at(1)));
+        const QStringList lotion = lines.at(2).split(QLatin1Char('\t'));
+        QCOMPARE(lotion.value(0), QStringLiteral("3"));
+        QCOMPARE(lotion.value(1), QStringLiteral("Lotion"));
+        QCOMPARE(lotion.value(2), w->itemModel()->text(2, 2)); // as the list shows it
+        QVERIFY2(lotion.value(2).contains(QStringLiteral("1")) && lotion.value(2).contains(QStringLiteral("234")),
+                 qPrintable(lotion.value(2)));
+        QCOMPARE(lotion.value(7), QStringLiteral("7"));
+        QCOMPARE(lines.at(3), QString());
+        // The toolbar button does the same; nothing selected leaves the clipboard alone.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        w->ToolbarButtonClick("Copy");
+        QCOMPARE(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 3);
+        list(*w)->selectionModel()->clearSelection();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        w->DoPopupCommand(13);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS"), 3);
     }
 
     // ---- Properties
@@ -593,9 +638,9 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("invoice") << 0 << "New Invoice" << false << "";
-        QTest::newRow("credit note") << 1 << "New Credit Note" << false << "";
-        QTest::newRow("purchase order") << 2 << "New Purchase Order" << false << "";
+        QTest::newRow("invoice") << 0 << "New Invoice" << true << "Invoice";
+        QTest::newRow("credit note") << 1 << "New Credit Note" << true << "Credit Note";
+        QTest::newRow("purchase order") << 2 << "New Purchase Order" << true << "Purchase Order";
         QTest::newRow("client") << 3 << "New Client" << true << "frmClients";
         QTest::newRow("product") << 4 << "New Product" << true << "frmProducts";
         QTest::newRow("distributor") << 5 << "New Distributor" << true << "frmClients";
@@ -617,6 +662,13 @@ private slots:
         QString shown;
         responder.setOtherHandler([&](QWidget *s) {
             shown = QString::fromLatin1(s->metaObject()->className()).section(QLatin1String("::"), -1);
+            if (shown == QLatin1String("frmTransactions")) {
+                // A new document of the entry's type.
+                shown = s->windowTitle();
+                QCOMPARE(s->findChild<QLineEdit *>(QStringLiteral("txtNumber"))->text(), QStringLiteral("(Autonumber)"));
+                static_cast<QDialog *>(s)->reject();
+                return;
+            }
             auto *p = qobject_cast<PropertySheet *>(s);
             QVERIFY(p && p->isNewMode());
             // No category: it is chosen in the sheet.
@@ -626,6 +678,36 @@ private slots:
         entry->trigger();
         QTest::qWait(20);
         QCOMPARE(shown, sheet);
+        QCOMPARE(responder.count(), 0);
+    }
+
+    // The transaction window's "Print" previews the shown document over the window.
+    void transactionWindowPrints()
+    {
+        QVERIFY(addProduct(11, "AA", "Soap"));
+        const int client = addRecipient("CA", "Acme");
+        QVERIFY(addTransaction(11, client));
+        QDir().mkpath(m_dir + "/Reports");
+        for (const QString &f : QDir(TestEnv::buildAppDir() + "/Reports").entryList(QDir::Files))
+            QFile::copy(TestEnv::buildAppDir() + "/Reports/" + f, m_dir + "/Reports/" + f);
+        auto w = start();
+        ModalResponder responder;
+        QStringList shown;
+        responder.setOtherHandler([&](QWidget *s) {
+            shown << s->objectName();
+            // The preview is modal over the window: answered by a watcher of its own.
+            test::whenShown<ReportPreview>([&](ReportPreview *p) {
+                shown << p->objectName() + ": " + p->windowTitle();
+                QCOMPARE(p->parentWidget(), s);
+            });
+            QAction *print = s->findChild<QAction *>(QStringLiteral("Print"));
+            QVERIFY(print && print->isEnabled());
+            print->trigger();
+            static_cast<QDialog *>(s)->reject();
+        });
+        w->OpenTransaction(1, 1);
+        QTest::qWait(20);
+        QCOMPARE(shown, QStringList({"frmTransactions", "ReportPreview: Transaction Report"}));
         QCOMPARE(responder.count(), 0);
     }
 
@@ -908,8 +990,8 @@ private slots:
         responder.queueButton(QMessageBox::Yes);
         w->DeleteSelection(); // the list has the focus
         QCOMPARE(responder.count(), 2);
-        // The same words for products and recipients.
-        QCOMPARE(responder.texts().at(1), QStringLiteral("The product ") + codes.at(usedRow)
+        // A client is called a client, a product a product.
+        QCOMPARE(responder.texts().at(1), QString::fromLatin1(products ? "The product " : "The client ") + codes.at(usedRow)
                                               + " is part of one or more current transactions and cannot be "
                                                 "deleted at this time");
         QCOMPARE(responder.icons().at(1), QMessageBox::NoIcon);

@@ -29,15 +29,20 @@ private slots:
     void rightClickOnProductOfCategory()
     {
         const MenuState s = computeMenuState(productCategory(3, true));
-        for (int i : {New, SelectAll, InvertSelection, ArrangeIcons, LineUpIcons, Delete, Cut, Properties, Refresh})
+        for (int i : {New, SelectAll, InvertSelection, ArrangeIcons, LineUpIcons, Delete, Cut, Copy, Properties, Refresh})
             QVERIFY2(s.entries[i].enabled && s.entries[i].visible, qPrintable(QString::number(i)));
         QVERIFY(!s.entries[Paste].enabled); // nothing cut yet
         QVERIFY(!s.entries[MoveHere].visible);
-        for (int i : {Sep7, CopyHere, Copy, PasteSpecial})
+        for (int i : {Sep7, CopyHere, PasteSpecial})
             QVERIFY(!s.entries[i].visible);
         for (int i : {Invoice, Credit, Order})
             QVERIFY(s.entries[i].visible);
-        QVERIFY(s.fileNew() && s.fileDelete() && s.fileProperties() && s.cut() && !s.paste());
+        QVERIFY(s.fileNew() && s.fileDelete() && s.fileProperties() && s.cut() && s.copy() && !s.paste());
+        // Nothing selected: nothing to copy; a drop never offers it.
+        QVERIFY(!computeMenuState(productCategory(3, false)).entries[Copy].enabled);
+        MenuInputs drop = productCategory(3, true);
+        drop.forDrop = true;
+        QVERIFY(!computeMenuState(drop).entries[Copy].visible);
     }
 
     void selectAllNeedsTwoItems_data()

@@ -20,6 +20,9 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
+#include <QScopeGuard>
+
+#include <unistd.h>
 #include <QTreeView>
 
 using namespace mercanta;
@@ -201,6 +204,50 @@ private slots:
         }
         QVERIFY(!QFile::exists(path + "-wal"));
         QVERIFY(!QFile::exists(path + "-shm"));
+    }
+
+    // A read-only database: the user chooses between viewing it and ending.
+    void readOnlyDatabaseOffersViewing_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("result");
+        QTest::newRow("view only") << int(QMessageBox::Open) << int(Startup::Result::Running);
+        QTest::newRow("end") << int(QMessageBox::Close) << int(Startup::Result::Failed);
+    }
+    void readOnlyDatabaseOffersViewing()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, result);
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        seedCompany("Acme", true, dir);
+        DataSource::closeAll();
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        const bool root = ::geteuid() == 0;
+        QVERIFY(root ? QProcess::execute("chattr", {"+i", path}) == 0
+                     : QFile::setPermissions(path, QFile::ReadOwner));
+        auto undo = qScopeGuard([&] {
+            if (root)
+                QProcess::execute("chattr", {"-i", path});
+            else
+                QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        });
+        ModalResponder responder;
+        responder.queueButton(QMessageBox::StandardButton(answer));
+        Startup startup(dir);
+        QCOMPARE(int(startup.start()), result);
+        QVERIFY(responder.count() >= 1);
+        QVERIFY2(responder.texts()[0].contains("the file is read-only"), qPrintable(responder.texts()[0]));
+        QCOMPARE(responder.buttons()[0], QMessageBox::Open | QMessageBox::Close);
+        if (result == int(Startup::Result::Running)) {
+            QVERIFY(startup.explorer()->isVisible());
+            QVERIFY(DataSource::isViewOnly());
+            QCOMPARE(systemInfoRows("Acme"), 1);
+            QCOMPARE(responder.count(), 1); // no options dialog that could not store
+        } else {
+            QVERIFY(!startup.explorer());
+            QVERIFY(!DataSource::main().isOpen());
+        }
     }
 
     void companyNameIsAskedUntilGiven_data()

@@ -1,5 +1,6 @@
 #include "data/datasource.h"
 
+#include "data/databasefile.h"
 #include "data/datasql.h"
 #include "data/schemaupgrade.h"
 
@@ -17,13 +18,49 @@ namespace {
 // SQLite's "can't open" and friends come back as the native error of the
 // connect; the driver manager's own "data source not found" carries 0.
 constexpr const char *UnknownDsnNative = "0";
+// SQLite's own codes for a file that is corrupt or not a database.
+constexpr const char *CorruptNative = "11";
+constexpr const char *NotADbNative = "26";
 
-QString quoteAttribute(const QString &value)
+// Whether the main connection was opened for viewing only; the private
+// connections follow it.
+bool viewOnly = false;
+
+enum class Mode {
+    ReadWrite,
+    ViewOnly, // read-only and without the engine's side files
+    Inspect,  // read-only, reading a log a crash may have left
+};
+
+// The file as a URI with every byte outside the unreserved set escaped: the
+// connect text then holds no ";", brace or non-ASCII character whatever the
+// folder is called, and the engine takes the access mode from it.
+QString databaseUri(const QString &path, Mode mode)
 {
-    // Braces keep a path with ';' in one attribute.
-    if (value.contains(QLatin1Char(';')) || value.startsWith(QLatin1Char(' ')) || value.contains(QLatin1Char('{')))
-        return QLatin1Char('{') + QString(value).replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}');
-    return value;
+    const QByteArray bytes = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    QString uri = QStringLiteral("file:") + QString::fromLatin1(bytes.toPercentEncoding("/"));
+    if (mode == Mode::ViewOnly)
+        uri += QStringLiteral("?mode=ro&immutable=1");
+    else if (mode == Mode::Inspect)
+        uri += QStringLiteral("?mode=ro");
+    return uri;
+}
+
+QString connectTextFor(const QString &programDir, Mode mode)
+{
+    // FKSupport: the cascades and refusals rely on foreign keys; NoCreat: a
+    // missing file is an error, never a new empty database; WAL lets the main
+    // connection read while a private one writes (each connection then copies
+    // every commit into the file, see openConnection); a read-only connection
+    // must not set a journal mode, which writes. Timeout is the lock wait, in
+    // milliseconds (the driver waits up to twice it), kept to a few seconds so
+    // an outside lock is reported busy instead of freezing the window.
+    const QString timeout = QStringLiteral(";Timeout=2000");
+    return QLatin1String(DataSource::Name) + QStringLiteral(";UID=;PWD=;DATABASE=")
+           + databaseUri(DataSource::databasePath(programDir), mode)
+           + QStringLiteral(";FKSupport=1;NoCreat=1")
+           + (mode == Mode::ReadWrite ? QStringLiteral(";JournalMode=WAL") : QString()) + timeout
+           + QStringLiteral(";StepAPI=0");
 }
 
 QString installerError()
@@ -41,7 +78,30 @@ bool firstNativeIs(const QSqlError &error, const char *code)
     return error.nativeErrorCode().split(QLatin1Char(';')).value(0).trimmed() == QLatin1String(code);
 }
 
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString profileString(const char *section, const char *entry, const char *file)
+{
+    // The installer keeps every look-up, misses included, for some seconds;
+    // a default of our own keeps this one apart from the entries the driver
+    // manager reads, so a data source written after it is still found.
+    static const char missing[] = "\x01missing";
+    char value[1024] = {0};
+    SQLGetPrivateProfileString(section, entry, missing, value, sizeof value, file);
+    if (qstrcmp(value, missing) == 0)
+        return QString();
+    return QString::fromLocal8Bit(value);
+}
+
 } // namespace
+
+// The installer's own answer to where the user's ODBC file is (ODBCINI, or
+// .odbc.ini in the home folder); it is exported, but not declared in the
+// public headers.
+extern "C" BOOL _odbcinst_UserINI(char *pszFileName, BOOL bVerify);
 
 QString DataSource::databasePath(const QString &programDir)
 {
@@ -50,15 +110,19 @@ QString DataSource::databasePath(const QString &programDir)
 
 QString DataSource::connectText(const QString &programDir)
 {
-    // FKSupport: the cascades and refusals rely on foreign keys; NoCreat: a
-    // missing file is an error, never a new empty database; WAL lets the main
-    // connection read while a private one writes (each connection then copies
-    // every commit into the file, see openConnection); Timeout is the lock wait, in
-    // milliseconds (the driver waits up to twice it), kept to a few seconds so
-    // an outside lock is reported busy instead of freezing the window.
-    return QLatin1String(Name) + QStringLiteral(";UID=;PWD=;DATABASE=")
-           + quoteAttribute(QDir::toNativeSeparators(databasePath(programDir)))
-           + QStringLiteral(";FKSupport=1;NoCreat=1;JournalMode=WAL;Timeout=2000;StepAPI=0");
+    return connectTextFor(programDir, viewOnly ? Mode::ViewOnly : Mode::ReadWrite);
+}
+
+bool DataSource::isViewOnly()
+{
+    return viewOnly;
+}
+
+QString DataSource::userOdbcFile()
+{
+    char buffer[4200] = {0};
+    _odbcinst_UserINI(buffer, 0);
+    return QFile::decodeName(buffer);
 }
 
 QSqlDatabase DataSource::openConnection(const QString &connectText, const QString &connectionName, QSqlError *error)
@@ -95,15 +159,24 @@ QSqlDatabase DataSource::openPrivateConnection(const QString &programDir, QSqlEr
     return openConnection(connectText(programDir), name, error);
 }
 
+QString DataSource::registeredDriver()
+{
+    return profileString(Name, "Driver", "odbc.ini");
+}
+
 bool DataSource::isRegistered()
 {
-    // The driver manager caches every ini look-up, misses included, for some
-    // seconds; a default of our own keeps this look-up out of its entries, so
-    // a data source registered after it is still found by the next connect.
-    static const char missing[] = "\x01unregistered";
-    char value[263] = {0};
-    SQLGetPrivateProfileString(Name, "Driver", missing, value, sizeof value, "odbc.ini");
-    return qstrcmp(value, missing) != 0 && value[0] != '\0';
+    return !registeredDriver().isEmpty();
+}
+
+bool DataSource::isOurDriver(const QString &value)
+{
+    if (value.compare(QLatin1String(Driver), Qt::CaseInsensitive) == 0)
+        return true;
+    // An entry may name the driver's library instead of its name.
+    const QString library = profileString(Driver, "Driver", "odbcinst.ini");
+    return QDir::isAbsolutePath(value) && QFileInfo::exists(value) && !library.isEmpty()
+           && QFileInfo(value).fileName() == QFileInfo(library).fileName();
 }
 
 bool DataSource::isDriverInstalled()
@@ -149,85 +222,246 @@ QString DataSource::unreachableMessage(const QString &path, const QString &drive
     return QStringLiteral("Mercanta cannot open its database \"%1\".\n\n%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-DataSource::Outcome DataSource::openMain(const QString &programDir)
+QString DataSource::odbcFileMessage(const QString &detail)
+{
+    const QString file = userOdbcFile();
+    const QFileInfo info(file);
+    QString reason;
+    if (info.isDir())
+        reason = QStringLiteral("It is a folder, not a file.");
+    else if (info.exists() && !DatabaseFile::isWritable(file))
+        reason = QStringLiteral("The file is read-only.");
+    else if (!info.exists() && !DatabaseFile::isWritable(info.absolutePath()))
+        reason = QStringLiteral("Its folder \"%1\" cannot be written.").arg(native(info.absolutePath()));
+    else if (info.exists())
+        reason = QStringLiteral("Its contents cannot be read as an ODBC settings file.");
+    else
+        reason = detail.isEmpty() ? QStringLiteral("The driver manager refused to write it.") : detail;
+    return QStringLiteral("Mercanta could not register its data source \"%1\" in the ODBC settings file \"%2\".\n\n"
+                          "%3 Please correct or remove that file, then start Mercanta again.")
+        .arg(QLatin1String(Name), native(file), reason);
+}
+
+QString DataSource::damagedMessage(const QString &path, const QString &reason)
+{
+    const QStringList copies = DatabaseFile::backupCopies(path);
+    const QString advice =
+        copies.isEmpty()
+            ? QStringLiteral("Replace it with your latest backup copy of %1.").arg(QLatin1String(FileName))
+            : QStringLiteral("Replace it with the copy \"%1\" kept beside it, or with your latest backup copy.")
+                  .arg(native(copies.first()));
+    return QStringLiteral("Mercanta cannot use its database \"%1\": %2\n\n%3").arg(native(path), reason, advice);
+}
+
+QString DataSource::readOnlyMessage(const QString &path, bool folder)
+{
+    const QString reason = folder ? QStringLiteral("it lies in a read-only folder, \"%1\".")
+                                        .arg(native(QFileInfo(path).absolutePath()))
+                                  : QStringLiteral("the file is read-only.");
+    return QStringLiteral("Mercanta cannot save anything in its database \"%1\": %2\n\n"
+                          "You can open it for viewing only, or end Mercanta.")
+        .arg(native(path), reason);
+}
+
+bool DataSource::ensureRegistered(const QString &programDir, Outcome *out)
+{
+    // An entry naming another driver is put right before the first connect:
+    // the driver manager would keep the wrong one for some seconds and fail
+    // every retry of this start.
+    const QString driver = registeredDriver();
+    if (!driver.isEmpty() && isOurDriver(driver))
+        return true;
+    QString detail;
+    switch (registerDataSource(programDir, &detail)) {
+    case RegisterResult::Registered:
+        return true;
+    case RegisterResult::DriverMissing:
+        out->status = Status::DriverMissing;
+        out->message = driverMissingMessage();
+        return false;
+    case RegisterResult::Failed:
+        break;
+    }
+    // The entry may still be usable from another file the driver manager reads.
+    if (!driver.isEmpty() && isOurDriver(registeredDriver()))
+        return true;
+    out->status = Status::NotRegistered;
+    out->message = odbcFileMessage(detail);
+    return false;
+}
+
+DataSource::Outcome DataSource::openMain(const QString &programDir, Access access)
 {
     Outcome out;
+    viewOnly = false;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
         out.status = Status::OdbcMissing;
         out.message = odbcMissingMessage();
         return out;
     }
     const QString path = databasePath(programDir);
-    // Checked first so that the driver never sees a path it might create.
-    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
+
+    // The file is read as plain bytes first: nothing the engine would write
+    // (a journal mode, a header) may touch a file that is then refused.
+    const DatabaseFile::Facts facts = DatabaseFile::inspect(path);
+    switch (facts.kind) {
+    case DatabaseFile::Kind::Missing:
+    case DatabaseFile::Kind::Folder:
+    case DatabaseFile::Kind::Unreadable:
         out.status = Status::Unreachable;
         out.message = unreachableMessage(path, QString());
         return out;
+    case DatabaseFile::Kind::Empty:
+        out.status = Status::Damaged;
+        out.message = damagedMessage(path, QStringLiteral("the file is empty (0 bytes)."));
+        return out;
+    case DatabaseFile::Kind::Zeroed:
+        out.status = Status::Damaged;
+        out.message = damagedMessage(path, QStringLiteral("the file is damaged: its beginning holds only zeros."));
+        return out;
+    case DatabaseFile::Kind::Truncated:
+        out.status = Status::Damaged;
+        out.message = damagedMessage(path, QStringLiteral("the file is damaged: it is shorter than its contents "
+                                                          "say, so part of it is missing."));
+        return out;
+    case DatabaseFile::Kind::Foreign:
+        out.status = Status::NotADatabase;
+        out.message = QStringLiteral("Mercanta cannot use \"%1\": it is not a Mercanta database.\n\n"
+                                     "It is not a database file at all.")
+                          .arg(native(path));
+        return out;
+    case DatabaseFile::Kind::Sqlite:
+        break;
     }
-    // Registering before the first connect attempt spares the driver manager
-    // a cached miss; the loop below still registers on a "not found".
-    if (!isRegistered()) {
-        if (registerDataSource(programDir) == RegisterResult::DriverMissing) {
-            out.status = Status::DriverMissing;
-            out.message = driverMissingMessage();
-            return out;
-        }
-    }
-    // Registration is retried a bounded number of times so a driver manager
-    // that keeps forgetting the entry cannot hold start-up in a loop.
+
+    if (!ensureRegistered(programDir, &out))
+        return out;
+
+    // Then looked at through a read-only connection: damage, someone else's
+    // tables, a newer schema.
+    int version = -1;
     for (int attempt = 0;; ++attempt) {
+        const QString name = QStringLiteral("inspect");
         QSqlError error;
-        QSqlDatabase db = openConnection(connectText(programDir), QLatin1String(MainConnection), &error);
-        if (db.isOpen()) {
-            // A statement alive at close would keep the file open.
-            QString notOurs;
-            {
-                QSqlQuery probe(db);
-                probe.setForwardOnly(true);
-                if (!probe.exec(datasql::probe()))
-                    notOurs = probe.lastError().databaseText();
+        QString damage, notOurs, failure;
+        {
+            // A log left by a crash is read too, where its folder lets the
+            // engine keep its index of it.
+            const Mode mode = facts.hotLog && facts.folderWritable ? Mode::Inspect : Mode::ViewOnly;
+            QSqlDatabase db = openConnection(connectTextFor(programDir, mode), name, &error);
+            if (db.isOpen()) {
+                {
+                    QSqlQuery check(db);
+                    check.setForwardOnly(true);
+                    if (!check.exec(datasql::quickCheck()) || !check.next()) {
+                        const QSqlError e = check.lastError();
+                        if (firstNativeIs(e, CorruptNative) || firstNativeIs(e, NotADbNative))
+                            damage = e.databaseText();
+                        else
+                            failure = e.databaseText();
+                    } else if (check.value(0).toString() != QLatin1String("ok")) {
+                        damage = check.value(0).toString();
+                    }
+                }
+                if (damage.isEmpty() && failure.isEmpty()) {
+                    QSqlQuery probe(db);
+                    probe.setForwardOnly(true);
+                    if (!probe.exec(datasql::probe()))
+                        notOurs = probe.lastError().databaseText();
+                }
+                if (damage.isEmpty() && failure.isEmpty() && notOurs.isEmpty())
+                    version = SchemaUpgrade::version(db, &failure);
             }
-            if (!notOurs.isNull()) {
-                out.status = Status::NotADatabase;
-                out.message = QStringLiteral("Mercanta cannot use \"%1\": it is not a Mercanta database.\n\n%2")
-                                  .arg(QDir::toNativeSeparators(path), notOurs);
-                db.close();
-                return out;
-            }
-            const SchemaUpgrade::Outcome upgrade = SchemaUpgrade::bringUpToDate(db, path);
-            if (upgrade.result == SchemaUpgrade::Result::TooNew || upgrade.result == SchemaUpgrade::Result::Failed) {
-                out.status = upgrade.result == SchemaUpgrade::Result::TooNew ? Status::TooNew : Status::UpgradeFailed;
-                out.message = upgrade.message;
-                db.close();
-                return out;
-            }
-            out.connection = db;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (!error.isValid() && damage.isEmpty() && notOurs.isEmpty() && failure.isEmpty() && version >= 0)
+            break;
+        if (!damage.isEmpty()) {
+            out.status = Status::Damaged;
+            out.message = damagedMessage(path, QStringLiteral("the file is damaged (%1).").arg(damage.trimmed()));
             return out;
         }
-        if (firstNativeIs(error, UnknownDsnNative) && error.type() == QSqlError::ConnectionError) {
-            if (attempt >= 3) {
-                out.status = Status::NotRegistered;
-                out.message = QStringLiteral("Mercanta could not register its data source \"%1\".\n\n%2")
-                                  .arg(QLatin1String(Name), error.databaseText());
-                return out;
-            }
+        if (!notOurs.isEmpty()) {
+            out.status = Status::NotADatabase;
+            out.message = QStringLiteral("Mercanta cannot use \"%1\": it is not a Mercanta database.\n\n%2")
+                              .arg(native(path), notOurs);
+            return out;
+        }
+        if (error.isValid() && firstNativeIs(error, UnknownDsnNative)
+            && error.type() == QSqlError::ConnectionError && attempt < 3) {
+            // Still unknown to the driver manager: registered again, retried
+            // a bounded number of times so start-up cannot loop for ever.
             QString detail;
-            if (registerDataSource(programDir, &detail) == RegisterResult::DriverMissing) {
+            const RegisterResult r = registerDataSource(programDir, &detail);
+            if (r == RegisterResult::DriverMissing) {
                 out.status = Status::DriverMissing;
                 out.message = driverMissingMessage();
                 return out;
             }
+            if (r == RegisterResult::Failed) {
+                out.status = Status::NotRegistered;
+                out.message = odbcFileMessage(detail);
+                return out;
+            }
             continue;
         }
-        if (!error.nativeErrorCode().isEmpty() && !firstNativeIs(error, UnknownDsnNative)) {
+        if (error.isValid() && firstNativeIs(error, UnknownDsnNative)) {
+            out.status = Status::NotRegistered;
+            out.message = odbcFileMessage(error.databaseText());
+        } else if (error.isValid() && !error.nativeErrorCode().isEmpty()) {
             out.status = Status::Unreachable;
             out.message = unreachableMessage(path, error.databaseText());
         } else {
             out.status = Status::OtherError;
-            out.message = error.text();
+            out.message = error.isValid() ? error.text() : failure;
         }
         return out;
     }
+    const int latest = datasql::schemaVersion();
+    if (version > latest) {
+        out.status = Status::TooNew;
+        out.message = SchemaUpgrade::tooNewMessage(path, version, latest);
+        return out;
+    }
+    const bool writable = facts.fileWritable && facts.folderWritable;
+    if (access == Access::ReadWrite && !writable) {
+        out.status = Status::ReadOnly;
+        out.message = readOnlyMessage(path, !facts.folderWritable);
+        return out;
+    }
+    if (access == Access::ViewOnly && version < latest) {
+        out.status = Status::UpgradeFailed;
+        out.message = QStringLiteral("Mercanta cannot show its database \"%1\": it must first be brought up to "
+                                     "date (from version %2 to %3), and that needs a file and folder that can "
+                                     "be written.")
+                          .arg(native(path))
+                          .arg(version)
+                          .arg(latest);
+        return out;
+    }
+
+    viewOnly = access == Access::ViewOnly;
+    QSqlError error;
+    QSqlDatabase db = openConnection(connectText(programDir), QLatin1String(MainConnection), &error);
+    if (!db.isOpen()) {
+        viewOnly = false;
+        out.status = error.nativeErrorCode().isEmpty() ? Status::OtherError : Status::Unreachable;
+        out.message = out.status == Status::Unreachable ? unreachableMessage(path, error.databaseText())
+                                                        : error.text();
+        return out;
+    }
+    if (!viewOnly) {
+        const SchemaUpgrade::Outcome upgrade = SchemaUpgrade::bringUpToDate(db, path);
+        if (upgrade.result == SchemaUpgrade::Result::TooNew || upgrade.result == SchemaUpgrade::Result::Failed) {
+            out.status = upgrade.result == SchemaUpgrade::Result::TooNew ? Status::TooNew : Status::UpgradeFailed;
+            out.message = upgrade.message;
+            db.close();
+            return out;
+        }
+    }
+    out.connection = db;
+    return out;
 }
 
 QSqlDatabase DataSource::main()
@@ -237,6 +471,7 @@ QSqlDatabase DataSource::main()
 
 void DataSource::closeAll()
 {
+    viewOnly = false;
     const QStringList names = QSqlDatabase::connectionNames();
     for (const QString &name : names) {
         {

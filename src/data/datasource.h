@@ -24,6 +24,8 @@ public:
         NotRegistered,  // the data source is still unknown after registering
         Unreachable,    // the driver could not open the file
         NotADatabase,   // the file opened but holds no Mercanta tables
+        Damaged,        // an SQLite file that is empty, cut short or corrupt
+        ReadOnly,       // usable, but the file or its folder cannot be written
         TooNew,         // made by a newer program's schema
         UpgradeFailed,  // an older schema could not be brought up to date
         OtherError,
@@ -36,7 +38,9 @@ public:
     };
 
     static QString databasePath(const QString &programDir);
-    // The connect text; Qt's ODBC plugin supplies the leading "DSN=".
+    // The connect text; Qt's ODBC plugin supplies the leading "DSN=". The file
+    // is given as an escaped URI, which also carries read-only access when
+    // the program only views the database.
     static QString connectText(const QString &programDir);
 
     // The shared opening routine: a new open connection under the given name.
@@ -47,18 +51,36 @@ public:
 
     // Opens the main connection, registering the data source when the driver
     // manager does not know it. On failure the outcome holds the message to show.
-    static Outcome openMain(const QString &programDir);
+    enum class Access { ReadWrite, ViewOnly };
+    static Outcome openMain(const QString &programDir, Access access = Access::ReadWrite);
+
+    // Whether the main connection (and so every private one) only reads.
+    static bool isViewOnly();
 
     enum class RegisterResult { Registered, DriverMissing, Failed };
     static RegisterResult registerDataSource(const QString &programDir, QString *detail = nullptr);
     static bool isDriverInstalled();
     static bool isRegistered();
+    // The driver the data source's entry names; empty when there is none.
+    static QString registeredDriver();
+    static bool isOurDriver(const QString &value);
+    // The user's ODBC file, where the data source is registered.
+    static QString userOdbcFile();
 
-    // Explains why the database file could not be opened, naming it.
+    // Explain why the database file could not be used, naming it.
     static QString unreachableMessage(const QString &path, const QString &driverText);
+    static QString damagedMessage(const QString &path, const QString &reason);
+    static QString readOnlyMessage(const QString &path, bool folder);
+    // Why the data source could not be registered, naming the ODBC file.
+    static QString odbcFileMessage(const QString &detail);
 
     static QSqlDatabase main();
     static void closeAll();
+
+private:
+    // Registers the data source when it is missing or names another driver.
+    static bool ensureRegistered(const QString &programDir, Outcome *out);
+public:
 
     static QString odbcMissingMessage();
     static QString driverMissingMessage();

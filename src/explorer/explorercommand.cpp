@@ -48,11 +48,11 @@ std::optional<Command> popupCommand(int index)
 
 bool popupEntryFollowsCommand(int index)
 {
-    // File "&New", "&Delete", "Propert&ies", Edit "Cu&t" and "&Paste" and the
-    // toolbar's "Delete", "Cut", "Paste" and "Properties" show the same state
-    // as these entries.
+    // File "&New", "&Delete", "Propert&ies", Edit "Cu&t", "&Copy" and "&Paste"
+    // and the toolbar's "Delete", "Cut", "Copy", "Paste" and "Properties" show
+    // the same state as these entries.
     using namespace PopupEntry;
-    return index == New || index == Delete || index == Cut || index == Paste || index == Properties;
+    return index == New || index == Delete || index == Cut || index == Copy || index == Paste || index == Properties;
 }
 
 std::optional<Command> toolbarCommand(QStringView key)

@@ -32,17 +32,28 @@ QString codeColumnForProperties()
     return QStringLiteral("The Code column needs to be present. Please check your column settings.");
 }
 
-QString itemInUse(const QString &code)
+QString itemNoun(const QString &categoryId)
 {
-    // The same words for recipients.
-    return QStringLiteral("The product ") + code
+    switch (categoryId.isEmpty() ? u' ' : categoryId.front().toUpper().unicode()) {
+    case u'C': return QStringLiteral("client");
+    case u'D': return QStringLiteral("distributor");
+    case u'S': return QStringLiteral("supplier");
+    default: return QStringLiteral("product");
+    }
+}
+
+QString itemInUse(const QString &categoryId, const QString &code)
+{
+    return QStringLiteral("The ") + itemNoun(categoryId) + QLatin1Char(' ') + code
            + QStringLiteral(" is part of one or more current transactions and cannot be deleted at this time");
 }
 
-QString categoryInUse()
+QString categoryInUse(const QString &categoryId)
 {
-    return QStringLiteral("Products in this category are part of one or more current transactions and cannot be "
-                          "deleted at this time");
+    QString noun = itemNoun(categoryId) + QLatin1Char('s');
+    noun[0] = noun[0].toUpper();
+    return noun + QStringLiteral(" in this category are part of one or more current transactions and cannot be "
+                                 "deleted at this time");
 }
 
 QString systemRootRefused()

@@ -22,8 +22,11 @@ QString deleteOneQuestion();       // "Are you sure you want to delete this item
 QString deleteManyQuestion();      // "... these items?"
 QString codeColumnForDelete();     // delete without a "Code" column
 QString codeColumnForProperties(); // properties without a "Code" column
-QString itemInUse(const QString &code);
-QString categoryInUse();
+// A refused delete, in the words of the category's items: product, client,
+// distributor or supplier, by the master letter that starts the category's ID.
+QString itemNoun(const QString &categoryId);
+QString itemInUse(const QString &categoryId, const QString &code);
+QString categoryInUse(const QString &categoryId);
 QString systemRootRefused();
 QString masterRefused();
 QString setupRefused();

@@ -22,16 +22,17 @@ MenuState computeMenuState(const MenuInputs &in)
     e[MoveHere].visible = false;
     e[Delete].enabled = in.deleteEnabled;
     e[Cut].enabled = false;
+    e[Copy].enabled = false;
     e[Properties].enabled = false;
     // Hidden for the whole run.
-    for (int i : {Sep7, CopyHere, Copy, PasteSpecial}) {
+    for (int i : {Sep7, CopyHere, PasteSpecial}) {
         e[i].visible = false;
         e[i].enabled = false;
     }
 
     if (in.forDrop) {
         for (int i : {New, Sep1, SelectAll, InvertSelection, Sep4, ArrangeIcons, LineUpIcons, Sep10, Delete, Cut,
-                      Paste, Sep16, Sep20, Properties, Refresh})
+                      Copy, Paste, Sep16, Sep20, Properties, Refresh})
             e[i].visible = false;
         const bool onCategory = !in.dropNodeKey.isEmpty() && in.dropNodeKey != QLatin1String("ROOT")
                                 && in.dropNodeParentKey != QLatin1String("ROOT");
@@ -62,19 +63,21 @@ MenuState computeMenuState(const MenuInputs &in)
         }
         if (in.hasSelectedItem) {
             e[Cut].enabled = in.currentKind != QLatin1String("Reports");
+            e[Copy].enabled = true; // as text, whatever the list shows
             e[Properties].enabled = true;
         }
     }
     return s;
 }
 
-std::array<CommandEnabled, 5> mirroredCommands(const MenuState &state)
+std::array<CommandEnabled, 6> mirroredCommands(const MenuState &state)
 {
     const auto &e = state.entries;
     return {{{Command::New, e[PopupEntry::New].enabled},
              {Command::Delete, e[PopupEntry::Delete].enabled},
              {Command::Properties, e[PopupEntry::Properties].enabled},
              {Command::Cut, e[PopupEntry::Cut].enabled},
+             {Command::Copy, e[PopupEntry::Copy].enabled},
              {Command::Paste, e[PopupEntry::Paste].enabled}}};
 }
 

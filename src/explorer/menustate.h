@@ -44,6 +44,7 @@ struct MenuState {
     bool fileDelete() const { return entries[PopupEntry::Delete].enabled; }
     bool fileProperties() const { return entries[PopupEntry::Properties].enabled; }
     bool cut() const { return entries[PopupEntry::Cut].enabled; }
+    bool copy() const { return entries[PopupEntry::Copy].enabled; }
     bool paste() const { return entries[PopupEntry::Paste].enabled; }
 };
 
@@ -51,12 +52,12 @@ struct MenuState {
 MenuState computeMenuState(const MenuInputs &in);
 
 // The commands whose actions take their enabled state from the context
-// menu's entries: "&New", "&Delete", "P&roperties", "Cu&t" and "&Paste".
+// menu's entries: "&New", "&Delete", "P&roperties", "Cu&t", "&Copy" and "&Paste".
 struct CommandEnabled {
     Command command;
     bool enabled;
 };
-std::array<CommandEnabled, 5> mirroredCommands(const MenuState &state);
+std::array<CommandEnabled, 6> mirroredCommands(const MenuState &state);
 
 // The table a category node's items live in, from its master's key; empty for others.
 QString kindOfMaster(const QString &masterKey);

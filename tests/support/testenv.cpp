@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <cstdlib>
 
+#include <odbcinst.h>
+
 namespace mercanta::test {
 
 namespace {
@@ -80,7 +82,27 @@ void TestEnv::resetSettings()
 
 void TestEnv::resetOdbcIni()
 {
+    QDir(odbcIniPath()).removeRecursively();
     QFile::remove(odbcIniPath());
+    forgetOdbcIni();
+}
+
+bool TestEnv::writeOdbcIni(const QByteArray &content)
+{
+    resetOdbcIni();
+    QFile f(odbcIniPath());
+    const bool ok = f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    f.close();
+    forgetOdbcIni();
+    return ok;
+}
+
+void TestEnv::forgetOdbcIni()
+{
+    // Any successful write makes the driver manager drop the entries it
+    // keeps for some seconds; this one goes to a scratch file of our own.
+    const QByteArray scratch = QFile::encodeName(rootDir() + QStringLiteral("/odbc/scratch.ini"));
+    SQLWritePrivateProfileString("scratch", "forget", "1", scratch.constData());
 }
 
 } // namespace mercanta::test

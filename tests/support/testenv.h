@@ -24,6 +24,10 @@ public:
     // Removes the user settings file and the ODBC user file.
     static void resetSettings();
     static void resetOdbcIni();
+    // Replaces the ODBC user file as if before the program started: the
+    // driver manager forgets what it read of the old one.
+    static bool writeOdbcIni(const QByteArray &content);
+    static void forgetOdbcIni();
 };
 
 } // namespace mercanta::test

@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace mercanta {
 
@@ -82,7 +83,25 @@ Startup::Result Startup::start()
     };
 
     // The data source and the main connection.
-    const DataSource::Outcome opened = DataSource::openMain(m_session.programDir);
+    DataSource::Outcome opened = DataSource::openMain(m_session.programDir);
+    if (opened.status == DataSource::Status::ReadOnly) {
+        // Nothing could be saved: the user may still look at the data.
+        if (splashGuard)
+            splashGuard->hide();
+        QMessageBox ask(QMessageBox::Question, QLatin1String(ProgramInfo::title), opened.message,
+                        QMessageBox::Open | QMessageBox::Close);
+        ask.button(QMessageBox::Open)->setText(QStringLiteral("&View Only"));
+        ask.button(QMessageBox::Close)->setText(QStringLiteral("&End"));
+        ask.setDefaultButton(QMessageBox::Open);
+        ask.setEscapeButton(QMessageBox::Close);
+        if (ask.exec() != QMessageBox::Open) {
+            closeSplash();
+            return Result::Failed;
+        }
+        if (splashGuard)
+            splashGuard->show();
+        opened = DataSource::openMain(m_session.programDir, DataSource::Access::ViewOnly);
+    }
     if (opened.status != DataSource::Status::Ok) {
         closeSplash();
         QMessageBox box(opened.status == DataSource::Status::OdbcMissing ? QMessageBox::Critical
@@ -145,8 +164,10 @@ Startup::Result Startup::start()
     runShortDateCheck(m_explorer, QLocale::system().dateFormat(QLocale::ShortFormat));
 
     // The company's details are captured before work starts.
+    // (Not when viewing only: the dialog could not store them.)
     QSqlError lookupError;
-    if (!CompanyRow::find(m_session.db(), m_session.companyName, &lookupError) && !lookupError.isValid())
+    if (!DataSource::isViewOnly() && !CompanyRow::find(m_session.db(), m_session.companyName, &lookupError)
+        && !lookupError.isValid())
         showOptions();
     return Result::Running;
 }

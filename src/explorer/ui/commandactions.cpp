@@ -41,7 +41,7 @@ const Description Descriptions[] = {
     {C::CopyHere, "mnuPopupSub", "Copy Here", "", "", {}, Disabled},
     {C::Delete, "mnuFileDelete", "&Delete", "Delete", "Delete", {}, Disabled},
     {C::Cut, "mnuEditCut", "Cu&t", "Cut", "Cut", Qt::CTRL | Qt::Key_X, Disabled},
-    {C::Copy, "Copy", "&Copy", "Copy", "Copy", {}, Disabled},
+    {C::Copy, "mnuEditCopy", "&Copy", "Copy", "Copy", Qt::CTRL | Qt::Key_C, Disabled},
     {C::Paste, "mnuEditPaste", "&Paste", "Paste", "Paste", Qt::CTRL | Qt::Key_V, Disabled},
     {C::PasteSpecial, "mnuEditPasteSpecial", "Paste &Special...", "", "", {}, Disabled},
     {C::Invoice, "mnuPopupSub", "In&voice", "", "", {}, Disabled},
@@ -84,14 +84,10 @@ static_assert(std::size(Descriptions) == std::size_t(CommandCount), "one descrip
 bool CommandActions::isAvailable(Command command)
 {
     switch (command) {
-    // These open the transaction window and the wizards, which are not
-    // part of the program yet.
+    // These open the wizards, which are not part of the program yet.
     case C::Invoice:
     case C::Credit:
     case C::Order:
-    case C::NewInvoice:
-    case C::NewCreditNote:
-    case C::NewPurchaseOrder:
     case C::FindTransaction:
     case C::TransactionWizard:
     case C::Statistics: return false;

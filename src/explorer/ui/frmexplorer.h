@@ -147,6 +147,10 @@ public:
     void HelpContents();
     void HelpSearch();
 
+    // The transaction window on that type's document with that number (0: a
+    // new one), modal; what it stores reaches the list through the data events.
+    void OpenTransaction(int type, int number);
+
     // State.
     int viewMode() const { return m_viewMode; }
     bool treeShown() const { return m_treeShown; }
@@ -248,6 +252,8 @@ private:
     void watchKeys(QWidget *widget);
     bool keyEvent(QObject *watched, QKeyEvent *event);
     void cutCommand();
+    // The selected items as tab-separated text, headed by the shown columns.
+    void copySelectedItems();
     void pasteCommand();
     void upLevel();
     void listCurrentChanged(const QModelIndex &current);

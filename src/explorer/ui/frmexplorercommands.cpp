@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
+#include "reports/reportcatalogue.h"
 #include "reports/ui/frminventory.h"
 #include "reports/ui/runreport.h"
 #include "explorer/categorynodes.h"
@@ -14,6 +15,8 @@
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/commandactions.h"
+#include "transactions/trxtypes.h"
+#include "transactions/ui/frmtransactions.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/infopane.h"
@@ -111,11 +114,11 @@ void frmExplorer::runCommand(Command command)
         }
         break;
     }
-    // The list places its items itself; items are never copied.
+    case Command::Copy: copySelectedItems(); break;
+    // The list places its items itself; items are never copied to another category.
     case Command::ArrangeIcons:
     case Command::LineUpIcons:
     case Command::CopyHere:
-    case Command::Copy:
     case Command::PasteSpecial: break;
     // The selection handed to the transaction wizard, which is not part of
     // the program yet; the entries stay disabled.
@@ -170,12 +173,12 @@ void frmExplorer::runCommand(Command command)
         NewProduct(m_session, this, QString());
         break;
     }
+    case Command::NewInvoice: OpenTransaction(TrxType::Invoice, 0); break;
+    case Command::NewCreditNote: OpenTransaction(TrxType::CreditNote, 0); break;
+    case Command::NewPurchaseOrder: OpenTransaction(TrxType::PurchaseOrder, 0); break;
     case Command::Inventory: ShowInventory(); break;
-    // The transaction window and the search, statistics and transaction
-    // wizards come later; their entries and buttons are disabled.
-    case Command::NewInvoice:
-    case Command::NewCreditNote:
-    case Command::NewPurchaseOrder:
+    // The search, statistics and transaction wizards come later; their
+    // entries and buttons are disabled.
     case Command::FindTransaction:
     case Command::TransactionWizard:
     case Command::Statistics: break;
@@ -190,6 +193,19 @@ void frmExplorer::runCommand(Command command)
     }
     case Command::Count: break;
     }
+}
+
+void frmExplorer::OpenTransaction(int type, int number)
+{
+    WaitCursor wait;
+    frmTransactions window(m_session, this);
+    // "Print" hands the shown document to the report runner.
+    window.setPrintHandler([this, &window](int shownType, int shownNumber) {
+        WaitCursor wait;
+        RunReport(m_session, ReportCatalogue::TransactionReport, std::nullopt, std::nullopt, false, shownNumber,
+                  QString::number(shownType), &window);
+    });
+    window.OpenTransaction(type, number);
 }
 
 void frmExplorer::ToolbarButtonClick(const QString &key)
@@ -361,7 +377,7 @@ void frmExplorer::DeleteSelection()
                     } else if (out.change == Change::Refused) {
                         // The items before it stay deleted, the rest are not tried. The
                         // list is shown afresh only when it no longer tells the truth.
-                        inform(itemInUse(text));
+                        inform(itemInUse(m_shownKey, text));
                         refresh = deleted;
                         break;
                     } else {
@@ -402,7 +418,7 @@ void frmExplorer::DeleteCategory(QTreeWidgetItem *n)
     const QString id = CategoryTree::key(n);
     const Outcome out = deleteCategory(m_session.db(), &m_session.events, id);
     if (out.change == Change::Refused) {
-        inform(categoryInUse());
+        inform(categoryInUse(id));
         return;
     }
     if (out.change == Change::Failed) {

@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "common/settings.h"
 #include "explorer/categorynodes.h"
+#include "explorer/clipboardtext.h"
 #include "explorer/itemlisting.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
@@ -17,6 +18,9 @@
 #include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
@@ -229,6 +233,38 @@ QList<int> frmExplorer::selectedRows() const
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+} // namespace mercanta
+
+namespace mercanta {
+
+void frmExplorer::copySelectedItems()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    WaitCursor wait;
+    // The columns as the details view shows them, left to right.
+    const QHeaderView *header = lsvExplorer->detailsView()->header();
+    QList<int> columns;
+    QStringList headers;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical < 0 || logical >= m_model->columnCount() || header->isSectionHidden(logical))
+            continue;
+        columns.append(logical);
+        headers.append(m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+    QList<QStringList> lines;
+    lines.reserve(rows.size());
+    for (int r : rows) {
+        QStringList fields;
+        for (int c : columns)
+            fields.append(m_model->text(r, c));
+        lines.append(fields);
+    }
+    QGuiApplication::clipboard()->setText(tabSeparatedText(headers, lines));
 }
 
 } // namespace mercanta

@@ -165,9 +165,7 @@ void frmExplorer::createMenus()
     inert(edit, "mnuEditUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     sep(edit, "mnuEditSep1")->setVisible(false);
     add(edit, Command::Cut);
-    // Items are never copied: the entry stays hidden while the toolbar shows
-    // the command disabled.
-    inert(edit, "mnuEditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    add(edit, Command::Copy);
     add(edit, Command::Paste);
     add(edit, Command::PasteSpecial)->setVisible(false);
     sep(edit, "mnuEditSep2");
@@ -247,7 +245,7 @@ void frmExplorer::SetUpMenus()
         action(c)->setEnabled(false);
 
     mnuPopupSub.at(PopupEntry::Sep7)->setVisible(false);
-    for (int i : {PopupEntry::CopyHere, PopupEntry::Copy, PopupEntry::PasteSpecial}) {
+    for (int i : {PopupEntry::CopyHere, PopupEntry::PasteSpecial}) {
         mnuPopupSub.at(i)->setEnabled(false);
         mnuPopupSub.at(i)->setVisible(false);
     }

@@ -7,7 +7,7 @@
 #include "reports/reportrunner.h"
 #include "reports/ui/reportpreview.h"
 
-#include <QCursor>
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrinter>
@@ -32,9 +32,15 @@ QString ask(QWidget *parent, const QString &prompt, bool *ok)
 
 void preview(PreparedReport report)
 {
-    // No parent: the preview stays when the window that asked for it closes.
-    auto *dialog = new ReportPreview(std::move(report));
-    dialog->show();
+    // No parent: the preview stays when the window that asked for it
+    // closes. Asked from inside a modal window, which would block it, it
+    // opens over that window until the user closes it.
+    QWidget *modal = QApplication::activeModalWidget();
+    auto *dialog = new ReportPreview(std::move(report), modal);
+    if (modal)
+        dialog->exec();
+    else
+        dialog->show();
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "transactions/trxdocument.h"
+
+#include <QAbstractTableModel>
+#include <QLocale>
+#include <QSqlDatabase>
+
+namespace mercanta {
+
+// The line grid's rows: the document's lines and, while the document can be
+// edited, one empty row at the end where a product code starts a new line.
+// Edits are recalculated at once; a refused cell tells why through refused().
+class LineItemsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Code, Description, Case, CaseQty, Qty, Disc, Price, BusValue, Points, LineTotal, ColumnCount };
+
+    LineItemsModel(QSqlDatabase db, QObject *parent = nullptr);
+
+    // The document shown; the model never owns it. Resets the rows.
+    void setDocument(TrxDocument *document);
+    TrxDocument *document() const { return m_doc; }
+
+    bool isNewLineRow(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Typed text for Code, Qty, Disc% and Price; the case box is toggled
+    // with toggleCase().
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = {}) override;
+
+    // The case box clicked on a line; false when it cannot change.
+    bool toggleCase(int row);
+    // Whether the stock on hand covers the line (false for the new-line row never).
+    bool lineShortOfStock(int row) const;
+
+signals:
+    void refused(const QString &message);
+    // A line was added, changed or removed: totals and change marks follow.
+    void linesEdited(int row);
+
+private:
+    void lineChanged(int row);
+
+    QSqlDatabase m_db;
+    TrxDocument *m_doc = nullptr;
+    QLocale m_locale;
+};
+
+} // namespace mercanta

@@ -1,0 +1,635 @@
+#include "transactions/ui/frmtransactions.h"
+
+#include "common/programinfo.h"
+#include "common/twips.h"
+#include "common/ui/numerickeyfilter.h"
+#include "common/ui/pictures.h"
+#include "common/ui/recipientboxkeys.h"
+#include "common/ui/waitcursor.h"
+#include "editors/ui/frmclients.h"
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
+#include "transactions/recipientcompletion.h"
+#include "transactions/trxtypes.h"
+#include "transactions/ui/lineitemsdelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace mercanta {
+
+namespace {
+
+constexpr const char *HelpTopicId = "transactions";
+
+int px(double twips)
+{
+    return twipsToPixels(twips);
+}
+
+QMessageBox::StandardButton ask(QWidget *owner, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramInfo::title), text, buttons, owner);
+    NormalCursor normal;
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void tell(QWidget *owner, const QString &text, QMessageBox::Icon icon = QMessageBox::NoIcon)
+{
+    ask(owner, text, QMessageBox::Ok);
+    Q_UNUSED(icon);
+}
+
+const int TypeCodes[3] = {TrxType::Invoice, TrxType::CreditNote, TrxType::PurchaseOrder};
+
+} // namespace
+
+frmTransactions::frmTransactions(Session &session, QWidget *owner)
+    : QDialog(owner), m_session(session), m_doc(std::make_unique<TrxDocument>())
+{
+    setObjectName(QStringLiteral("frmTransactions"));
+    setWindowTitle(QStringLiteral("Transaction"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    m_lines = new LineItemsModel(session.db(), this);
+    buildControls();
+    resize(px(8415), px(4065));
+}
+
+frmTransactions::~frmTransactions()
+{
+    m_lines->setDocument(nullptr);
+}
+
+void frmTransactions::setPrintHandler(std::function<void(int, int)> handler)
+{
+    m_print = std::move(handler);
+    updateToolbar();
+}
+
+void frmTransactions::buildControls()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    tlbTransaction = new QToolBar(this);
+    tlbTransaction->setObjectName(QStringLiteral("tlbTransaction"));
+    tlbTransaction->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    struct Entry {
+        const char *key;
+        const char *tip;
+    };
+    const QList<QList<Entry>> groups = {
+        {{"Wizard", "Wizard"}, {"New", "New"}, {"Save", "Save"}, {"Cancel", "Cancel"}},
+        {{"Print", "Print"}, {"Search", "Search"}},
+        {{"Begin", "First Transaction"}, {"Back", "Previous Transaction"}, {"Forward", "Next Transaction"},
+         {"End", "Last Transaction"}},
+        {{"Refresh", "Refresh"}},
+        {{"Info", "Information"}},
+    };
+    for (const auto &group : groups) {
+        tlbTransaction->addSeparator();
+        for (const Entry &e : group) {
+            const QString key = QString::fromLatin1(e.key);
+            QAction *a = tlbTransaction->addAction(key);
+            a->setObjectName(key);
+            a->setToolTip(QString::fromLatin1(e.tip));
+            if (hasPicture(key))
+                a->setIcon(picture(key));
+            connect(a, &QAction::triggered, this, [this, key] { command(key); });
+            m_actions.insert(key, a);
+        }
+    }
+    m_actions.value(QStringLiteral("Info"))->setCheckable(true);
+    // The wizards and the report runner are reached through the callers' hooks.
+    m_actions.value(QStringLiteral("Wizard"))->setEnabled(false);
+    m_actions.value(QStringLiteral("Search"))->setEnabled(false);
+    m_actions.value(QStringLiteral("Print"))->setEnabled(false);
+
+    auto *dateBox = new QWidget(tlbTransaction);
+    dateBox->setObjectName(QStringLiteral("Date"));
+    auto *dateRow = new QHBoxLayout(dateBox);
+    dateRow->setContentsMargins(px(300), 0, 0, 0);
+    txtDate = new QLineEdit(dateBox);
+    txtDate->setObjectName(QStringLiteral("txtDate"));
+    txtDate->setReadOnly(true);
+    txtDate->setMinimumWidth(px(1950));
+    txtDate->installEventFilter(this);
+    cmdDate = new QToolButton(dateBox);
+    cmdDate->setObjectName(QStringLiteral("cmdDate"));
+    cmdDate->setArrowType(Qt::DownArrow);
+    cmdDate->setToolTip(QStringLiteral("Choose the date"));
+    connect(cmdDate, &QToolButton::clicked, this, &frmTransactions::showCalendar);
+    chkProcessed = new QCheckBox(QStringLiteral("Processed:"), dateBox);
+    chkProcessed->setObjectName(QStringLiteral("chkProcessed"));
+    chkProcessed->setLayoutDirection(Qt::RightToLeft); // caption to the left of the box
+    connect(chkProcessed, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_loading)
+            m_doc->setProcessTicked(on);
+    });
+    dateRow->addWidget(txtDate);
+    dateRow->addWidget(cmdDate);
+    dateRow->addSpacing(px(200));
+    dateRow->addWidget(chkProcessed);
+    tlbTransaction->addWidget(dateBox);
+    outer->addWidget(tlbTransaction);
+
+    auto *header = new QWidget(this);
+    auto *grid = new QGridLayout(header);
+    auto label = [header](const QString &name, const QString &text) {
+        auto *l = new QLabel(text, header);
+        l->setObjectName(name);
+        return l;
+    };
+    txtNumber = new QLineEdit(header);
+    txtNumber->setObjectName(QStringLiteral("txtNumber"));
+    txtNumber->setEnabled(false);
+    lblRecipient = label(QStringLiteral("lblRecipient"), QStringLiteral("Recipient:"));
+    cmbRecipient = new QComboBox(header);
+    cmbRecipient->setObjectName(QStringLiteral("cmbRecipient"));
+    cmbRecipient->setEditable(true);
+    cmbRecipient->setInsertPolicy(QComboBox::NoInsert);
+    cmbRecipient->setCompleter(nullptr); // completed by our own rule
+    cmbRecipient->setMinimumWidth(px(1935));
+    cmbRecipient->installEventFilter(this);
+    m_recipientKeys = new RecipientBoxKeys(cmbRecipient);
+    connect(cmbRecipient->lineEdit(), &QLineEdit::textEdited, this, &frmTransactions::completeRecipient);
+    connect(cmbRecipient, &QComboBox::activated, this, [this](int) { takeRecipient(); });
+    txtReference = new QLineEdit(header);
+    txtReference->setObjectName(QStringLiteral("txtReference"));
+    txtReference->setMaxLength(50);
+    connect(txtReference, &QLineEdit::textEdited, this, [this](const QString &t) { m_doc->setReference(t); });
+    grid->addWidget(label(QStringLiteral("lblLabels0"), QStringLiteral("Number:")), 0, 0);
+    grid->addWidget(txtNumber, 0, 1);
+    grid->addWidget(lblRecipient, 1, 0);
+    grid->addWidget(cmbRecipient, 1, 1);
+    grid->addWidget(label(QStringLiteral("lblLabels4"), QStringLiteral("Reference:")), 2, 0);
+    grid->addWidget(txtReference, 2, 1);
+
+    fraType = new QGroupBox(QStringLiteral("Transaction Type"), header);
+    fraType->setObjectName(QStringLiteral("fraType"));
+    auto *types = new QVBoxLayout(fraType);
+    const QString typeCaptions[3] = {QStringLiteral("Invoice"), QStringLiteral("Credit Note"), QStringLiteral("Order")};
+    for (int i = 0; i < 3; ++i) {
+        radType[i] = new QRadioButton(typeCaptions[i], fraType);
+        radType[i]->setObjectName(QStringLiteral("radType%1").arg(i));
+        radType[i]->setEnabled(false); // a document never changes its type
+        types->addWidget(radType[i]);
+    }
+    grid->addWidget(fraType, 0, 2, 3, 1);
+
+    auto *right = new QGridLayout;
+    txtComment = new QLineEdit(header);
+    txtComment->setObjectName(QStringLiteral("txtComment"));
+    txtComment->setMaxLength(50);
+    txtComment->setPlaceholderText(QStringLiteral("<Enter remarks here.>"));
+    connect(txtComment, &QLineEdit::textEdited, this, [this](const QString &t) { m_doc->setRemark(t); });
+    txtDiscount = new QLineEdit(header);
+    txtDiscount->setObjectName(QStringLiteral("txtDiscount"));
+    txtDiscount->setMaximumWidth(px(915));
+    new NumericKeyFilter(txtDiscount);
+    connect(txtDiscount, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty()) {
+            txtDiscount->setText(QStringLiteral("0"));
+            txtDiscount->selectAll();
+            return;
+        }
+        const auto value = Decimal4::parse(text);
+        if (value && *value > Decimal4::whole(100)) {
+            txtDiscount->setText(QStringLiteral("100"));
+            txtDiscount->selectAll();
+            return;
+        }
+        // A lone "." is still being typed: the discount stays as it was.
+        if (value && !m_loading)
+            m_doc->setDiscount(*value);
+        showTotals();
+    });
+    cmdDetails = new QPushButton(QStringLiteral("Details >>"), header);
+    cmdDetails->setObjectName(QStringLiteral("cmdDetails"));
+    connect(cmdDetails, &QPushButton::clicked, this, [this] {
+        WaitCursor wait;
+        m_detailsShown = !m_detailsShown;
+        showDetails();
+    });
+    right->addWidget(txtComment, 0, 0, 1, 3);
+    right->addWidget(label(QStringLiteral("lblDiscount"), QStringLiteral("Discount(%):")), 1, 0);
+    right->addWidget(txtDiscount, 2, 0);
+    right->setColumnStretch(1, 1);
+    right->addWidget(cmdDetails, 2, 2);
+    grid->addLayout(right, 0, 3, 3, 1);
+    grid->setColumnStretch(3, 1);
+    outer->addWidget(header);
+
+    stbTransactions = new QStatusBar(this);
+    stbTransactions->setObjectName(QStringLiteral("stbTransactions"));
+    stbTransactions->setSizeGripEnabled(false);
+    const char *panels[][2] = {{"Placeholder", ""}, {"VAT", "VAT:"}, {"VATAmount", ""}, {"Total", "Total:"},
+                               {"TotalAmount", ""}};
+    for (const auto &p : panels) {
+        auto *l = new QLabel(QString::fromUtf8(p[1]), stbTransactions);
+        l->setObjectName(QString::fromLatin1(p[0]));
+        if (qstrcmp(p[0], "Placeholder") == 0)
+            stbTransactions->addWidget(l, 1);
+        else
+            stbTransactions->addPermanentWidget(l);
+        m_panels.insert(QString::fromLatin1(p[0]), l);
+    }
+    m_panels.value(QStringLiteral("VATAmount"))->setMinimumWidth(px(1200));
+    m_panels.value(QStringLiteral("TotalAmount"))->setMinimumWidth(px(1400));
+    m_panels.value(QStringLiteral("VATAmount"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_panels.value(QStringLiteral("TotalAmount"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    outer->addWidget(stbTransactions);
+
+    dbgLineItems = new QTableView(this);
+    dbgLineItems->setObjectName(QStringLiteral("dbgLineItems"));
+    dbgLineItems->setModel(m_lines);
+    m_delegate = new LineItemsDelegate(m_session.db(), m_lines, dbgLineItems);
+    dbgLineItems->setItemDelegate(m_delegate);
+    dbgLineItems->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                  | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    dbgLineItems->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbgLineItems->verticalHeader()->setDefaultSectionSize(dbgLineItems->fontMetrics().height() + 6);
+    dbgLineItems->installEventFilter(this);
+    const int widths[] = {800, 2300, 430, 255, 345, 525, 855, 855, 700, 1035};
+    for (int c = 0; c < LineItemsModel::ColumnCount; ++c)
+        dbgLineItems->setColumnWidth(c, px(widths[c]) + 10);
+    dbgLineItems->horizontalHeader()->setStretchLastSection(true);
+    outer->addWidget(dbgLineItems, 1);
+    connect(m_lines, &LineItemsModel::refused, this, [this](const QString &message) {
+        QTimer::singleShot(0, this, [this, message] { tell(this, message); });
+    });
+    connect(m_lines, &LineItemsModel::linesEdited, this, [this](int row) {
+        showTotals();
+        if (m_doc->type() == TrxType::Invoice)
+            showStockWarning(row);
+    });
+    connect(dbgLineItems->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_doc->type() == TrxType::Invoice)
+                    showStockWarning(current.row());
+            });
+
+    calDate = new QCalendarWidget(this);
+    calDate->setObjectName(QStringLiteral("calDate"));
+    calDate->setWindowFlags(Qt::Popup);
+    calDate->setGridVisible(true);
+    calDate->hide();
+    connect(calDate, &QCalendarWidget::clicked, this, &frmTransactions::pickDate);
+    connect(calDate, &QCalendarWidget::activated, this, &frmTransactions::pickDate);
+}
+
+void frmTransactions::OpenTransaction(int type, int number)
+{
+    load(type, number);
+    if (!isVisible()) {
+        NormalCursor normal;
+        exec();
+    }
+}
+
+void frmTransactions::load(int type, int number)
+{
+    WaitCursor wait;
+    m_loading = true;
+    auto doc = std::make_unique<TrxDocument>();
+    const auto result = doc->open(m_session.db(), type, number, m_session.companyName);
+    m_lines->setDocument(doc.get());
+    m_doc = std::move(doc);
+    showHeader();
+    listRecipients();
+    showTotals();
+    m_panels.value(QStringLiteral("Placeholder"))->clear();
+    m_loading = false;
+    if (result == TrxDocument::OpenResult::NotFound) {
+        tell(this, QStringLiteral("Unable to find the transaction. A new one will be opened instead."));
+    } else if (result == TrxDocument::OpenResult::Failed) {
+        tell(this, QStringLiteral("The transaction could not be read, so a new one is shown instead.\n\n")
+                       + m_doc->lastError());
+    }
+}
+
+void frmTransactions::showHeader()
+{
+    const TrxHeader &h = m_doc->header();
+    txtNumber->setText(m_doc->isNew() ? QStringLiteral("(Autonumber)") : QString::number(h.number));
+    txtDate->setText(QLocale().toString(h.date, QLocale::LongFormat));
+    calDate->setSelectedDate(h.date);
+    txtDiscount->setText(h.discount.toText());
+    txtReference->setText(h.reference);
+    txtComment->setText(h.remark);
+    const bool editable = m_doc->isEditable();
+    chkProcessed->setChecked(m_doc->isProcessed());
+    for (QWidget *w : std::initializer_list<QWidget *>{chkProcessed, cmbRecipient, txtReference, txtDiscount, txtDate,
+                                                       cmdDate, txtComment, dbgLineItems})
+        w->setEnabled(editable);
+    for (int i = 0; i < 3; ++i) {
+        if (TypeCodes[i] == h.type)
+            radType[i]->setChecked(true);
+    }
+    setWindowTitle(trxCaption(h.type));
+    lblRecipient->setText(recipientLabel(h.type));
+    const bool registered = !m_doc->tax().registration.isEmpty();
+    m_panels.value(QStringLiteral("VAT"))->setText(m_doc->tax().name.isEmpty() ? QStringLiteral("VAT:")
+                                                                                : m_doc->tax().name);
+    m_panels.value(QStringLiteral("VAT"))->setVisible(registered);
+    m_panels.value(QStringLiteral("VATAmount"))->setVisible(registered);
+    updateToolbar();
+    showDetails();
+}
+
+void frmTransactions::updateToolbar()
+{
+    if (!m_doc)
+        return;
+    const int number = m_doc->header().number;
+    const int next = m_doc->nextNumber();
+    m_actions.value(QStringLiteral("Begin"))->setEnabled(number != 1);
+    m_actions.value(QStringLiteral("Back"))->setEnabled(number != 1);
+    m_actions.value(QStringLiteral("Forward"))->setEnabled(number < next - 1);
+    m_actions.value(QStringLiteral("End"))->setEnabled(number < next - 1);
+    m_actions.value(QStringLiteral("Print"))->setEnabled(!m_doc->isNew() && bool(m_print));
+}
+
+void frmTransactions::listRecipients()
+{
+    m_recipients = trxsql::listRecipients(m_session.db(), m_doc->type());
+    const QSignalBlocker block(cmbRecipient);
+    cmbRecipient->clear();
+    QString shown;
+    for (const RecipientEntry &r : m_recipients) {
+        cmbRecipient->addItem(r.company, r.code);
+        if (r.code == m_doc->header().recipient && m_doc->header().recipient != 0)
+            shown = r.company;
+    }
+    cmbRecipient->setCurrentIndex(-1);
+    cmbRecipient->setEditText(shown);
+}
+
+void frmTransactions::completeRecipient(const QString &text)
+{
+    if (!m_recipientKeys->mayComplete() || text.isEmpty())
+        return;
+    QStringList names;
+    for (const RecipientEntry &r : m_recipients)
+        names << r.company;
+    const int found = recipientCompletion(names, text);
+    if (found < 0)
+        return;
+    QLineEdit *e = cmbRecipient->lineEdit();
+    const int caret = int(text.size());
+    e->setText(names.at(found));
+    e->setSelection(caret, int(names.at(found).size()) - caret);
+}
+
+void frmTransactions::takeRecipient()
+{
+    if (m_takingRecipient || !m_doc->isEditable())
+        return;
+    m_takingRecipient = true;
+    const QString text = cmbRecipient->currentText();
+    bool begins = false;
+    for (const RecipientEntry &r : m_recipients) {
+        if (r.company.startsWith(text, Qt::CaseInsensitive)) {
+            begins = true;
+            break;
+        }
+    }
+    if (!begins) {
+        if (!text.isEmpty()
+            && ask(this, recipientUnknownQuestion(m_doc->type()), QMessageBox::Yes | QMessageBox::No)
+                   == QMessageBox::Yes) {
+            // Suppliers live in the supply centres' category.
+            const QString category = addressesSuppliers(m_doc->type()) ? QStringLiteral("SA") : QString();
+            {
+                NormalCursor normal;
+                NewClient(m_session, this, category, text);
+            }
+            const int before = m_doc->header().recipient;
+            listRecipients();
+            cmbRecipient->setEditText(text);
+            for (const RecipientEntry &r : m_recipients) {
+                if (r.company == text) {
+                    m_doc->setRecipient(r.code);
+                    break;
+                }
+            }
+            if (m_doc->header().recipient == before)
+                cmbRecipient->setEditText(text);
+        }
+    } else {
+        for (const RecipientEntry &r : m_recipients) {
+            if (r.company == text) {
+                m_doc->setRecipient(r.code);
+                break;
+            }
+        }
+    }
+    m_takingRecipient = false;
+}
+
+bool frmTransactions::CheckRecipient()
+{
+    if (m_doc->header().recipient != 0)
+        return true;
+    tell(this, recipientMissingMessage(m_doc->type()));
+    cmbRecipient->setFocus();
+    return false;
+}
+
+bool frmTransactions::leaveCheck()
+{
+    if (!m_doc->isEditable() || !m_doc->isChanged())
+        return true;
+    if (!CheckRecipient())
+        return false;
+    switch (ask(this, QStringLiteral("Do you wish to save your changes?"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return saveDocument();
+    case QMessageBox::No: return true;
+    default: return false;
+    }
+}
+
+bool frmTransactions::saveDocument()
+{
+    const auto out = m_doc->save(m_session.db(), &m_session.events);
+    if (!out.saved) {
+        tell(this, out.message);
+        return false;
+    }
+    return true;
+}
+
+void frmTransactions::command(const QString &key)
+{
+    WaitCursor wait;
+    calDate->hide();
+    const bool saving = key == QLatin1String("Save");
+    // A cell being typed into counts for "Save"; other commands drop it.
+    QWidget *focus = QApplication::focusWidget();
+    if (saving && focus && focus != dbgLineItems && dbgLineItems->isAncestorOf(focus))
+        dbgLineItems->setFocus(); // the editor hands its text to the line as it loses the focus
+    takeRecipient();
+    const int type = m_doc->type();
+    const int number = m_doc->header().number;
+    const int next = m_doc->nextNumber();
+    const bool isNew = m_doc->isNew();
+    if (key == QLatin1String("Save")) {
+        if (!m_doc->isEditable() || !m_doc->isChanged()) {
+            if (!isNew)
+                load(type, number);
+            return;
+        }
+        if (!CheckRecipient() || !saveDocument())
+            return;
+        load(type, m_doc->header().number);
+    } else if (key == QLatin1String("Cancel")) {
+        reject();
+    } else if (key == QLatin1String("Refresh")) {
+        load(type, isNew ? 0 : number);
+    } else if (key == QLatin1String("Info")) {
+        m_detailsShown = !m_detailsShown;
+        showDetails();
+    } else {
+        if (!leaveCheck())
+            return;
+        if (key == QLatin1String("New"))
+            load(type, 0);
+        else if (key == QLatin1String("Begin"))
+            load(type, 1);
+        else if (key == QLatin1String("Back"))
+            load(type, number > 1 ? number - 1 : number);
+        else if (key == QLatin1String("Forward"))
+            load(type, number < next - 1 ? number + 1 : 0);
+        else if (key == QLatin1String("End"))
+            load(type, next - 1 > 0 ? next - 1 : 0);
+        else if (key == QLatin1String("Print")) {
+            if (m_print && !m_doc->isNew())
+                m_print(type, m_doc->header().number);
+            load(type, m_doc->header().number);
+        } else if (key == QLatin1String("Wizard")) {
+            emit wizardRequested(type);
+        } else if (key == QLatin1String("Search")) {
+            emit searchRequested(type);
+        }
+    }
+}
+
+void frmTransactions::showTotals()
+{
+    if (!m_doc)
+        return;
+    const DocumentTotals t = m_doc->totals();
+    const QLocale locale;
+    m_panels.value(QStringLiteral("VATAmount"))->setText(t.tax.format(locale));
+    m_panels.value(QStringLiteral("TotalAmount"))->setText(t.total.format(locale));
+}
+
+void frmTransactions::showDetails()
+{
+    cmdDetails->setText(m_detailsShown ? QStringLiteral("<< Hide") : QStringLiteral("Details >>"));
+    m_actions.value(QStringLiteral("Info"))->setChecked(m_detailsShown);
+    dbgLineItems->setColumnHidden(LineItemsModel::BusValue, !m_detailsShown);
+    dbgLineItems->setColumnHidden(LineItemsModel::Points, !m_detailsShown);
+}
+
+void frmTransactions::showStockWarning(int row)
+{
+    QLabel *panel = m_panels.value(QStringLiteral("Placeholder"));
+    if (m_lines->lineShortOfStock(row)) {
+        const bool already = !panel->text().isEmpty();
+        panel->setText(QStringLiteral("Warning! There is insufficient stock of this item."));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (!already)
+            QApplication::beep();
+    } else {
+        panel->clear();
+        panel->setFrameStyle(QFrame::NoFrame);
+    }
+}
+
+void frmTransactions::showCalendar()
+{
+    if (!m_doc->isEditable())
+        return;
+    const QPoint rightEdge = txtDate->mapToGlobal(QPoint(txtDate->width(), 0));
+    const QPoint toolbarBottom = tlbTransaction->mapToGlobal(QPoint(0, tlbTransaction->height()));
+    calDate->adjustSize();
+    calDate->move(rightEdge.x() - calDate->width(), toolbarBottom.y());
+    calDate->setSelectedDate(m_doc->header().date);
+    calDate->show();
+    calDate->setFocus();
+}
+
+void frmTransactions::pickDate(const QDate &date)
+{
+    calDate->hide();
+    m_doc->setDate(date);
+    txtDate->setText(QLocale().toString(date, QLocale::LongFormat));
+}
+
+bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtDate && event->type() == QEvent::MouseButtonPress) {
+        if (!calDate->isVisible())
+            showCalendar();
+        return true;
+    }
+    if (watched == cmbRecipient && event->type() == QEvent::FocusOut) {
+        auto *fe = static_cast<QFocusEvent *>(event);
+        if (fe->reason() != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, [this] { takeRecipient(); });
+    }
+    if (watched == dbgLineItems && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete
+        && QApplication::focusWidget() == dbgLineItems) {
+        QList<int> rows;
+        for (const QModelIndex &i : dbgLineItems->selectionModel()->selectedIndexes())
+            if (!m_lines->isNewLineRow(i.row()) && !rows.contains(i.row()))
+                rows << i.row();
+        std::sort(rows.begin(), rows.end(), std::greater<int>());
+        for (int r : rows)
+            m_lines->removeRows(r, 1);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmTransactions::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopicId));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmTransactions::closeEvent(QCloseEvent *event)
+{
+    // The close box discards unsaved changes without a question.
+    calDate->hide();
+    QDialog::closeEvent(event);
+}
+
+} // namespace mercanta

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "common/session.h"
+#include "transactions/lineitemsmodel.h"
+#include "transactions/trxdocument.h"
+
+#include <QDialog>
+#include <QHash>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+namespace mercanta {
+
+class LineItemsDelegate;
+class RecipientBoxKeys;
+
+// The transaction window: one invoice, credit note or purchase order at a
+// time, moved through by number. The shown document's changes stay in memory
+// until "Save"; leaving it any other way stores nothing.
+class frmTransactions : public QDialog
+{
+    Q_OBJECT
+public:
+    frmTransactions(Session &session, QWidget *owner);
+    ~frmTransactions() override;
+
+    // Shows the document of that type and number (0: a new one). Shown
+    // modally when the window is not yet visible; returns when it closes.
+    void OpenTransaction(int type, int number);
+    // True when a recipient is chosen; otherwise says so and puts the focus
+    // into the recipient box.
+    bool CheckRecipient();
+
+    const TrxDocument &document() const { return *m_doc; }
+    LineItemsModel *lineModel() const { return m_lines; }
+
+    // Hooks for the windows above this one: printing through the report
+    // runner, the transaction and search wizards. Their buttons stay disabled
+    // until the caller sets them.
+    void setPrintHandler(std::function<void(int type, int number)> handler);
+
+signals:
+    void wizardRequested(int type);
+    void searchRequested(int type);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void load(int type, int number);
+    void showHeader();
+    void listRecipients();
+    void showTotals();
+    void showDetails();
+    void showStockWarning(int row);
+    void updateToolbar();
+
+    // The recipient box's leave handling; false while a question is open.
+    void takeRecipient();
+    void completeRecipient(const QString &text);
+    // Asks whether to save a changed document; false when the command must stop.
+    bool leaveCheck();
+    bool saveDocument();
+    void command(const QString &key);
+    void showCalendar();
+    void pickDate(const QDate &date);
+
+    Session &m_session;
+    std::unique_ptr<TrxDocument> m_doc;
+    LineItemsModel *m_lines = nullptr;
+    LineItemsDelegate *m_delegate = nullptr;
+    QList<RecipientEntry> m_recipients;
+    bool m_detailsShown = false;
+    bool m_loading = false;
+    bool m_takingRecipient = false;
+    std::function<void(int, int)> m_print;
+
+    QToolBar *tlbTransaction = nullptr;
+    QHash<QString, QAction *> m_actions;
+    QLineEdit *txtDate = nullptr;
+    QToolButton *cmdDate = nullptr;
+    QCheckBox *chkProcessed = nullptr;
+    QLineEdit *txtNumber = nullptr;
+    QLabel *lblRecipient = nullptr;
+    QComboBox *cmbRecipient = nullptr;
+    RecipientBoxKeys *m_recipientKeys = nullptr;
+    QLineEdit *txtReference = nullptr;
+    QGroupBox *fraType = nullptr;
+    QRadioButton *radType[3] = {};
+    QLineEdit *txtComment = nullptr;
+    QLineEdit *txtDiscount = nullptr;
+    QPushButton *cmdDetails = nullptr;
+    QStatusBar *stbTransactions = nullptr;
+    QHash<QString, QLabel *> m_panels;
+    QTableView *dbgLineItems = nullptr;
+    QCalendarWidget *calDate = nullptr;
+};
+
+} // namespace mercanta

@@ -1,0 +1,451 @@
+// The transaction window and its line grid, driven headless against the real driver.
+#include "data/dataevents.h"
+#include "data/datasource.h"
+#include "editors/ui/frmclients.h"
+#include "support/modalresponder.h"
+#include "support/sqlhelpers.h"
+#include "support/testenv.h"
+#include "transactions/lineitemsmodel.h"
+#include "transactions/productsearchmodel.h"
+#include "transactions/recipientcompletion.h"
+#include "transactions/trxtypes.h"
+#include "transactions/ui/frmtransactions.h"
+#include "transactions/ui/productcodeedit.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace mercanta;
+using mercanta::test::ModalResponder;
+using mercanta::test::TestEnv;
+using mercanta::test::exec;
+using mercanta::test::scalar;
+
+namespace {
+
+const QString Company = QStringLiteral("Window Trading");
+
+int count(const char *sql)
+{
+    return scalar(QString::fromLatin1(sql)).toInt();
+}
+
+} // namespace
+
+class tst_TransactionWindow : public QObject
+{
+    Q_OBJECT
+
+    QString m_dir;
+    Session m_session;
+    std::unique_ptr<frmTransactions> m_window;
+
+    frmTransactions *open(int type, int number)
+    {
+        m_window = std::make_unique<frmTransactions>(m_session, nullptr);
+        m_window->show(); // shown already: OpenTransaction reloads in place
+        QApplication::setActiveWindow(m_window.get());
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            qWarning("the window did not become active");
+        m_window->OpenTransaction(type, number);
+        return m_window.get();
+    }
+    QAction *action(const char *key) { return m_window->findChild<QAction *>(QString::fromLatin1(key)); }
+    template <class W>
+    W *child(const char *name) { return m_window->findChild<W *>(QString::fromLatin1(name)); }
+    QString panel(const char *key) { return child<QLabel>(key)->text(); }
+
+    // What a user types into a cell of the grid.
+    bool typeCell(int row, int column, const QString &text)
+    {
+        LineItemsModel *m = m_window->lineModel();
+        return m->setData(m->index(row, column), text);
+    }
+    void chooseRecipient(const QString &name)
+    {
+        auto *box = child<QComboBox>("cmbRecipient");
+        box->setFocus();
+        box->lineEdit()->clear();
+        QTest::keyClicks(box, name);
+        child<QLineEdit>("txtReference")->setFocus();
+        QTest::qWait(20); // the box's leave handling runs after the focus moved
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void init()
+    {
+        m_dir = TestEnv::newProgramDir();
+        QCOMPARE(DataSource::openMain(m_dir).status, DataSource::Status::Ok);
+        m_session.programDir = m_dir;
+        m_session.companyName = Company;
+        QVERIFY(exec("INSERT INTO SYSTEMINFO (ID, CompanyName, TaxReg, TaxRate, TaxName) VALUES (1, ?, 'T1', 14, 'GST')",
+                     {Company}));
+        const QString insert = QStringLiteral(
+            "INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, CBV, CPV, SRP, BV, PV, OnHand) "
+            "VALUES (?, 'AA', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        QVERIFY(exec(insert, {100, "Lotion", 6, "120", "60", "30", "20", "10", "5", 100}));
+        QVERIFY(exec(insert, {200, "Polish", 12, "96", "48", "24", "8.5", "4", "2", 5}));
+        QVERIFY(exec("INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Abbot Stores'), ('CB', 'Abel Traders'), "
+                     "('SA', 'Supply Centre')"));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        DataSource::closeAll();
+    }
+
+    void lineModelPassesTheModelTester()
+    {
+        TrxDocument doc;
+        QCOMPARE(doc.open(DataSource::main(), TrxType::Invoice, 0, Company), TrxDocument::OpenResult::Opened);
+        LineItemsModel model(DataSource::main());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setDocument(&doc);
+        QCOMPARE(model.rowCount(), 1); // the row for a new line
+        QVERIFY(model.setData(model.index(0, LineItemsModel::Code), "100"));
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(model.setData(model.index(1, LineItemsModel::Code), "200"));
+        QVERIFY(model.setData(model.index(0, LineItemsModel::Qty), "3"));
+        QVERIFY(model.setData(model.index(0, LineItemsModel::Disc), "10"));
+        QCOMPARE(model.index(0, LineItemsModel::LineTotal).data().toString(), QStringLiteral("324.00"));
+        QCOMPARE(model.index(0, LineItemsModel::Description).data().toString(), QStringLiteral("Lotion"));
+        QCOMPARE(model.index(0, LineItemsModel::CaseQty).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QVERIFY(model.toggleCase(0));
+        QCOMPARE(model.index(0, LineItemsModel::Price).data().toString(), QStringLiteral("20.00"));
+        QVERIFY(model.removeRows(0, 1));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, LineItemsModel::Code).data().toString(), QStringLiteral("200"));
+        // Only the code can be typed into the new-line row.
+        QVERIFY(!(model.flags(model.index(1, LineItemsModel::Qty)) & Qt::ItemIsEditable));
+        QVERIFY(!model.setData(model.index(1, LineItemsModel::Qty), "4"));
+    }
+
+    void refusedCells_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown code") << int(LineItemsModel::Code) << "999" << "The product code you entered could not be found. Please check.";
+        QTest::newRow("code letters") << int(LineItemsModel::Code) << "abc" << "The product code you entered could not be found. Please check.";
+        QTest::newRow("qty too large") << int(LineItemsModel::Qty) << "1000" << "The quantity must be a whole number from 0 to 999.";
+        QTest::newRow("lone point") << int(LineItemsModel::Price) << "." << "The price must be a number, such as 12.50.";
+        QTest::newRow("disc letters") << int(LineItemsModel::Disc) << "x" << "The discount must be a number of percent from 0 to 100.";
+    }
+
+    void refusedCells()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        TrxDocument doc;
+        doc.open(DataSource::main(), TrxType::Invoice, 0, Company);
+        LineItemsModel model(DataSource::main());
+        model.setDocument(&doc);
+        QVERIFY(model.setData(model.index(0, LineItemsModel::Code), "100"));
+        QStringList said;
+        connect(&model, &LineItemsModel::refused, this, [&](const QString &m) { said << m; });
+        const QString before = model.index(0, column).data().toString();
+        QVERIFY(!model.setData(model.index(0, column), text));
+        QCOMPARE(said, QStringList{message});
+        QCOMPARE(model.index(0, column).data().toString(), before);
+        QCOMPARE(doc.line(0).product.code, 100);
+    }
+
+    void recipientCompletionSearchesTheFirstEntryLast_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("found");
+        QTest::newRow("ab: second entry") << "ab" << 1;
+        QTest::newRow("abb: first entry, last") << "abb" << 0;
+        QTest::newRow("ABE: any case") << "ABE" << 1;
+        QTest::newRow("none") << "x" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+
+    void recipientCompletionSearchesTheFirstEntryLast()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, found);
+        QCOMPARE(recipientCompletion({"Abbot Stores", "Abel Traders", "Zed"}, typed), found);
+    }
+
+    void newDocumentShowsItsState_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("recipients");
+        QTest::newRow("invoice") << TrxType::Invoice << "Invoice" << "Customer:" << QStringList{"Abbot Stores", "Abel Traders"};
+        QTest::newRow("credit") << TrxType::CreditNote << "Credit Note" << "Customer:" << QStringList{"Abbot Stores", "Abel Traders"};
+        QTest::newRow("order") << TrxType::PurchaseOrder << "Purchase Order" << "Supplier:" << QStringList{"Supply Centre"};
+    }
+
+    void newDocumentShowsItsState()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, caption);
+        QFETCH(QString, label);
+        QFETCH(QStringList, recipients);
+        open(type, 0);
+        QCOMPARE(m_window->windowTitle(), caption);
+        QCOMPARE(child<QLabel>("lblRecipient")->text(), label);
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("(Autonumber)"));
+        QVERIFY(!child<QLineEdit>("txtNumber")->isEnabled());
+        QCOMPARE(child<QLineEdit>("txtDate")->text(), QLocale().toString(QDate::currentDate(), QLocale::LongFormat));
+        QVERIFY(!action("Print")->isEnabled());
+        QVERIFY(!action("Wizard")->isEnabled());
+        QVERIFY(!action("Search")->isEnabled());
+        QVERIFY(!action("Forward")->isEnabled());
+        QVERIFY(!action("End")->isEnabled());
+        QVERIFY(!action("Begin")->isEnabled()); // the new number is 1
+        QStringList listed;
+        auto *box = child<QComboBox>("cmbRecipient");
+        for (int i = 0; i < box->count(); ++i)
+            listed << box->itemText(i);
+        QCOMPARE(listed, recipients);
+        QCOMPARE(panel("VAT"), QStringLiteral("GST"));
+    }
+
+    void typedRecipientIsCompletedAndTaken()
+    {
+        open(TrxType::Invoice, 0);
+        auto *box = child<QComboBox>("cmbRecipient");
+        box->setFocus();
+        QTest::keyClicks(box, "ab");
+        QCOMPARE(box->currentText(), QStringLiteral("Abel Traders"));
+        QCOMPARE(box->lineEdit()->selectedText(), QStringLiteral("el Traders"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->currentText(), QStringLiteral("Ab"));
+        QCOMPARE(m_window->document().header().recipient, 0);
+        chooseRecipient("Abbot Stores");
+        QCOMPARE(m_window->document().header().recipient,
+                 scalar("SELECT Code FROM RECIPIENTS WHERE Company = 'Abbot Stores'").toInt());
+    }
+
+    void invoiceIsSavedNumberedAndReopened()
+    {
+        open(TrxType::Invoice, 0);
+        chooseRecipient("Abbot Stores");
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "3"));
+        QVERIFY(typeCell(0, LineItemsModel::Disc, "10"));
+        child<QLineEdit>("txtDiscount")->setText("5");
+        QCOMPARE(panel("TotalAmount"), QStringLiteral("307.80"));
+        QCOMPARE(panel("VATAmount"), QStringLiteral("37.80"));
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0); // nothing before Save
+        QList<DataChanges> told;
+        QObject listening; // the connection ends with this test
+        connect(&m_session.events, &DataEvents::changed, &listening, [&](const DataChanges &c) { told << c; });
+        action("Save")->trigger();
+        QCOMPARE(told.size(), 1); // once, after the commit, for the other windows
+        QVERIFY(touchesTable(told.at(0), "TRANSACTIONS"));
+        QVERIFY(touchesTable(told.at(0), "PRODUCTS"));
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 1);
+        QCOMPARE(scalar("SELECT TrxTotal FROM TRANSACTIONS").toDouble(), 307.8);
+        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 2);
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+        QCOMPARE(m_window->lineModel()->rowCount(), 2);
+        QVERIFY(!m_window->document().isChanged());
+        QCOMPARE(scalar("SELECT Reserved FROM PRODUCTS WHERE Code = 100").toInt(), 18);
+        // The last one: no further; a new one, and back again.
+        QVERIFY(!action("Forward")->isEnabled());
+        QVERIFY(!action("End")->isEnabled());
+        action("New")->trigger();
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("(Autonumber)"));
+        action("Back")->trigger();
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QComboBox>("cmbRecipient")->currentText(), QStringLiteral("Abbot Stores"));
+    }
+
+    void abandoningStoresNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("Refresh") << "Refresh";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("No to the question") << "No";
+    }
+
+    void abandoningStoresNothing()
+    {
+        QFETCH(QString, how);
+        open(TrxType::Invoice, 0);
+        chooseRecipient("Abel Traders");
+        QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        ModalResponder answers;
+        answers.queueButton(QMessageBox::No);
+        if (how == "close")
+            m_window->close();
+        else if (how == "No")
+            action("New")->trigger();
+        else
+            action(qPrintable(how))->trigger();
+        QCOMPARE(answers.texts(), how == "No" ? QStringList{"Do you wish to save your changes?"} : QStringList{});
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 0);
+        QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 200"), 0);
+        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 1);
+    }
+
+    void leavingWithoutRecipientAsksForIt_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("invoice, New") << TrxType::Invoice << "New" << "You need to enter a Customer.";
+        QTest::newRow("order, Save") << TrxType::PurchaseOrder << "Save" << "You need to enter a Supplier.";
+    }
+
+    void leavingWithoutRecipientAsksForIt()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, command);
+        QFETCH(QString, message);
+        open(type, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        ModalResponder answers;
+        action(qPrintable(command))->trigger();
+        QCOMPARE(answers.texts(), QStringList{message});
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+        QCOMPARE(m_window->document().lineCount(), 1); // the typed line is kept
+        QCOMPARE(m_window->focusWidget(), child<QComboBox>("cmbRecipient"));
+    }
+
+    void unknownRecipientIsAddedAtOnce()
+    {
+        open(TrxType::Invoice, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        ModalResponder answers;
+        answers.queueButton(QMessageBox::Yes);
+        QElapsedTimer stored;
+        answers.setOtherHandler([&](QWidget *w) {
+            auto *sheet = qobject_cast<frmClients *>(w);
+            if (!sheet)
+                return;
+            QCOMPARE(sheet->findChild<QLineEdit *>("txtCompany")->text(), QStringLiteral("Zenith Ltd"));
+            sheet->findChild<QComboBox *>("cmbCategory")->setCurrentIndex(0);
+            QTest::keyClicks(sheet->findChild<QLineEdit *>("txtContact"), "Zed");
+            stored.start();
+            QTimer::singleShot(0, sheet, [sheet] { sheet->findChild<QPushButton *>("cmdOK")->click(); });
+        });
+        chooseRecipient("Zenith Ltd");
+        QTRY_VERIFY2(stored.isValid(), qPrintable(answers.texts().join(" | ")));
+        QVERIFY(stored.elapsed() < 1000);
+        QCOMPARE(answers.texts().value(0), QStringLiteral("This Customer does not exist. Would you like to add details now?"));
+        const int code = scalar("SELECT Code FROM RECIPIENTS WHERE Company = 'Zenith Ltd'").toInt();
+        QVERIFY(code > 0);
+        QCOMPARE(m_window->document().header().recipient, code);
+        QVERIFY(child<QComboBox>("cmbRecipient")->findText("Zenith Ltd") >= 0);
+        // The customer stays when the document is abandoned.
+        action("Cancel")->trigger();
+        QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+    }
+
+    void discountBoxKeepsToItsRange()
+    {
+        open(TrxType::Invoice, 0);
+        auto *box = child<QLineEdit>("txtDiscount");
+        box->setText("250");
+        QCOMPARE(box->text(), QStringLiteral("100"));
+        QCOMPARE(box->selectedText(), QStringLiteral("100"));
+        box->setText("");
+        QCOMPARE(box->text(), QStringLiteral("0"));
+        box->setText(".");
+        QCOMPARE(m_window->document().header().discount, Decimal4());
+    }
+
+    void processedDocumentIsReadOnly()
+    {
+        open(TrxType::Invoice, 0);
+        chooseRecipient("Abbot Stores");
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
+        child<QCheckBox>("chkProcessed")->click();
+        action("Save")->trigger();
+        QCOMPARE(scalar("SELECT TRXSTATUS FROM TRANSACTIONS").toInt(), 1);
+        QCOMPARE(scalar("SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt(), 94);
+        QVERIFY(child<QCheckBox>("chkProcessed")->isChecked());
+        for (const char *name : {"chkProcessed", "cmbRecipient", "txtReference", "txtDiscount", "txtComment",
+                                 "dbgLineItems", "cmdDate"})
+            QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
+        QCOMPARE(m_window->lineModel()->rowCount(), 1); // no row for a new line
+        action("Save")->trigger(); // nothing to store, no second posting
+        QCOMPARE(scalar("SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt(), 94);
+    }
+
+    void stockWarningOnInvoices()
+    {
+        open(TrxType::Invoice, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "200")); // 5 on hand, 12 a case
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
+        QCOMPARE(panel("Placeholder"), QStringLiteral("Warning! There is insufficient stock of this item."));
+        QVERIFY(m_window->lineModel()->toggleCase(0));
+        QCOMPARE(panel("Placeholder"), QString());
+        open(TrxType::CreditNote, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "9"));
+        QCOMPARE(panel("Placeholder"), QString());
+    }
+
+    void detailsShowPointsAndBusinessValue()
+    {
+        open(TrxType::Invoice, 0);
+        auto *grid = child<QTableView>("dbgLineItems");
+        QVERIFY(grid->isColumnHidden(LineItemsModel::Points));
+        child<QPushButton>("cmdDetails")->click();
+        QCOMPARE(child<QPushButton>("cmdDetails")->text(), QStringLiteral("<< Hide"));
+        QVERIFY(!grid->isColumnHidden(LineItemsModel::Points));
+        QVERIFY(!grid->isColumnHidden(LineItemsModel::BusValue));
+        QVERIFY(action("Info")->isChecked());
+        action("New")->trigger(); // kept across reloads
+        QVERIFY(!grid->isColumnHidden(LineItemsModel::Points));
+        action("Info")->trigger();
+        QVERIFY(grid->isColumnHidden(LineItemsModel::BusValue));
+    }
+
+    void notFoundOpensNew()
+    {
+        ModalResponder answers;
+        open(TrxType::CreditNote, 5);
+        QCOMPARE(answers.texts(), QStringList{"Unable to find the transaction. A new one will be opened instead."});
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("(Autonumber)"));
+    }
+
+    void productDropDownFollowsTyping()
+    {
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1001, 'AA', 'Cream'), "
+                     "(1002, 'AA', 'Soap')"));
+        ProductCodeEdit edit(DataSource::main());
+        edit.show();
+        QTest::keyClicks(&edit, "100");
+        ProductSearchModel *m = edit.searchModel();
+        QCOMPARE(m->prefix(), QStringLiteral("100"));
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->index(1, ProductSearchModel::Description).data().toString(), QStringLiteral("Cream"));
+        QTest::keyClick(&edit, '2');
+        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->index(0, ProductSearchModel::Code).data().toString(), QStringLiteral("1002"));
+        QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m->setPrefix("");
+        QCOMPARE(m->rowCount(), 4);
+    }
+};
+
+MERCANTA_TEST_MAIN(tst_TransactionWindow)
+#include "tst_transactionwindow.moc"
