@@ -70,7 +70,8 @@ int main(int argc, char **argv)
         return fill(db, argc > 3 ? atoi(argv[3]) : 100000);
     if (mode == QLatin1String("--sql")) {
         const QString columnSpec = SettingsStore::read("Columns", "AA", listViewOf(db, "AA"));
-        const auto st = BuildSelect(db, columnSpec, "Products", ExplorerSql::categoryCondition("AA"), "CODE");
+        // The program binds the category; the shell gets the same statement with it written in.
+        const auto st = BuildSelect(db, columnSpec, "Products", "CATEGORY = 'AA'", "CODE");
         std::printf("%s\n", qPrintable(st.sql));
         return 0;
     }

@@ -1,5 +1,8 @@
 #include "explorer/clipboardtext.h"
 
+#include "support/testenv.h"
+
+#include <QApplication>
 #include <QTest>
 
 using namespace mercanta;
@@ -34,5 +37,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClipboardText)
+MERCANTA_TEST_MAIN(TestClipboardText)
 #include "tst_clipboardtext.moc"

@@ -251,12 +251,12 @@ private slots:
         clickNode(*w, "AA");
         w->SetMenuState();
         for (Command c : {Command::FindTransaction, Command::Inventory, Command::TransactionWizard,
-                          Command::Statistics, Command::Invoice, Command::Credit, Command::Order}) {
+                          Command::Invoice, Command::Credit, Command::Order}) {
             QVERIFY(!CommandActions::isAvailable(c));
             QVERIFY(!w->action(c)->isEnabled());
         }
         const QList<QToolButton *> side = w->findChildren<QToolButton *>(QStringLiteral("sftButton"));
-        for (int i : {0, 1, 2})
+        for (int i : {0, 1})
             QVERIFY(!side.at(i)->isEnabled());
         // The menu state cannot switch them on.
         auto *commands = w->findChild<CommandActions *>();

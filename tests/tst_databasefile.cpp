@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
+#include <QtEndian>
+#include <cstdio>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -230,6 +232,41 @@ private slots:
         QCOMPARE(sideFiles(dir), QStringList());
     }
 
+    // A crash while a commit was being copied from the log into the file
+    // leaves the file shorter than its new header says; the log completes it,
+    // so that file is not damaged.
+    void fileCutOffMidCopyIsCompletedFromTheLog()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        const qint64 sizeBefore = QFileInfo(path).size();
+        // A program that commits many pages and dies before copying them.
+        QProcess fill;
+        fill.start(QCoreApplication::applicationFilePath(), {"--fill", dir});
+        QVERIFY(fill.waitForFinished(60000));
+        QCOMPARE(fill.exitCode(), 0);
+        QCOMPARE(QFileInfo(path).size(), sizeBefore);
+        const QByteArray log = readFile(path + "-wal");
+        QVERIFY(log.size() > 32);
+        // The copy had begun: page 1, the header, is already the new one.
+        const int pageSize = int(qFromBigEndian<quint32>(log.constData() + 8));
+        QByteArray newest;
+        for (qsizetype at = 32; at + 24 + pageSize <= log.size(); at += 24 + pageSize) {
+            if (qFromBigEndian<quint32>(log.constData() + at) == 1)
+                newest = log.mid(at + 24, pageSize);
+        }
+        QCOMPARE(newest.size(), pageSize);
+        QByteArray bytes = readFile(path);
+        bytes.replace(0, pageSize, newest);
+        QVERIFY(writeFile(path, bytes));
+        QVERIFY(qint64(qFromBigEndian<quint32>(newest.constData() + 28)) * pageSize > QFileInfo(path).size());
+
+        const auto out = DataSource::openMain(dir);
+        QVERIFY2(out.status == DataSource::Status::Ok, qPrintable(out.message));
+        QCOMPARE(scalar(out.connection, "SELECT COUNT(*) FROM PRODUCTS").toInt(), 2000);
+        QCOMPARE(scalar(out.connection, "PRAGMA quick_check").toString(), QStringLiteral("ok"));
+    }
+
     void damagedFilePointsToTheBackupCopy()
     {
         const QString dir = TestEnv::newProgramDir(false);
@@ -376,8 +413,36 @@ static int openInThisProcess(const QString &dir)
     return 0;
 }
 
+// "--fill <dir>": commits 2,000 products without copying them into the file,
+// then ends as a crash would, leaving them in the log.
+static int fillAndDie(const QString &dir)
+{
+    QCoreApplication app(argc_for_child, argv_for_child);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", "fill");
+    db.setDatabaseName("DRIVER=SQLite3;Database=" + dir + "/Mercanta.mdb;NoCreat=1;JournalMode=WAL");
+    if (!db.open() || !exec(db, "PRAGMA wal_autocheckpoint = 0") || !db.transaction())
+        return 1;
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (?, 'AA', ?)");
+    for (int i = 1; i <= 2000; ++i) {
+        q.addBindValue(i);
+        q.addBindValue(QString(45, QLatin1Char('a' + i % 26)));
+        if (!q.exec())
+            return 2;
+    }
+    if (!db.commit())
+        return 3;
+    std::fflush(stdout);
+    ::_exit(0); // no close: the pages stay in the log
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--fill") == 0) {
+        argc_for_child = argc;
+        argv_for_child = argv;
+        return fillAndDie(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc == 3 && qstrcmp(argv[1], "--open") == 0) {
         argc_for_child = argc;
         argv_for_child = argv;

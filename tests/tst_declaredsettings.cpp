@@ -103,6 +103,8 @@ private slots:
         QTest::newRow("introduction 0") << "SearchIntro" << QVariant("0") << false;
         QTest::newRow("introduction -1") << "SearchIntro" << QVariant("-1") << true;
         QTest::newRow("introduction any other") << "TRXIntro" << QVariant("yes") << true;
+        QTest::newRow("introduction 00, a zero") << "StatsIntro" << QVariant("00") << false;
+        QTest::newRow("introduction spaced zero") << "StatsIntro" << QVariant(" 0 ") << false;
     }
     void storedTextReadsBack()
     {

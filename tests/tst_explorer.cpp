@@ -365,8 +365,9 @@ private slots:
             QCOMPARE(b->toolTip(), tips.at(i));
             QCOMPARE(b->geometry(), QRect(6, qRound((90 + 680 * i) / 15.0), 40, 40));
             QVERIFY(!b->icon().isNull());
-            // The wizards come later; the inventory and the new-item sheets work.
-            QCOMPARE(b->isEnabled(), i == 0 || i >= 3);
+            // The transaction wizard comes later; the inventory, the statistics
+            // wizard and the new-item sheets work.
+            QCOMPARE(b->isEnabled(), i != 1);
         }
     }
 

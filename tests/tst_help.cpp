@@ -1,3 +1,4 @@
+#include "common/companyname.h"
 #include "help/helpbook.h"
 #include "help/helpmodels.h"
 #include "help/ui/frmhelp.h"
@@ -209,6 +210,39 @@ private slots:
         QCOMPARE(k.count("tabs"), 1);
         for (int i = 1; i < k.size(); ++i)
             QVERIFY2(k[i - 1].compare(k[i], Qt::CaseInsensitive) < 0, qPrintable(k[i]));
+    }
+
+    // The first start as the program runs it: the business name is asked
+    // before the main window appears, the options dialog comes last.
+    void firstStartIsToldInOrder()
+    {
+        const QString page = readAll(deliveredBook() + "/getting-started.html");
+        const qsizetype from = page.indexOf("<h2>The first start</h2>");
+        const qsizetype to = page.indexOf("</ol>", from);
+        QVERIFY(from >= 0 && to > from);
+        QStringList steps;
+        static const QRegularExpression item(QStringLiteral("<li>(.*?)</li>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        for (auto it = item.globalMatch(page.mid(from, to - from)); it.hasNext();)
+            steps << HelpBook::htmlToText(it.next().captured(1)).simplified();
+        auto stepOf = [&](const QString &words) {
+            for (int i = 0; i < steps.size(); ++i) {
+                if (steps[i].contains(words))
+                    return i;
+            }
+            return -1;
+        };
+        const QString question = CompanyName::promptText().section(QLatin1Char('.'), 0, 0) + QLatin1Char('.');
+        const int asked = stepOf(question);
+        const int window = stepOf(QStringLiteral("main window, the explorer"));
+        const int tip = stepOf(QStringLiteral("Tip of the Day"));
+        const int options = stepOf(QStringLiteral("opens the Options dialog by itself"));
+        QVERIFY2(asked >= 0 && window >= 0 && tip >= 0 && options >= 0, qPrintable(steps.join(" | ")));
+        QVERIFY(stepOf(QStringLiteral("small picture")) < asked);
+        QVERIFY(asked < window);
+        QVERIFY(window <= tip);
+        QVERIFY(tip < options);
+        QVERIFY(steps[asked].contains(QStringLiteral("Cancel")));
     }
 
     void htmlToTextKeepsOnlyText()

@@ -1,5 +1,7 @@
 #include "data/datasource.h"
 #include "explorer/infopage.h"
+#include "data/money.h"
+#include "explorer/rowreader.h"
 #include "explorer/rtfreader.h"
 #include "explorer/ui/infopane.h"
 #include "support/modalresponder.h"
@@ -358,6 +360,83 @@ private slots:
         QCOMPARE(pane.FillInfoView("Recipients", item(2), caption), InfoFill::Page);
         QCOMPARE(m_view->toPlainText(), QStringLiteral("Code:\t\t2\nCompany:\t") + awkward
                                             + QStringLiteral("\nCategory:\tDA\n\n"));
+    }
+
+    void longTextsReadAndShowWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxCalls"); // driver requests for the one cell
+        QTest::newRow("1 MB of backslashes") << QString(1 << 20, QLatin1Char('\\')) << 2;
+        QTest::newRow("1 MB of one letter") << QString(1 << 20, QLatin1Char('a')) << 2;
+        QTest::newRow("braces and non-ASCII, 400,000 characters") << awkward.repeated(400000 / awkward.size()) << 2;
+        QTest::newRow("fits the first chunk") << awkward << 1;
+        QTest::newRow("exactly the first chunk") << QString(511, QLatin1Char('x')) << 1;
+        QTest::newRow("one past the first chunk") << QString(512, QLatin1Char('x')) << 2;
+        QTest::newRow("empty") << QString(QLatin1String("")) << 1;
+    }
+    void longTextsReadAndShowWhole()
+    {
+        // Each driver request converts the whole value, so the number of
+        // requests, not their speed, decides whether reading is linear.
+        QFETCH(QString, text);
+        QFETCH(int, maxCalls);
+        QVERIFY(exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (900, 'AA', ?)", {text}));
+        {
+            RowReader reader(m_db);
+            QVERIFY2(reader.execBound("SELECT Description, Code FROM PRODUCTS WHERE Code = ?", QVariantList{900}),
+                     qPrintable(reader.error()));
+            QVERIFY(reader.next());
+            const int before = reader.dataCalls();
+            QString read = QStringLiteral("kept:");
+            QVERIFY(reader.appendCell(0, read));
+            QVERIFY(!reader.hasError());
+            QVERIFY(reader.dataCalls() - before <= maxCalls);
+            QCOMPARE(read.size(), text.size() + 5);
+            QVERIFY(read == QStringLiteral("kept:") + text);
+            QCOMPARE(reader.value(1), QVariant(qlonglong(900)));
+        }
+        const InfoPage::Row row = InfoPage::fetch(m_db, "Products", "900");
+        QCOMPARE(row.status, InfoPage::Fetch::Found);
+        QVERIFY(row.record.value("Description").toString() == text);
+        const QString page = *InfoPage::compose("Products", "General", row.record);
+        const QString expected = QStringLiteral("Code:\t\t900\nDescription:\t") + text + QStringLiteral("\nCategory:\tAA\n\n");
+        QVERIFY(RtfReader::parse(page).plainText() == expected);
+        InfoPane pane(m_tabs, m_view, m_db);
+        QString caption = QStringLiteral("General");
+        QCOMPARE(pane.FillInfoView("Products", item(900), caption), InfoFill::Page);
+        QVERIFY(m_view->toPlainText() == expected);
+        // The box breaks lines at word boundaries only: the mode that breaks
+        // inside an over-long word measures the rest of that word again for
+        // every line it makes.
+        QCOMPARE(m_view->wordWrapMode(), QTextOption::WordWrap);
+        QVERIFY(exec(m_db, "DELETE FROM PRODUCTS WHERE Code = 900"));
+    }
+
+    void readerTypesAndBindsValues()
+    {
+        RowReader reader(m_db);
+        QVERIFY2(reader.execBound("SELECT Code, Description, CaseLot, SRP, PV, CBV FROM PRODUCTS "
+                             "WHERE Code = ? AND Description = ?",
+                             QVariantList{101, QStringLiteral("Shower Gel")}),
+                 qPrintable(reader.error()));
+        QCOMPARE(reader.columnName(1), QStringLiteral("Description"));
+        QVERIFY(reader.next());
+        const QSqlRecord r = reader.record();
+        QCOMPARE(r.value("Code"), QVariant(qlonglong(101)));
+        QCOMPARE(r.value("Description"), QVariant(QStringLiteral("Shower Gel")));
+        QCOMPARE(r.value("PV"), QVariant(6.0));
+        // Amounts stay the driver's text: no binary rounding on the way.
+        QCOMPARE(Money::fromVariant(r.value("SRP")), Money::parse("250.5"));
+        QVERIFY(!reader.next());
+        // A value that tries to change the statement is only a value.
+        RowReader other(m_db);
+        QVERIFY(other.execBound("SELECT Code FROM PRODUCTS WHERE Description = ?", QVariantList{QStringLiteral("x' OR '1'='1")}));
+        QVERIFY(!other.next());
+        QVERIFY(!other.hasError());
+        RowReader nulls(m_db);
+        QVERIFY(nulls.execBound("SELECT SRP FROM PRODUCTS WHERE Code = ?", QVariantList{103}));
+        QVERIFY(nulls.next());
+        QVERIFY(nulls.record().value(0).isNull());
     }
 
     void switchingKindRebuildsTabs()

@@ -271,7 +271,7 @@ private slots:
         QTest::addColumn<QString>("sheet"); // empty: the button is disabled
         QTest::newRow("Inventory") << 0 << "frmInventory"; // modeless
         QTest::newRow("Transaction") << 1 << "";
-        QTest::newRow("Statistics") << 2 << "";
+        QTest::newRow("Statistics") << 2 << "frmStatsWizard";
         QTest::newRow("New Distributor") << 3 << "frmClients";
         QTest::newRow("New Product") << 4 << "frmProducts";
         QTest::newRow("New Client") << 5 << "frmClients";
@@ -289,8 +289,12 @@ private slots:
         QString shown;
         responder.setOtherHandler([&](QWidget *s) {
             shown = QString::fromLatin1(s->metaObject()->className()).section(QLatin1String("::"), -1);
-            QVERIFY(qobject_cast<PropertySheet *>(s)->isNewMode());
-            QCOMPARE(s->findChild<QComboBox *>(QStringLiteral("cmbCategory"))->currentIndex(), -1);
+            if (auto *sheet = qobject_cast<PropertySheet *>(s)) {
+                QVERIFY(sheet->isNewMode());
+                QCOMPARE(s->findChild<QComboBox *>(QStringLiteral("cmbCategory"))->currentIndex(), -1);
+            } else {
+                QCOMPARE(s->parentWidget(), w.get()); // a wizard, owned by the explorer
+            }
             QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
             static_cast<QDialog *>(s)->reject();
         });

@@ -1,6 +1,6 @@
 #include "common/companyname.h"
 #include "data/datasource.h"
-#include "data/linemath.h"
+#include "data/documentmath.h"
 #include "reports/reportcatalogue.h"
 #include "reports/reportformat.h"
 #include "support/reportfixture.h"
@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
@@ -66,8 +68,12 @@ class tst_ReportCommand : public QObject
     QString programDir()
     {
         const QString dir = TestEnv::newProgramDir();
-        QFile::copy(TestEnv::buildAppDir() + QStringLiteral("/mercanta"), dir + QStringLiteral("/mercanta"));
-        QFile::setPermissions(dir + QStringLiteral("/mercanta"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A hard link where it can be: the program is large, and each test
+        // directory needs it beside its own database.
+        const QByteArray from = QFile::encodeName(TestEnv::buildAppDir() + QStringLiteral("/mercanta"));
+        const QByteArray to = QFile::encodeName(dir + QStringLiteral("/mercanta"));
+        if (::link(from.constData(), to.constData()) != 0)
+            QFile::copy(QString::fromLocal8Bit(from), QString::fromLocal8Bit(to));
         QDir().mkpath(dir + QStringLiteral("/Reports"));
         for (const QString &f : QDir(TestEnv::buildAppDir() + QStringLiteral("/Reports")).entryList(QDir::Files))
             QFile::copy(TestEnv::buildAppDir() + QStringLiteral("/Reports/") + f, dir + QStringLiteral("/Reports/") + f);
@@ -116,9 +122,8 @@ private slots:
         QVERIFY(!text.contains("Herbal Soap")); // on the credit note of the same number
         // The totals, as the document computes them: 5 % off, 14 % contained.
         // The window's own arithmetic over the stored lines.
-        const DocumentTotals t = computeTotals({{3, *Money::parse("120"), Decimal4::whole(10)},
-                                                {4, *Money::parse("12.35"), Decimal4()}},
-                                               Decimal4::whole(5), Decimal4::whole(14));
+        const documentmath::Totals t = documentmath::totals(
+            {{3, *Money::parse("120"), 10}, {4, *Money::parse("12.35"), 0}}, Decimal4::whole(5), Decimal4::whole(14));
         QCOMPARE(t.total.format(QLocale()), money("354.73"));
         QCOMPARE(t.tax.format(QLocale()), money("43.56"));
         QVERIFY(!lineWith(text, {"Lines after their discounts", money("373.40")}).isEmpty());

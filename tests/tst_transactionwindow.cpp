@@ -18,7 +18,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -258,6 +260,19 @@ private slots:
         QCOMPARE(scalar("SELECT TrxTotal FROM TRANSACTIONS").toDouble(), 307.8);
         QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 2);
         QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+        QVERIFY(action("Print")->isEnabled()); // a stored document can be printed
+        {
+            ModalResponder answers; // anything the report asks is answered
+            QDir().mkpath(m_dir + "/Reports");
+            QVERIFY(QFile::copy(TestEnv::buildAppDir() + "/Reports/TRX.rpt", m_dir + "/Reports/TRX.rpt"));
+            action("Print")->trigger();
+            QWidget *preview = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->windowTitle() == QLatin1String("Transaction Report"))
+                    preview = w;
+            QVERIFY2(preview, qPrintable(answers.texts().join(" | ")));
+            delete preview;
+        }
         QCOMPARE(m_window->lineModel()->rowCount(), 2);
         QVERIFY(!m_window->document().isChanged());
         QCOMPARE(scalar("SELECT Reserved FROM PRODUCTS WHERE Code = 100").toInt(), 18);

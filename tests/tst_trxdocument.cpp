@@ -4,7 +4,7 @@
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "transactions/lineediting.h"
-#include "data/linemath.h"
+#include "transactions/linemath.h"
 #include "transactions/trxdocument.h"
 #include "transactions/trxtypes.h"
 
@@ -201,6 +201,29 @@ private slots:
             sum += afterDocumentDiscount(lineTotal(l.quantity, l.price, l.discount), dec("7"));
         QCOMPARE(t.total, sum);
         QCOMPARE(cents(t.total), QStringLiteral("25.62"));
+    }
+
+    void windowAndPrintedDocumentAgree()
+    {
+        // The report reads the stored percentages in single precision; the
+        // totals must still be the window's to the ten-thousandth.
+        QRandomGenerator rng(42);
+        for (int round = 0; round < 200; ++round) {
+            QList<TotalsLine> window;
+            QList<documentmath::Line> printed;
+            for (int i = 0, n = 1 + rng.bounded(8); i < n; ++i) {
+                const TotalsLine l{int(rng.bounded(1000)), Money::fromUnits(rng.bounded(100000000)),
+                                   Decimal4::fromUnits(rng.bounded(10001) * 100)};
+                window << l;
+                printed << documentmath::Line{l.quantity, l.price, l.discount.toDouble()};
+            }
+            const Decimal4 doc = Decimal4::fromUnits(rng.bounded(2001) * 100);
+            const Decimal4 rate = Decimal4::fromUnits(rng.bounded(3001) * 100);
+            const auto w = computeTotals(window, doc, rate);
+            const auto p = documentmath::totals(printed, float(doc.toDouble()), float(rate.toDouble()));
+            QCOMPARE(w.total, p.total);
+            QCOMPARE(w.tax, p.tax);
+        }
     }
 
     void unitsFitSixteenBits_data()

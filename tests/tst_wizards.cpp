@@ -4,7 +4,11 @@
 #include "support/modalresponder.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
+#include "support/reportfixture.h"
 #include "support/whenshown.h"
+#include "reports/reportformat.h"
+#include "reports/ui/reportpreview.h"
+#include "reports/ui/runreport.h"
 #include "help/ui/frmhelp.h"
 #include "wizards/ui/frmsearchwizard.h"
 #include "wizards/ui/frmstatswizard.h"
@@ -19,6 +23,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeView>
@@ -119,6 +126,9 @@ private slots:
     void statsCustom();
     void statsCalendar();
     void statsPicturesAndFinish();
+    void statsFinishRunsThePeriodReport_data();
+    void statsFinishRunsThePeriodReport();
+    void statsFinishPrintsDirectly();
 
 private:
     frmTRXWizard *trxOnPage(int page, qint32 option);
@@ -891,6 +901,117 @@ void TestWizards::statsPicturesAndFinish()
     w->cmdBack->click();
     QVERIFY(!w->imgLedgrove->isHidden());
     QVERIFY(w->imgFinish->isHidden());
+}
+
+namespace {
+
+// The report data of March 2026 in a fresh program directory with the report templates.
+bool reportSandbox(Session &session)
+{
+    if (!openSandboxSession(session))
+        return false;
+    QDir().mkpath(session.programDir + QStringLiteral("/Reports"));
+    const QString from = TestEnv::buildAppDir() + QStringLiteral("/Reports/");
+    for (const QString &f : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + f, session.programDir + QStringLiteral("/Reports/") + f);
+    session.companyName = QStringLiteral("O'Brien & Daughters");
+    return seedReportData();
+}
+
+QList<ReportPreview *> previews()
+{
+    QList<ReportPreview *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<ReportPreview *>(w); p && p->isVisible())
+            out << p;
+    }
+    return out;
+}
+
+QString date(int y, int m, int d)
+{
+    return reportDate(QDate(y, m, d), QLocale());
+}
+
+// Runs the statistics wizard to its end on 15 April 2026 with "Last month.".
+void finishStatistics(frmStatsWizard *w, int reportOption, bool preview)
+{
+    w->setToday(QDate(2026, 4, 15));
+    w->radPeriod[4]->click();
+    w->cmdNext->click();
+    w->radType[reportOption]->click();
+    if (preview)
+        w->chkPreview->click();
+    QVERIFY(w->cmdFinish->isEnabled());
+    QVERIFY(w->cmdFinish->isDefault());
+    w->cmdFinish->click();
+}
+
+} // namespace
+
+void TestWizards::statsFinishRunsThePeriodReport_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("line");
+    QTest::addColumn<QString>("absent");
+    QTest::newRow("points and business value")
+        << 0 << "Points & Business Value" << QStringList{"1", date(2026, 3, 1), "Orvel Supply Centre", money("960")}
+        << date(2026, 2, 28);
+    QTest::newRow("sales") << 1 << "Sales Report"
+                           << QStringList{"7", date(2026, 3, 10), "Acme Retail", money("354.73")} << "Orvel";
+    QTest::newRow("all transactions") << 2 << "Transaction Summary"
+                                      << QStringList{"Purchase Orders: 2", money("1056")} << date(2026, 4, 1);
+}
+
+void TestWizards::statsFinishRunsThePeriodReport()
+{
+    QFETCH(int, option);
+    QFETCH(QString, report);
+    QFETCH(QStringList, line);
+    QFETCH(QString, absent);
+    QVERIFY(reportSandbox(m_session));
+    const QString before = databaseState();
+    auto w = std::make_unique<frmStatsWizard>(m_session, nullptr);
+    w->show();
+    ModalResponder responder;
+    finishStatistics(w.get(), option, true);
+    QVERIFY(!w->isVisible()); // closed by its finish
+    QCOMPARE(responder.count(), 0);
+    QTRY_COMPARE(previews().size(), 1);
+    ReportPreview *p = previews().first();
+    QCOMPARE(p->windowTitle(), report);
+    // What the preview would print, as a PDF.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        emit p->paintRequested(&printer);
+    }
+    const QString text = pdfText(pdf);
+    QVERIFY2(!lineWith(text, line).isEmpty(), qPrintable(text));
+    QVERIFY2(!text.contains(absent), qPrintable(text));
+    p->close();
+    QCOMPARE(databaseState(), before);
+}
+
+void TestWizards::statsFinishPrintsDirectly()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("a printer is set up here");
+    QVERIFY(reportSandbox(m_session));
+    auto w = std::make_unique<frmStatsWizard>(m_session, nullptr);
+    w->show();
+    ModalResponder responder;
+    responder.queueButton(QMessageBox::No);
+    finishStatistics(w.get(), 1, false);
+    // Printing directly: without a printer the runner offers the preview instead.
+    QTRY_COMPARE(responder.count(), 1);
+    QCOMPARE(responder.texts(), QStringList{noPrinterMessage(QStringLiteral("Sales Report"))});
+    QCOMPARE(previews().size(), 0);
+    QVERIFY(!w->isVisible());
 }
 
 MERCANTA_TEST_MAIN(TestWizards)

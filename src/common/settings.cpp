@@ -29,11 +29,8 @@ QString flagText(TextForm form, bool on)
 
 bool readFlag(const char *sec, const char *nm, TextForm form, bool defaultValue)
 {
-    if (form == TextForm::MinusOneZero) {
-        const std::optional<QString> text = SettingsStore::find(section(sec), name(nm));
-        return text ? text->trimmed() != QLatin1String("0") : defaultValue;
-    }
-    return SettingsStore::readFlag(section(sec), name(nm), defaultValue);
+    const std::optional<QString> text = SettingsStore::find(section(sec), name(nm));
+    return text ? flagFromText(form, *text, defaultValue) : defaultValue;
 }
 
 QString readText(const char *sec, const char *nm, TextForm, const QString &defaultValue)
@@ -81,6 +78,19 @@ QString asText(TextForm, const QString &value)
 }
 
 } // namespace
+
+bool flagFromText(TextForm form, const QString &text, bool defaultValue)
+{
+    if (form == TextForm::MinusOneZero) {
+        // Compared as a number: "0", "00" and " 0 " are all off.
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        return !(ok && value == 0);
+    }
+    bool ok = false;
+    const bool on = SettingsStore::parseFlag(text, &ok);
+    return ok ? on : defaultValue;
+}
 
 template <typename T>
 T Setting<T>::readOr(const T &otherDefault) const

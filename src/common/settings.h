@@ -11,7 +11,7 @@ enum class TextForm {
     Number,       // decimal text
     TrueFalse,    // "True" / "False"
     OneZero,      // "1" / "0" (a check box's state)
-    MinusOneZero, // "-1" / "0"; read back, anything but "0" is true
+    MinusOneZero, // "-1" / "0"; read back, anything but the number 0 is true
     Text,         // unchanged
 };
 
@@ -44,6 +44,10 @@ struct SettingFamily {
     QString read(const QString &name, const QString &defaultValue) const;
     bool write(const QString &name, const QString &value) const;
 };
+
+// A stored flag's text in the given form as true or false; the default when
+// the text says neither.
+bool flagFromText(TextForm form, const QString &text, bool defaultValue);
 
 extern template struct Setting<bool>;
 extern template struct Setting<int>;

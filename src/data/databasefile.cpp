@@ -57,8 +57,12 @@ DatabaseFile::Facts DatabaseFile::inspect(const QString &path)
         facts.kind = Kind::Foreign;
         return facts;
     }
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    facts.hotLog = log.exists() && log.size() > 0;
     // Page size at 16 (1 stands for 65536); the page count at 28 holds when
-    // the change counter at 24 equals the "valid for" number at 92.
+    // the change counter at 24 equals the "valid for" number at 92. A log
+    // left by a crash may hold the pages that make up the rest: a copy into
+    // the file cut off midway is completed from it.
     const uchar *h = reinterpret_cast<const uchar *>(header.constData());
     qint64 pageSize = qFromBigEndian<quint16>(h + 16);
     if (pageSize == 1)
@@ -66,13 +70,11 @@ DatabaseFile::Facts DatabaseFile::inspect(const QString &path)
     const quint32 pages = qFromBigEndian<quint32>(h + 28);
     const bool countValid = qFromBigEndian<quint32>(h + 24) == qFromBigEndian<quint32>(h + 92);
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size < pageSize
-        || (countValid && pages > 0 && size < qint64(pages) * pageSize)) {
+        || (!facts.hotLog && countValid && pages > 0 && size < qint64(pages) * pageSize)) {
         facts.kind = Kind::Truncated;
         return facts;
     }
     facts.kind = Kind::Sqlite;
-    const QFileInfo log(path + QStringLiteral("-wal"));
-    facts.hotLog = log.exists() && log.size() > 0;
     return facts;
 }
 

@@ -1,6 +1,7 @@
 #include "editors/optionscolumns.h"
 
 #include "common/settings.h"
+#include "common/storedcolumns.h"
 #include "editors/editorsql.h"
 
 #include <QSqlError>
@@ -140,7 +141,7 @@ QString CategoryColumns::listView(int category) const
 
 QString CategoryColumns::columnsInUse(const QString &id, const QString &listView)
 {
-    return settings::Columns.read(id, listView);
+    return StoredColumns::parse(settings::Columns.read(id, listView)).letters;
 }
 
 QList<ColumnBox> CategoryColumns::show(int category)
@@ -215,8 +216,13 @@ bool CategoryColumns::store() const
     if (check())
         return false;
     for (int i = 0; i < m_categories.size(); ++i) {
-        if (const std::optional<QString> letters = composed(i))
-            settings::Columns.write(m_categories[i].id, *letters);
+        if (const std::optional<QString> letters = composed(i)) {
+            // The widths the user gave the columns that stay are kept.
+            const QString &id = m_categories[i].id;
+            settings::Columns.write(id, StoredColumns::parse(settings::Columns.read(id, QString()))
+                                            .withLetters(*letters)
+                                            .text());
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "data/money.h"
 #include "data/variants.h"
 #include "explorer/explorersql.h"
+#include "explorer/rowreader.h"
 #include "explorer/rtfescape.h"
 
 #include <QSqlError>
@@ -176,22 +177,25 @@ InfoPage::Row InfoPage::fetch(const QSqlDatabase &db, const QString &kind, const
     const auto number = parseCode(code);
     if (!number)
         return row;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(ExplorerSql::itemRow(kind))) {
+    // Read through our own reader: a long text costs two driver calls there,
+    // while the SQL module asks for it in pieces of the declared width.
+    RowReader q(db);
+    if (!q.execBound(ExplorerSql::itemRow(kind), QVariantList{*number})) {
         row.status = Fetch::Failed;
-        row.error = q.lastError().text();
-        return row;
-    }
-    q.addBindValue(*number);
-    if (!q.exec()) {
-        row.status = Fetch::Failed;
-        row.error = q.lastError().text();
+        row.error = q.error();
         return row;
     }
     if (q.next()) {
-        row.status = Fetch::Found;
         row.record = q.record();
+        if (q.hasError()) {
+            row.status = Fetch::Failed;
+            row.error = q.error();
+            return row;
+        }
+        row.status = Fetch::Found;
+    } else if (q.hasError()) {
+        row.status = Fetch::Failed;
+        row.error = q.error();
     }
     return row;
 }

@@ -1,5 +1,6 @@
 #include "explorer/itemlisting.h"
 
+#include "common/storedcolumns.h"
 #include "explorer/categorynodes.h"
 #include "explorer/explorersql.h"
 #include "explorer/rowreader.h"
@@ -88,13 +89,20 @@ ItemListing category(const QSqlDatabase &db, const QString &id, const std::optio
     if (!error.isEmpty())
         return failed(error);
     const QString columnSpec = storedColumns.value_or(listView);
+    const StoredColumns stored = StoredColumns::parse(columnSpec);
 
     const QList<ColumnInfo> definitions = Catalogue::columns(db, table, &error);
     if (definitions.isEmpty())
         return failed(error.isEmpty() ? QStringLiteral("The columns of %1 could not be read.").arg(table) : error);
     const QString condition = ExplorerSql::categoryCondition();
     const QString order = QStringLiteral("CODE");
-    SelectStatement select = BuildSelect(definitions, columnSpec, table, condition, order);
+    SelectStatement select = BuildSelect(definitions, stored.letters, table, condition, order);
+    for (ListColumn &header : select.headers) {
+        if (const int width = stored.widths.value(header.key.isEmpty() ? QChar() : header.key.front()); width > 0) {
+            header.width = width;
+            header.userWidth = true;
+        }
+    }
     if (select.headers.isEmpty())
         select = BuildSelect(definitions, listView, table, condition, order);
     if (select.headers.isEmpty())

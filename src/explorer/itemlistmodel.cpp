@@ -1,5 +1,7 @@
 #include "explorer/itemlistmodel.h"
 
+#include <QLocale>
+
 namespace mercanta {
 
 void PackedTexts::append(QStringView text)
@@ -139,6 +141,8 @@ QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int
     case Qt::TextAlignmentRole: return int(c.alignment | Qt::AlignVCenter);
     case KeyRole: return c.key;
     case WidthRole: return c.width;
+    case UserWidthRole: return c.userWidth;
+    case SampleRole: return usualWidestValue(c, QLocale());
     default: return {};
     }
 }

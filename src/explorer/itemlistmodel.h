@@ -48,6 +48,8 @@ public:
     enum Role {
         KeyRole = Qt::UserRole + 1, // header: the column's letter in the column specification
         WidthRole,                  // header: width in twips
+        UserWidthRole,              // header: the width is the user's own (kept as it is)
+        SampleRole,                 // header: the widest value the column usually shows
         PictureKeyRole,             // cell: the row's picture key
         GhostedRole,                // cell: the row was cut and waits to be pasted (shown dimmed)
         DropHighlightRole,          // cell: the row is the target of a drag

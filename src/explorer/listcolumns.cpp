@@ -90,6 +90,24 @@ QString formatCell(CellKind kind, QStringView raw, const QLocale &locale)
     return raw.toString();
 }
 
+QString usualWidestValue(const ListColumn &column, const QLocale &locale)
+{
+    if (column.text.compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("99999");
+    const QDate lateDate(2000, 12, 28);
+    const QTime lateTime(23, 58, 58);
+    switch (column.kind) {
+    case CellKind::Money: return formatCell(CellKind::Money, u"99999.99", locale);
+    case CellKind::Number: return QStringLiteral("99999");
+    case CellKind::Date: return locale.toString(lateDate, QLocale::ShortFormat);
+    case CellKind::Time: return locale.toString(lateTime, QLocale::ShortFormat);
+    case CellKind::Timestamp: return locale.toString(QDateTime(lateDate, lateTime), QLocale::ShortFormat);
+    case CellKind::Plain:
+    case CellKind::Text: break;
+    }
+    return QString();
+}
+
 QString ColumnLayout(int odbcType)
 {
     using namespace OdbcType;

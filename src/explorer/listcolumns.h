@@ -36,7 +36,13 @@ struct ListColumn {
     Qt::Alignment alignment = Qt::AlignLeft;
     QString key;
     CellKind kind = CellKind::Plain;
+    bool userWidth = false; // the width is one the user dragged the column to
 };
+
+// The widest value a column usually shows, as the list shows it: money up
+// to 99,999.99, codes and numbers up to five digits, a date late in a year;
+// empty for text, whose width comes from its size.
+QString usualWidestValue(const ListColumn &column, const QLocale &locale);
 
 // "Left|30", "Right|25", ...: alignment word, bar, width factor per unit of
 // the column's size; "|0" for types the list does not know.

@@ -1,12 +1,18 @@
 #include "explorer/rowreader.h"
 
+#include "data/variants.h"
+
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QVariant>
+
+#include <algorithm>
 
 #include <sql.h>
 #include <sqlext.h>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
+static_assert(sizeof(SQLLEN) == sizeof(long), "bound lengths are kept as long");
 
 namespace mercanta {
 
@@ -46,10 +52,19 @@ void RowReader::fail(const QString &what)
 
 bool RowReader::exec(const QString &sql)
 {
-    return exec(sql, {});
+    return execBound(sql, QVariantList());
 }
 
 bool RowReader::exec(const QString &sql, const QStringList &values)
+{
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QString &v : values)
+        bound.append(v);
+    return execBound(sql, bound);
+}
+
+bool RowReader::execBound(const QString &sql, const QVariantList &values)
 {
     m_error.clear();
     const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();
@@ -63,32 +78,32 @@ bool RowReader::exec(const QString &sql, const QStringList &values)
         m_error = QStringLiteral("The database could not be queried.");
         return false;
     }
-    auto *text = const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(sql.utf16()));
-    SQLRETURN rc = SQL_SUCCESS;
-    if (values.isEmpty()) {
-        rc = SQLExecDirectW(m_stmt, text, SQLINTEGER(sql.size()));
-    } else {
-        if (!SQL_SUCCEEDED(SQLPrepareW(m_stmt, text, SQLINTEGER(sql.size())))) {
-            fail(QStringLiteral("The query failed:"));
+    m_boundNumbers.assign(values.size(), 0);
+    m_boundLengths.assign(values.size(), 0);
+    m_boundTexts.clear();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        SQLRETURN bound;
+        if (isWholeNumber(v)) {
+            m_boundNumbers[i] = v.toLongLong();
+            bound = SQLBindParameter(m_stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                     &m_boundNumbers[i], 0, nullptr);
+        } else {
+            m_boundTexts.append(v.toString());
+            const QString &text = m_boundTexts.last();
+            m_boundLengths[i] = SQLLEN(text.size() * sizeof(SQLWCHAR));
+            bound = SQLBindParameter(m_stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                     SQLULEN(std::max<qsizetype>(text.size(), 1)), 0,
+                                     const_cast<ushort *>(text.utf16()), m_boundLengths[i],
+                                     reinterpret_cast<SQLLEN *>(&m_boundLengths[i]));
+        }
+        if (!SQL_SUCCEEDED(bound)) {
+            fail(QStringLiteral("A value could not be bound:"));
             return false;
         }
-        // The values and their lengths must stay where they are until the statement has run.
-        const QStringList bound = values;
-        QList<SQLLEN> lengths(bound.size());
-        for (qsizetype i = 0; i < bound.size(); ++i) {
-            const QString &v = bound.at(i);
-            lengths[i] = SQLLEN(v.size() * qsizetype(sizeof(SQLWCHAR)));
-            rc = SQLBindParameter(m_stmt, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
-                                  SQLULEN(qMax<qsizetype>(v.size(), 1)), 0,
-                                  const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(v.utf16())),
-                                  lengths[i], &lengths[i]);
-            if (!SQL_SUCCEEDED(rc)) {
-                fail(QStringLiteral("The query failed:"));
-                return false;
-            }
-        }
-        rc = SQLExecute(m_stmt);
     }
+    SQLRETURN rc = SQLExecDirectW(m_stmt, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(sql.utf16())),
+                                  SQLINTEGER(sql.size()));
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         fail(QStringLiteral("The query failed:"));
         return false;
@@ -96,6 +111,16 @@ bool RowReader::exec(const QString &sql, const QStringList &values)
     SQLSMALLINT n = 0;
     SQLNumResultCols(m_stmt, &n);
     m_columns = n;
+    m_names.clear();
+    m_types.clear();
+    for (SQLSMALLINT i = 1; i <= n; ++i) {
+        SQLWCHAR name[256] = {0};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SQLDescribeColW(m_stmt, SQLUSMALLINT(i), name, 255, &nameLength, &type, &size, &digits, &nullable);
+        m_names.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(name), std::min<int>(nameLength, 255)));
+        m_types.append(type);
+    }
     return true;
 }
 
@@ -115,31 +140,55 @@ bool RowReader::next()
 
 bool RowReader::appendCell(int column, QString &out)
 {
+    // The driver converts the whole value again on every call, so a value
+    // longer than the first chunk is read in one more call into room for all
+    // of the rest: two conversions whatever the length, never one per chunk.
     constexpr SQLLEN Chunk = 512;
-    SQLWCHAR buffer[Chunk];
+    SQLWCHAR first[Chunk];
+    SQLWCHAR *buffer = first;
+    SQLLEN room = Chunk; // characters, the terminating zero included
+    qsizetype at = -1;   // where the buffer lies inside `out`, once it does
     bool any = false;
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(m_stmt, SQLUSMALLINT(column + 1), SQL_C_WCHAR, buffer, sizeof buffer,
-                                        &indicator);
-        if (rc == SQL_NO_DATA)
+        ++m_dataCalls;
+        const SQLRETURN rc = SQLGetData(m_stmt, SQLUSMALLINT(column + 1), SQL_C_WCHAR, buffer,
+                                        room * SQLLEN(sizeof(SQLWCHAR)), &indicator);
+        if (rc == SQL_NO_DATA) {
+            if (at >= 0)
+                out.truncate(at);
             return any;
+        }
         if (!SQL_SUCCEEDED(rc)) {
+            if (at >= 0)
+                out.truncate(at);
             fail(QStringLiteral("Reading a value failed:"));
             return false;
         }
         if (indicator == SQL_NULL_DATA)
             return false;
-        // The chunk holds what fits less its terminating zero; a longer
-        // value comes in further calls.
-        const SQLLEN capacity = Chunk - 1;
+        // The buffer holds what fits less its terminating zero; the
+        // indicator tells what was left before this call, when known.
+        const SQLLEN capacity = room - 1;
         SQLLEN chars = indicator == SQL_NO_TOTAL ? capacity : indicator / SQLLEN(sizeof(SQLWCHAR));
         if (chars > capacity)
             chars = capacity;
-        out.append(reinterpret_cast<const QChar *>(buffer), chars);
+        if (at >= 0)
+            out.truncate(at + chars);
+        else
+            out.append(reinterpret_cast<const QChar *>(buffer), chars);
         any = true;
         if (rc == SQL_SUCCESS)
             return true;
+        // More follows: read it straight into `out`, all of it when the
+        // length is known, else twice the last room.
+        room = indicator == SQL_NO_TOTAL ? 2 * room : indicator / SQLLEN(sizeof(SQLWCHAR)) - chars + 1;
+        at = out.size();
+        const qsizetype needed = at + qsizetype(room);
+        if (out.capacity() < needed)
+            out.reserve(std::max(needed, 2 * out.capacity()));
+        out.resize(needed);
+        buffer = reinterpret_cast<SQLWCHAR *>(out.data() + at);
     }
 }
 
@@ -148,6 +197,45 @@ QString RowReader::cell(int column)
     QString s;
     appendCell(column, s);
     return s;
+}
+
+QVariant RowReader::value(int column)
+{
+    QString text;
+    if (!appendCell(column, text))
+        return QVariant();
+    switch (m_types.value(column)) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_BIT: {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant(text);
+    }
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: {
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant(text);
+    }
+    default:
+        return text;
+    }
+}
+
+QSqlRecord RowReader::record()
+{
+    QSqlRecord r;
+    for (int i = 0; i < m_columns; ++i) {
+        const QVariant v = value(i);
+        QSqlField f(m_names.value(i), v.metaType());
+        f.setValue(v);
+        r.append(f);
+    }
+    return r;
 }
 
 } // namespace mercanta

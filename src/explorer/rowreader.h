@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <vector>
 
 namespace mercanta {
 
@@ -21,13 +26,26 @@ public:
     bool exec(const QString &sql);
     // The same with texts bound, in order, to the statement's "?" marks.
     bool exec(const QString &sql, const QStringList &values);
+    // ... with whole numbers and texts bound in order.
+    bool execBound(const QString &sql, const QVariantList &values);
     int columnCount() const { return m_columns; }
+    QString columnName(int column) const { return m_names.value(column); }
     // Moves to the next row; false at the end or on an error (see error()).
     bool next();
     // Appends the cell's text (0-based column) to `out`; a null value
     // appends nothing and returns false with no error.
     bool appendCell(int column, QString &out);
     QString cell(int column);
+    // The cell typed by its column: whole numbers as qlonglong, floating
+    // point as double, everything else (text, fixed-point amounts) as the
+    // driver's text; null as a null value.
+    QVariant value(int column);
+    // The current row with every column's name; read once per row.
+    QSqlRecord record();
+
+    // How many times the driver was asked for cell data: a long value costs
+    // two requests, however long it is.
+    int dataCalls() const { return m_dataCalls; }
 
     bool hasError() const { return !m_error.isEmpty(); }
     QString error() const { return m_error; }
@@ -38,6 +56,13 @@ private:
     QSqlDatabase m_db;
     void *m_stmt = nullptr;
     int m_columns = 0;
+    QStringList m_names;
+    QList<short> m_types; // the driver's SQL type of each column
+    // Bound values stay alive until the statement is done.
+    std::vector<qint64> m_boundNumbers;
+    QStringList m_boundTexts;
+    std::vector<long> m_boundLengths;
+    int m_dataCalls = 0;
     QString m_error;
 };
 

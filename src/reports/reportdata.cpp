@@ -1,6 +1,6 @@
 #include "reports/reportdata.h"
 
-#include "data/linemath.h"
+#include "data/documentmath.h"
 #include "reports/reportsql.h"
 
 #include <QSqlError>
@@ -77,26 +77,24 @@ void addDocumentFigures(ReportData &data)
     const int rate = data.column(QStringLiteral("Transactions.TrxVat"));
     if (qty < 0 || price < 0 || discount < 0 || docDiscount < 0 || rate < 0)
         return;
-    QList<TotalsLine> lines;
-    Money net;
+    QList<documentmath::Line> lines;
     for (const QVariantList &row : data.rows) {
-        TotalsLine l;
-        l.quantity = row[qty].toInt();
+        documentmath::Line l;
+        l.quantity = row[qty].toLongLong();
         l.price = Money::fromVariant(row[price]).value_or(Money());
-        l.discount = Decimal4::fromVariant(row[discount]).value_or(Decimal4());
+        l.discount = row[discount].toDouble();
         lines << l;
-        net += lineTotal(l.quantity, l.price, l.discount);
     }
     // The rate in force when the document was saved: the one it was billed at.
-    DocumentTotals t;
+    documentmath::Totals t;
     if (!data.rows.isEmpty())
-        t = computeTotals(lines, Decimal4::fromVariant(data.rows[0][docDiscount]).value_or(Decimal4()),
-                          Decimal4::fromVariant(data.rows[0][rate]).value_or(Decimal4()));
+        t = documentmath::totals(lines, Decimal4::fromVariant(data.rows[0][docDiscount]).value_or(Decimal4()),
+                                 Decimal4::fromVariant(data.rows[0][rate]).value_or(Decimal4()));
     data.columns << QStringLiteral("LineTotal") << QStringLiteral("DocumentNet") << QStringLiteral("DocumentDiscount")
                  << QStringLiteral("DocumentTotal") << QStringLiteral("DocumentTax");
     for (int i = 0; i < data.rows.size(); ++i) {
-        data.rows[i] << lineTotal(lines[i].quantity, lines[i].price, lines[i].discount).toSqlText()
-                     << net.toSqlText() << (net - t.total).toSqlText() << t.total.toSqlText() << t.tax.toSqlText();
+        data.rows[i] << documentmath::lineTotal(lines[i]).toSqlText() << t.net.toSqlText() << t.discount.toSqlText()
+                     << t.total.toSqlText() << t.tax.toSqlText();
     }
 }
 

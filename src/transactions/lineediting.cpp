@@ -1,6 +1,6 @@
 #include "transactions/lineediting.h"
 
-#include "data/linemath.h"
+#include "transactions/linemath.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "transactions/lineitemsmodel.h"
 
 #include "transactions/lineediting.h"
-#include "data/linemath.h"
+#include "transactions/linemath.h"
 #include "transactions/transactionsql.h"
 
 

@@ -1,7 +1,7 @@
 #include "transactions/transactionsql.h"
 
 #include "data/dbtransaction.h"
-#include "data/linemath.h"
+#include "transactions/linemath.h"
 #include "transactions/trxtypes.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/linemath.h"
+#include "transactions/linemath.h"
 #include "transactions/transactionsql.h"
 #include "transactions/trxheader.h"
 #include "transactions/trxline.h"

@@ -1,29 +1,38 @@
 #include "wizards/introduction.h"
 
-#include "common/settingsstore.h"
+#include "common/settings.h"
 
 namespace mercanta {
 
 namespace {
-const char *const ShowIntroduction = "ShowIntroduction";
+
+const Setting<bool> *introductionSetting(const QString &section)
+{
+    for (const Setting<bool> *s : {&settings::SearchWizardIntroduction, &settings::StatsWizardIntroduction,
+                                   &settings::TRXWizardIntroduction}) {
+        if (section == QLatin1String(s->section))
+            return s;
+    }
+    return nullptr;
 }
+
+} // namespace
 
 bool introductionShownFor(const QString &storedText)
 {
-    // Compared as a number: "0", "00" and " 0 " all skip.
-    bool ok = false;
-    const double value = storedText.trimmed().toDouble(&ok);
-    return !(ok && value == 0);
+    return flagFromText(TextForm::MinusOneZero, storedText, false);
 }
 
 bool introductionShown(const QString &section)
 {
-    return introductionShownFor(SettingsStore::read(section, QString::fromLatin1(ShowIntroduction), QStringLiteral("0")));
+    const Setting<bool> *s = introductionSetting(section);
+    return s && s->read();
 }
 
 void storeIntroductionShown(const QString &section, bool shown)
 {
-    SettingsStore::write(section, QString::fromLatin1(ShowIntroduction), shown ? QStringLiteral("-1") : QStringLiteral("0"));
+    if (const Setting<bool> *s = introductionSetting(section))
+        s->write(shown);
 }
 
 } // namespace mercanta

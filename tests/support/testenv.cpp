@@ -32,6 +32,9 @@ void setPathEnv(const char *name, const QString &path)
 
 void TestEnv::setUpProcess()
 {
+    // The sandbox goes when the test program ends (unless it is to be kept):
+    // left behind, every run's copies of the program fill the disk.
+    std::atexit([] { delete sandbox(); });
     const QString root = rootDir();
     setPathEnv("XDG_CONFIG_HOME", root + QStringLiteral("/config"));
     setPathEnv("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));

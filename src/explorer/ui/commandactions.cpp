@@ -89,8 +89,7 @@ bool CommandActions::isAvailable(Command command)
     case C::Credit:
     case C::Order:
     case C::FindTransaction:
-    case C::TransactionWizard:
-    case C::Statistics: return false;
+    case C::TransactionWizard: return false;
     default: return true;
     }
 }

@@ -7,7 +7,6 @@
 #include "common/session.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
-#include "reports/reportcatalogue.h"
 #include "reports/ui/frminventory.h"
 #include "reports/ui/runreport.h"
 #include "explorer/categorynodes.h"
@@ -21,6 +20,7 @@
 #include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "wizards/ui/frmstatswizard.h"
 #include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
@@ -177,11 +177,16 @@ void frmExplorer::runCommand(Command command)
     case Command::NewCreditNote: OpenTransaction(TrxType::CreditNote, 0); break;
     case Command::NewPurchaseOrder: OpenTransaction(TrxType::PurchaseOrder, 0); break;
     case Command::Inventory: ShowInventory(); break;
-    // The search, statistics and transaction wizards come later; their
-    // entries and buttons are disabled.
+    // The search and transaction wizards come later; their entries and
+    // buttons are disabled.
     case Command::FindTransaction:
-    case Command::TransactionWizard:
-    case Command::Statistics: break;
+    case Command::TransactionWizard: break;
+    case Command::Statistics: {
+        NormalCursor normal; // the wizard waits for the user
+        frmStatsWizard wizard(m_session, this);
+        wizard.exec();
+        break;
+    }
 
     case Command::HelpContents: HelpContents(); break;
     case Command::HelpSearch: HelpSearch(); break;
@@ -199,12 +204,6 @@ void frmExplorer::OpenTransaction(int type, int number)
 {
     WaitCursor wait;
     frmTransactions window(m_session, this);
-    // "Print" hands the shown document to the report runner.
-    window.setPrintHandler([this, &window](int shownType, int shownNumber) {
-        WaitCursor wait;
-        RunReport(m_session, ReportCatalogue::TransactionReport, std::nullopt, std::nullopt, false, shownNumber,
-                  QString::number(shownType), &window);
-    });
     window.OpenTransaction(type, number);
 }
 

@@ -7,6 +7,7 @@
 #include "common/programinfo.h"
 #include "common/session.h"
 #include "common/settings.h"
+#include "common/storedcolumns.h"
 #include "explorer/categorynodes.h"
 #include "explorer/clipboardtext.h"
 #include "explorer/itemlisting.h"
@@ -40,8 +41,15 @@ void frmExplorer::storeColumnOrder()
         return;
     }
     const QString keys = lsvExplorer->columnKeysInViewOrder().join(QString());
-    if (lsvExplorer->columnsReordered() && !keys.isEmpty()) {
-        settings::Columns.write(m_shownKey, keys);
+    if ((lsvExplorer->columnsReordered() || lsvExplorer->columnsResized()) && !keys.isEmpty()) {
+        StoredColumns stored;
+        stored.letters = keys;
+        const QHash<QString, int> widths = lsvExplorer->userColumnWidths();
+        for (auto it = widths.begin(); it != widths.end(); ++it) {
+            if (it.key().size() == 1)
+                stored.widths.insert(it.key().front(), it.value());
+        }
+        settings::Columns.write(m_shownKey, stored.text());
         lsvExplorer->columnOrderStored(); // a later change elsewhere is not overwritten
     }
 }

@@ -221,10 +221,12 @@ void frmExplorer::createContextMenu()
             connect(a, &QAction::triggered, this, [this, c] { runCommand(c); });
             if (popupEntryFollowsCommand(i)) {
                 QAction *source = action(c);
+                a->setEnabled(source->isEnabled());
                 connect(source, &QAction::changed, a, [a, source] { a->setEnabled(source->isEnabled()); });
+            } else {
+                // SetMenuState sets the others before the menu is shown.
+                a->setEnabled(i == PopupEntry::Refresh);
             }
-            // SetMenuState sets the others before the menu is shown.
-            a->setEnabled(i == PopupEntry::Refresh);
         }
         a->setObjectName(QStringLiteral("mnuPopupSub"));
         a->setProperty("index", i);

@@ -41,6 +41,10 @@ InfoPane::InfoPane(QTabBar *tbsInfo, QTextEdit *rtfInfo, const QSqlDatabase &db,
     }
     if (m_view) {
         m_view->setReadOnly(true);
+        // Lines break between words only: breaking inside an over-long word
+        // (a megabyte without a blank) lays the rest of it out again for
+        // every line, which takes minutes; such a word runs on to the right.
+        m_view->setWordWrapMode(QTextOption::WordWrap);
         m_view->installEventFilter(this);
     }
 }

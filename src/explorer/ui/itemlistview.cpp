@@ -4,6 +4,9 @@
 #include "explorer/itemlistmodel.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <cmath>
 #include <QHelpEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -43,6 +46,12 @@ ItemListView::ItemListView(QWidget *parent) : QStackedWidget(parent)
     h->setStretchLastSection(false);
     h->setMinimumSectionSize(0);
     connect(h, &QHeaderView::sectionMoved, this, [this] { m_reordered = true; });
+    connect(h, &QHeaderView::sectionResized, this, [this](int logical) {
+        if (!m_applyingWidths) {
+            m_resized.insert(logical);
+            m_resizePending = true;
+        }
+    });
     setViewMode(LargeIcons);
 }
 
@@ -54,6 +63,8 @@ void ItemListView::setModel(QAbstractItemModel *model)
     m_details->setSelectionModel(m_icons->selectionModel());
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         m_reordered = false;
+        m_resized.clear();
+        m_resizePending = false;
         applyColumnWidths();
     });
 }
@@ -142,13 +153,59 @@ QString ItemListView::toolTipAt(const QPoint &viewportPos) const
     return index.isValid() ? m_model->index(index.row(), 0).data().toString() : QString();
 }
 
+QHash<QString, int> ItemListView::userColumnWidths() const
+{
+    QHash<QString, int> widths;
+    if (!m_model)
+        return widths;
+    const QHeaderView *h = m_details->header();
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const QString key = m_model->headerData(c, Qt::Horizontal, ItemListModel::KeyRole).toString();
+        if (m_resized.contains(c))
+            widths.insert(key, int(std::lround(pixelsToTwips(h->sectionSize(c)))));
+        else if (m_model->headerData(c, Qt::Horizontal, ItemListModel::UserWidthRole).toBool())
+            widths.insert(key, m_model->headerData(c, Qt::Horizontal, ItemListModel::WidthRole).toInt()); // as stored
+    }
+    return widths;
+}
+
+int ItemListView::valueWidth(int column, const QString &value) const
+{
+    // What the view's delegate asks for a cell of this column showing the value.
+    QStyleOptionViewItem option;
+    option.initFrom(m_details);
+    option.font = m_details->font();
+    option.fontMetrics = m_details->fontMetrics();
+    option.text = value;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    if (column == 0) { // the item text comes with its picture
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = m_details->iconSize();
+    }
+    option.displayAlignment = Qt::Alignment(m_model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+    return m_details->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_details).width();
+}
+
 void ItemListView::applyColumnWidths()
 {
     if (!m_model)
         return;
+    m_applyingWidths = true;
     QHeaderView *h = m_details->header();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        h->resizeSection(c, twipsToPixels(m_model->headerData(c, Qt::Horizontal, ItemListModel::WidthRole).toInt()));
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int width = twipsToPixels(m_model->headerData(c, Qt::Horizontal, ItemListModel::WidthRole).toInt());
+        // The designed widths come from the database's column sizes; in the
+        // desktop font they can be too narrow for the header or for an
+        // ordinary value. A width the user chose stays as it is.
+        if (!m_model->headerData(c, Qt::Horizontal, ItemListModel::UserWidthRole).toBool()) {
+            width = qMax(width, h->sectionSizeHint(c));
+            const QString sample = m_model->headerData(c, Qt::Horizontal, ItemListModel::SampleRole).toString();
+            if (!sample.isEmpty())
+                width = qMax(width, valueWidth(c, sample));
+        }
+        h->resizeSection(c, width);
+    }
+    m_applyingWidths = false;
 }
 
 void ItemListView::selectForContextMenu(QAbstractItemView *view, const QModelIndex &index)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QSize>
 #include <QStackedWidget>
 
@@ -39,9 +41,18 @@ public:
 
     // Whether the user moved a column header since the list was last filled.
     bool columnsReordered() const { return m_reordered; }
-    void columnOrderStored() { m_reordered = false; }
+    void columnOrderStored()
+    {
+        m_reordered = false;
+        m_resizePending = false;
+    }
+    // Whether the user dragged a column's width since the list was last filled.
+    bool columnsResized() const { return m_resizePending; }
     // The headers' keys, left to right as shown.
     QStringList columnKeysInViewOrder() const;
+    // The widths in twips of the columns whose width is the user's (dragged
+    // now or kept from before), by key.
+    QHash<QString, int> userColumnWidths() const;
     // The item text under a point of the active view's viewport, in
     // details mode only.
     QString toolTipAt(const QPoint &viewportPos) const;
@@ -56,6 +67,7 @@ protected:
 
 private:
     void applyColumnWidths();
+    int valueWidth(int column, const QString &value) const;
     void selectForContextMenu(QAbstractItemView *view, const QModelIndex &index);
 
     QListView *m_icons = nullptr;
@@ -66,6 +78,9 @@ private:
     int m_mode = LargeIcons;
     bool m_flat = false;
     bool m_reordered = false;
+    bool m_applyingWidths = false;
+    bool m_resizePending = false;
+    QSet<int> m_resized; // logical columns the user resized since the list was filled
 };
 
 } // namespace mercanta

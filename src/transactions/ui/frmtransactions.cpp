@@ -9,6 +9,7 @@
 #include "editors/ui/frmclients.h"
 #include "help/helpbook.h"
 #include "help/ui/frmhelp.h"
+#include "reports/ui/runreport.h"
 #include "transactions/recipientcompletion.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/lineitemsdelegate.h"
@@ -25,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,12 +82,6 @@ frmTransactions::~frmTransactions()
     m_lines->setDocument(nullptr);
 }
 
-void frmTransactions::setPrintHandler(std::function<void(int, int)> handler)
-{
-    m_print = std::move(handler);
-    updateToolbar();
-}
-
 void frmTransactions::buildControls()
 {
     auto *outer = new QVBoxLayout(this);
@@ -121,10 +117,8 @@ void frmTransactions::buildControls()
         }
     }
     m_actions.value(QStringLiteral("Info"))->setCheckable(true);
-    // The wizards and the report runner are reached through the callers' hooks.
     m_actions.value(QStringLiteral("Wizard"))->setEnabled(false);
     m_actions.value(QStringLiteral("Search"))->setEnabled(false);
-    m_actions.value(QStringLiteral("Print"))->setEnabled(false);
 
     auto *dateBox = new QWidget(tlbTransaction);
     dateBox->setObjectName(QStringLiteral("Date"));
@@ -368,7 +362,9 @@ void frmTransactions::updateToolbar()
     m_actions.value(QStringLiteral("Back"))->setEnabled(number != 1);
     m_actions.value(QStringLiteral("Forward"))->setEnabled(number < next - 1);
     m_actions.value(QStringLiteral("End"))->setEnabled(number < next - 1);
-    m_actions.value(QStringLiteral("Print"))->setEnabled(!m_doc->isNew() && bool(m_print));
+    m_actions.value(QStringLiteral("Print"))->setEnabled(!m_doc->isNew());
+    m_actions.value(QStringLiteral("Wizard"))->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::wizardRequested)));
+    m_actions.value(QStringLiteral("Search"))->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::searchRequested)));
 }
 
 void frmTransactions::listRecipients()
@@ -525,8 +521,11 @@ void frmTransactions::command(const QString &key)
         else if (key == QLatin1String("End"))
             load(type, next - 1 > 0 ? next - 1 : 0);
         else if (key == QLatin1String("Print")) {
-            if (m_print && !m_doc->isNew())
-                m_print(type, m_doc->header().number);
+            if (!m_doc->isNew()) {
+                NormalCursor normal;
+                RunReport(m_session, QStringLiteral("Transaction Report"), std::nullopt, std::nullopt, false,
+                          m_doc->header().number, QString::number(type), this);
+            }
             load(type, m_doc->header().number);
         } else if (key == QLatin1String("Wizard")) {
             emit wizardRequested(type);

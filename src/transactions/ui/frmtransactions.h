@@ -48,12 +48,9 @@ public:
     const TrxDocument &document() const { return *m_doc; }
     LineItemsModel *lineModel() const { return m_lines; }
 
-    // Hooks for the windows above this one: printing through the report
-    // runner, the transaction and search wizards. Their buttons stay disabled
-    // until the caller sets them.
-    void setPrintHandler(std::function<void(int type, int number)> handler);
-
 signals:
+    // "Wizard" and "Search" hand over to the wizards, which lie above this
+    // window; their buttons stay disabled until a caller connects these.
     void wizardRequested(int type);
     void searchRequested(int type);
 
@@ -90,7 +87,6 @@ private:
     bool m_detailsShown = false;
     bool m_loading = false;
     bool m_takingRecipient = false;
-    std::function<void(int, int)> m_print;
 
     QToolBar *tlbTransaction = nullptr;
     QHash<QString, QAction *> m_actions;

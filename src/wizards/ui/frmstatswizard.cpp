@@ -3,7 +3,10 @@
 #include "common/session.h"
 #include "common/settingsstore.h"
 #include "common/twips.h"
+#include "common/ui/waitcursor.h"
 #include "help/helpbook.h"
+#include "reports/ui/runreport.h"
+#include "wizards/wizardtexts.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -264,16 +267,14 @@ void frmStatsWizard::reject()
     WizardFrame::reject();
 }
 
-bool frmStatsWizard::finishAvailable() const
-{
-    // The period reports come from the report runner, which this build does
-    // not have yet.
-    return false;
-}
-
 bool frmStatsWizard::finishWizard()
 {
-    return false;
+    const QString name = wizardtext::periodReportName(m_reportOption);
+    if (name.isEmpty() || !m_period.complete())
+        return false;
+    WaitCursor wait;
+    RunReport(m_session, name, m_period.start, m_period.end, !chkPreview->isChecked(), 0, QString(), this);
+    return true;
 }
 
 } // namespace mercanta

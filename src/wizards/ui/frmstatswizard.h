@@ -45,7 +45,6 @@ public:
 protected:
     void enterStep(int step) override;
     bool finishWizard() override;
-    bool finishAvailable() const override;
     void showPictures(int step) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "data/money.h"
 #include "data/decimal4.h"
+#include "data/documentmath.h"
+#include "data/money.h"
 
 #include <QList>
 #include <cstdint>
@@ -9,24 +10,17 @@
 
 namespace mercanta {
 
-// The arithmetic of line totals, document totals and the tax contained in
-// them. Everything is exact decimal arithmetic rounded half to even at four
-// decimals, so the window, the stored total and the printed document agree.
+// The window's side of the document arithmetic; the rounding rules are the
+// ones the printed document uses (data/documentmath.h).
+using documentmath::afterDocumentDiscount;
+using documentmath::containedTax;
+using documentmath::dividedBy;
+using documentmath::percentOf;
 
-// amount × percent / 100, rounded.
-Money percentOf(Money amount, Decimal4 percent);
-// amount × quantity for a decimal quantity (points), rounded.
+// amount × quantity for a decimal quantity (points).
 Decimal4 timesQuantity(Decimal4 value, int quantity);
-
-// amount / divisor (> 0), rounded.
-Money dividedBy(Money amount, int divisor);
-
 // quantity × price less the line discount.
 Money lineTotal(int quantity, Money price, Decimal4 discount);
-// A line total less the document discount.
-Money afterDocumentDiscount(Money lineAmount, Decimal4 documentDiscount);
-// The tax held in an amount whose price includes tax at this rate.
-Money containedTax(Money amount, Decimal4 taxRate);
 
 struct TotalsLine {
     int quantity = 0;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/decimal4.h"
+#include "data/money.h"
+
+#include <QList>
+
+namespace mercanta {
+
+// The arithmetic of a transaction's lines and totals, shared by the window
+// that edits a document and the report that prints it, so both show the
+// same figures to the cent. It is exact decimal arithmetic, rounded half to
+// even at four decimals at each step named here and nowhere else.
+namespace documentmath {
+
+// amount × percent / 100.
+Money percentOf(Money amount, Decimal4 percent);
+// amount / divisor (> 0).
+Money dividedBy(Money amount, int divisor);
+// quantity × price less the rounded line discount.
+Money lineNet(qint64 quantity, Money price, Decimal4 discount);
+// A line's net less the rounded document discount.
+Money afterDocumentDiscount(Money lineAmount, Decimal4 documentDiscount);
+// The tax held in an amount whose price includes tax at this rate:
+// amount less the rounded amount × 100 / (100 + rate).
+Money containedTax(Money amount, Decimal4 taxRate);
+
+// One stored line: quantity (cases or single items), unit price and line
+// discount in percent.
+struct Line {
+    qint64 quantity = 0;
+    Money price;
+    double discount = 0;
+};
+
+// The line total as a line is read: gross less the discount.
+Money lineTotal(const Line &line);
+
+struct Totals {
+    Money net;      // the lines after their own discounts
+    Money discount; // the document discount taken off net
+    Money total;    // what the document comes to; prices include tax
+    Money tax;      // the tax contained in total
+};
+
+Totals totals(const QList<Line> &lines, Decimal4 documentDiscount, Decimal4 taxRate);
+// The document discount and the tax rate as single-precision values (as the
+// report reads them) count by their shortest decimal form.
+Totals totals(const QList<Line> &lines, float documentDiscount, float taxRate);
+
+} // namespace documentmath
+} // namespace mercanta
