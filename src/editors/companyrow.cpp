@@ -1,5 +1,6 @@
 #include "editors/companyrow.h"
 
+#include "data/dbtransaction.h"
 #include "editors/editorsql.h"
 
 #include <QSqlQuery>
@@ -45,14 +46,18 @@ std::optional<qint64> CompanyRow::find(const QSqlDatabase &db, const QString &co
 
 bool CompanyRow::adoptUnnamed(const QSqlDatabase &db, const QString &companyName)
 {
+    if (companyName.isEmpty())
+        return false;
+    // The check and the rename under one write lock.
+    DbTransaction t(db, nullptr);
     QSqlError error;
-    if (companyName.isEmpty() || find(db, companyName, &error) || error.isValid())
+    if (!t.isActive() || find(db, companyName, &error) || error.isValid())
         return false;
     QSqlQuery q(db);
     if (!q.prepare(editorsql::adoptUnnamedCompanyRow()))
         return false;
     q.addBindValue(companyName);
-    return q.exec() && q.numRowsAffected() == 1;
+    return q.exec() && q.numRowsAffected() == 1 && t.commit();
 }
 
 QString CompanyRow::counterColumn(qint32 trxType)
@@ -100,6 +105,12 @@ bool CompanyRow::storeNextNumber(const QSqlDatabase &db, qint64 rowId, qint32 tr
     const QString column = counterColumn(trxType);
     if (column.isEmpty())
         return false;
+    // A part of the caller's database transaction when one is open.
+    DbTransaction t(db, nullptr);
+    if (!t.isActive()) {
+        report(error, t.lastError());
+        return false;
+    }
     QSqlQuery q(db);
     if (!q.prepare(editorsql::storeCompanyCounter(column))) {
         report(error, q.lastError());
@@ -111,7 +122,14 @@ bool CompanyRow::storeNextNumber(const QSqlDatabase &db, qint64 rowId, qint32 tr
         report(error, q.lastError());
         return false;
     }
-    return q.numRowsAffected() == 1;
+    if (q.numRowsAffected() != 1)
+        return false;
+    t.changed(QString::fromLatin1(editorsql::SystemInfoTable), DataChange::Kind::Updated, {rowId});
+    if (!t.commit()) {
+        report(error, t.lastError());
+        return false;
+    }
+    return true;
 }
 
 } // namespace mercanta
