@@ -3,6 +3,8 @@
 
 #include "common/settings.h"
 #include "common/storedcolumns.h"
+#include "data/catalogue.h"
+#include "editors/optionscolumns.h"
 #include "explorer/itemlisting.h"
 #include "explorer/listcolumns.h"
 #include "support/explorerharness.h"
@@ -78,6 +80,36 @@ private slots:
         const StoredColumns s = StoredColumns::parse(QStringLiteral("C2250AJ1200"));
         QCOMPARE(s.withLetters(QStringLiteral("JCM")).text(), QStringLiteral("J1200C2250M"));
         QCOMPARE(s.withLetters(QStringLiteral("AM")).text(), QStringLiteral("AM"));
+    }
+
+    void theOptionsDialogKeepsTheWidthsOfColumnsThatStay()
+    {
+        settings::Columns.write(QStringLiteral("AA"), QStringLiteral("C2250AJ1200MNLKO"));
+        QStringList names;
+        for (const ColumnInfo &c : Catalogue::columns(m_session.db(), QStringLiteral("Products")))
+            names.append(c.name);
+        CategoryColumns columns(m_session.db(), names);
+        QVERIFY(columns.loadCategories());
+        int aa = -1;
+        for (int i = 0; i < columns.categories().size(); ++i) {
+            if (columns.categories().at(i).id == QLatin1String("AA"))
+                aa = i;
+        }
+        QVERIFY(aa >= 0);
+        QList<ColumnBox> boxes = columns.show(aa);
+        // The boxes show the letters in use, without the widths.
+        QCOMPARE(boxes, columns.choice().boxesFor(QStringLiteral("CAJMNLKO")));
+        const int srp = int(names.indexOf(QStringLiteral("SRP")));
+        QVERIFY(boxes.at(srp).ticked);
+        boxes[srp].ticked = false; // "SRP" (J) no longer listed
+        boxes[srp].position.clear();
+        columns.edit(aa, boxes);
+        const std::optional<QString> letters = columns.composed(aa);
+        QVERIFY(letters && !letters->contains(QLatin1Char('J')) && letters->contains(QLatin1Char('C')));
+        QVERIFY(columns.store());
+        QString expected = *letters;
+        expected.insert(expected.indexOf(QLatin1Char('C')) + 1, QStringLiteral("2250"));
+        QCOMPARE(settings::Columns.read(QStringLiteral("AA")), std::optional(expected));
     }
 
     void usualWidestValues_data()

@@ -12,8 +12,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <unistd.h>
-
 using namespace mercanta;
 using mercanta::test::TestEnv;
 using mercanta::test::exec;
@@ -68,12 +66,8 @@ class tst_ReportCommand : public QObject
     QString programDir()
     {
         const QString dir = TestEnv::newProgramDir();
-        // A hard link where it can be: the program is large, and each test
-        // directory needs it beside its own database.
-        const QByteArray from = QFile::encodeName(TestEnv::buildAppDir() + QStringLiteral("/mercanta"));
-        const QByteArray to = QFile::encodeName(dir + QStringLiteral("/mercanta"));
-        if (::link(from.constData(), to.constData()) != 0)
-            QFile::copy(QString::fromLocal8Bit(from), QString::fromLocal8Bit(to));
+        if (!TestEnv::placeProgram(dir))
+            QTest::qFail("the program could not be put into its folder", __FILE__, __LINE__);
         QDir().mkpath(dir + QStringLiteral("/Reports"));
         for (const QString &f : QDir(TestEnv::buildAppDir() + QStringLiteral("/Reports")).entryList(QDir::Files))
             QFile::copy(TestEnv::buildAppDir() + QStringLiteral("/Reports/") + f, dir + QStringLiteral("/Reports/") + f);

@@ -401,7 +401,7 @@ private slots:
         QTRY_VERIFY(first.explorer()->isMinimized());
 
         // A real second process, started from a copy of the program in the same folder.
-        QVERIFY(QFile::copy(TestEnv::buildAppDir() + "/mercanta", dir + "/mercanta"));
+        QVERIFY(TestEnv::placeProgram(dir));
         QProcess second;
         second.start(dir + "/mercanta", {});
         QVERIFY(second.waitForStarted());

@@ -445,9 +445,27 @@ private slots:
         QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType) VALUES (1, -1)"));
     }
 
+    // The counters are the company's own row's, wherever it stands.
+    void countersOfTheCompanysOwnRow()
+    {
+        QVERIFY(exec("UPDATE SYSTEMINFO SET ID = 2, NEXTINVOICE = 7"));
+        QVERIFY(exec("INSERT INTO SYSTEMINFO (ID, CompanyName, NEXTINVOICE, NEXTCREDIT, NEXTORDER) "
+                     "VALUES (1, 'Another Company', 50, 60, 70)"));
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        QCOMPARE(d.nextNumber(), 7);
+        d.setRecipient(customer());
+        const auto out = d.save(db());
+        QVERIFY2(out.saved, qPrintable(out.message));
+        QCOMPARE(out.number, 7);
+        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO WHERE ID = 2").toInt(), 8);
+        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO WHERE ID = 1").toInt(), 50);
+        QCOMPARE(scalar("SELECT NEXTCREDIT FROM SYSTEMINFO WHERE ID = 1").toInt(), 60);
+    }
+
     void missingCounterRowIsReported()
     {
-        QVERIFY(exec("UPDATE SYSTEMINFO SET ID = 2"));
+        // Only another company's row: this company has no counters yet.
+        QVERIFY(exec("UPDATE SYSTEMINFO SET CompanyName = 'Another Company'"));
         TrxDocument d = opened(TrxType::Invoice, 0);
         d.setRecipient(customer());
         const auto out = d.save(db());

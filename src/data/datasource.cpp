@@ -263,32 +263,34 @@ QString DataSource::readOnlyMessage(const QString &path, bool folder)
         .arg(native(path), reason);
 }
 
-bool DataSource::ensureRegistered(const QString &programDir, Outcome *out)
+namespace {
+
+// Registers the data source when it is missing or names another driver.
+bool ensureRegistered(const QString &programDir, DataSource::Outcome *out)
 {
     // An entry naming another driver is put right before the first connect:
     // the driver manager would keep the wrong one for some seconds and fail
     // every retry of this start.
-    const QString driver = registeredDriver();
-    if (!driver.isEmpty() && isOurDriver(driver))
+    const QString driver = DataSource::registeredDriver();
+    if (!driver.isEmpty() && DataSource::isOurDriver(driver))
         return true;
     QString detail;
-    switch (registerDataSource(programDir, &detail)) {
-    case RegisterResult::Registered:
+    switch (DataSource::registerDataSource(programDir, &detail)) {
+    case DataSource::RegisterResult::Registered:
         return true;
-    case RegisterResult::DriverMissing:
-        out->status = Status::DriverMissing;
-        out->message = driverMissingMessage();
+    case DataSource::RegisterResult::DriverMissing:
+        out->status = DataSource::Status::DriverMissing;
+        out->message = DataSource::driverMissingMessage();
         return false;
-    case RegisterResult::Failed:
+    case DataSource::RegisterResult::Failed:
         break;
     }
-    // The entry may still be usable from another file the driver manager reads.
-    if (!driver.isEmpty() && isOurDriver(registeredDriver()))
-        return true;
-    out->status = Status::NotRegistered;
-    out->message = odbcFileMessage(detail);
+    out->status = DataSource::Status::NotRegistered;
+    out->message = DataSource::odbcFileMessage(detail);
     return false;
 }
+
+} // namespace
 
 DataSource::Outcome DataSource::openMain(const QString &programDir, Access access)
 {

@@ -77,10 +77,6 @@ public:
     static QSqlDatabase main();
     static void closeAll();
 
-private:
-    // Registers the data source when it is missing or names another driver.
-    static bool ensureRegistered(const QString &programDir, Outcome *out);
-public:
 
     static QString odbcMissingMessage();
     static QString driverMissingMessage();

@@ -1,6 +1,7 @@
 #include "transactions/transactionsql.h"
 
 #include "data/dbtransaction.h"
+#include "editors/companyrow.h"
 #include "transactions/linemath.h"
 #include "transactions/trxtypes.h"
 
@@ -90,11 +91,15 @@ QString lineName(int index, int code)
 
 } // namespace
 
-std::optional<int> readNextNumber(const QSqlDatabase &db, int type)
+std::optional<int> readNextNumber(const QSqlDatabase &db, int type, const QString &companyName)
 {
+    const std::optional<qint64> row = CompanyRow::find(db, companyName);
+    if (!row)
+        return std::nullopt;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE ID = 1").arg(counterColumn(type)), {}) || !q.next())
+    if (!run(q, QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE ID = ?").arg(counterColumn(type)), {*row})
+        || !q.next())
         return std::nullopt;
     return intOf(q.value(0), 1);
 }
@@ -278,9 +283,13 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
 
     if (isNew) {
         const QString counter = counterColumn(h.type);
-        if (!run(q, QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE ID = 1").arg(counter), {}))
+        QSqlError lookup;
+        const std::optional<qint64> row = CompanyRow::find(db, request.companyName, &lookup);
+        if (lookup.isValid())
+            return fail(QStringLiteral("The document number could not be read.\n\n") + lookup.text());
+        if (row && !run(q, QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE ID = ?").arg(counter), {*row}))
             return dbFail(QStringLiteral("The document number could not be read."), q);
-        if (!q.next())
+        if (!row || !q.next())
             return fail(QStringLiteral("The document could not be numbered: the company's details, which hold the "
                                        "document counters, have not been stored yet. Enter them under Setup and "
                                        "save again."));
@@ -295,7 +304,7 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
                             .arg(trxCaption(h.type).toLower())
                             .arg(number));
         q.finish();
-        if (!run(q, QStringLiteral("UPDATE SYSTEMINFO SET %1 = ? WHERE ID = 1").arg(counter), {number + 1}))
+        if (!run(q, QStringLiteral("UPDATE SYSTEMINFO SET %1 = ? WHERE ID = ?").arg(counter), {number + 1, *row}))
             return dbFail(QStringLiteral("The document counter could not be advanced."), q);
         if (!run(q,
                  QStringLiteral("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, "

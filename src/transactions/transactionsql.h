@@ -16,8 +16,9 @@ namespace mercanta::trxsql {
 
 // Every statement of the transaction documents. Values are always bound.
 
-// The type's counter in the SYSTEMINFO row with ID 1; nullopt without that row.
-std::optional<int> readNextNumber(const QSqlDatabase &db, int type);
+// The type's counter in the company's own SYSTEMINFO row (the one the
+// options dialog shows, whatever row has ID 1); nullopt without that row.
+std::optional<int> readNextNumber(const QSqlDatabase &db, int type, const QString &companyName);
 std::optional<TaxSettings> readTaxSettings(const QSqlDatabase &db, const QString &companyName);
 
 enum class ReadStatus { Found, Missing, Failed };
@@ -39,6 +40,7 @@ struct SaveRequest {
     QList<TrxLine> lines;        // in document order
     QList<std::int64_t> removed; // stored lines deleted from the document
     bool process = false;        // post the stock and statistics
+    QString companyName;         // whose SYSTEMINFO row numbers a new document
 };
 
 struct SaveOutcome {

@@ -22,7 +22,8 @@ TrxDocument::OpenResult TrxDocument::open(const QSqlDatabase &db, int type, int 
     m_removed.clear();
     m_linesChanged = false;
     m_processTicked = false;
-    if (const auto next = trxsql::readNextNumber(db, type))
+    m_companyName = companyName;
+    if (const auto next = trxsql::readNextNumber(db, type, companyName))
         m_nextNumber = *next;
     if (const auto tax = trxsql::readTaxSettings(db, companyName))
         m_tax = *tax;
@@ -149,6 +150,7 @@ trxsql::SaveOutcome TrxDocument::save(const QSqlDatabase &db, DataEvents *events
     request.lines = m_lines;
     request.removed = m_removed;
     request.process = m_processTicked;
+    request.companyName = m_companyName;
     const trxsql::SaveOutcome out = trxsql::storeDocument(db, request, events);
     if (out.saved) {
         m_header.number = out.number;

@@ -70,6 +70,7 @@ private:
     TrxHeader m_stored; // as read, for the change check
     TaxSettings m_tax;
     int m_nextNumber = 1;
+    QString m_companyName; // whose SYSTEMINFO row holds the counters
     QList<TrxLine> m_lines;
     QList<std::int64_t> m_removed;
     bool m_linesChanged = false;

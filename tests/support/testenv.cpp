@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <unistd.h>
 
 #include <odbcinst.h>
 
@@ -12,14 +13,17 @@ namespace mercanta::test {
 
 namespace {
 
+// An object, not a pointer: its destructor at exit removes the sandbox, which
+// holds copies of databases and programs.
 QTemporaryDir *sandbox()
 {
-    static QTemporaryDir *dir = [] {
-        auto *d = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/mercanta-test-XXXXXX"));
-        d->setAutoRemove(qgetenv("MERCANTA_KEEP_TEST_DIRS").isEmpty());
-        return d;
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/mercanta-test-XXXXXX"));
+    static const bool keep = [] {
+        dir.setAutoRemove(qgetenv("MERCANTA_KEEP_TEST_DIRS").isEmpty());
+        return true;
     }();
-    return dir;
+    Q_UNUSED(keep);
+    return &dir;
 }
 
 void setPathEnv(const char *name, const QString &path)
@@ -32,9 +36,6 @@ void setPathEnv(const char *name, const QString &path)
 
 void TestEnv::setUpProcess()
 {
-    // The sandbox goes when the test program ends (unless it is to be kept):
-    // left behind, every run's copies of the program fill the disk.
-    std::atexit([] { delete sandbox(); });
     const QString root = rootDir();
     setPathEnv("XDG_CONFIG_HOME", root + QStringLiteral("/config"));
     setPathEnv("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));
@@ -75,6 +76,18 @@ QString TestEnv::newProgramDir(bool withDatabase)
     QFile::setPermissions(dir + QStringLiteral("/Mercanta.mdb"),
                           QFile::ReadOwner | QFile::WriteOwner);
     return dir;
+}
+
+bool TestEnv::placeProgram(const QString &dir)
+{
+    const QString from = buildAppDir() + QStringLiteral("/mercanta");
+    const QString to = dir + QStringLiteral("/mercanta");
+    // A hard link is a real file in that folder (the program finds its
+    // folder through it) without a copy of a sanitizer build's executable.
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to)
+        && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestEnv::resetSettings()

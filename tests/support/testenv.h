@@ -19,6 +19,8 @@ public:
     // A new program directory holding a copy of the delivered database.
     static QString newProgramDir(bool withDatabase = true);
     static QString deliveredDatabase();
+    // Puts the built program into a program directory (hard-linked when it can be).
+    static bool placeProgram(const QString &dir);
     static QString buildAppDir();
     static QString odbcIniPath();
     // Removes the user settings file and the ODBC user file.
