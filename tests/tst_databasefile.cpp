@@ -142,6 +142,7 @@ private slots:
         QTest::newRow("URL characters") << "per%cent 20?q=1#x";
         QTest::newRow("leading blank and equals") << " a=b";
         QTest::newRow("backslash and quotes") << "back\\slash 'single' \"double\"";
+        QTest::newRow("line break and tab") << "two\nlines\tand tab";
     }
     void programFoldersWithAnyName()
     {

@@ -317,6 +317,20 @@ private slots:
         QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 1);
     }
 
+    void closingWithAnUnknownNameTypedAsksNothing()
+    {
+        open(TrxType::Invoice, 0);
+        auto *box = child<QComboBox>("cmbRecipient");
+        box->setFocus();
+        QTest::keyClicks(box, "Nobody Known");
+        ModalResponder answers;
+        m_window->close();
+        m_window.reset(); // the focus leaves the box as the widgets go
+        QTest::qWait(20);
+        QCOMPARE(answers.texts(), QStringList{});
+        QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS"), 3);
+    }
+
     void leavingWithoutRecipientAsksForIt_data()
     {
         QTest::addColumn<int>("type");
@@ -440,6 +454,32 @@ private slots:
         open(TrxType::CreditNote, 5);
         QCOMPARE(answers.texts(), QStringList{"Unable to find the transaction. A new one will be opened instead."});
         QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("(Autonumber)"));
+    }
+
+    void wizardDocumentHasOneLinePerProduct()
+    {
+        m_window = std::make_unique<frmTransactions>(m_session, nullptr);
+        m_window->show();
+        const int abel = scalar("SELECT Code FROM RECIPIENTS WHERE Company = 'Abel Traders'").toInt();
+        ModalResponder answers;
+        m_window->WizardTransaction(TrxType::CreditNote, abel, {"200", "100", "777"});
+        QCOMPARE(answers.texts(), QStringList{"These products are no longer in the catalogue and were left out: 777."});
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Credit Note"));
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QComboBox>("cmbRecipient")->currentText(), QStringLiteral("Abel Traders"));
+        const TrxDocument &d = m_window->document();
+        QCOMPARE(d.lineCount(), 2);
+        QCOMPARE(d.line(0).product.code, 200);
+        QVERIFY(!d.line(0).caseQty);
+        QCOMPARE(d.line(0).quantity, 0);
+        QVERIFY(d.line(0).price.isZero());
+        QVERIFY(d.isChanged());
+        // Leaving asks to save it; Yes stores it with both lines.
+        answers.queueButton(QMessageBox::Yes);
+        action("New")->trigger();
+        QCOMPARE(answers.texts().value(1), QStringLiteral("Do you wish to save your changes?"));
+        QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 2);
+        QCOMPARE(scalar("SELECT TrxRecipient FROM TRANSACTIONS WHERE TrxType = -1").toInt(), abel);
     }
 
     void productDropDownFollowsTyping()

@@ -18,6 +18,7 @@ constexpr const char *TipOfTheDay = "tip-of-the-day";
 constexpr const char *About = "about";
 constexpr const char *Keyboard = "keyboard";
 constexpr const char *UsingHelp = "using-help";
+constexpr const char *Transactions = "transactions";
 constexpr const char *TransactionWizard = "transaction-wizard";
 constexpr const char *SearchWizard = "search-wizard";
 constexpr const char *StatisticsWizard = "statistics-wizard";

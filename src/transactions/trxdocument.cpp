@@ -76,6 +76,16 @@ void TrxDocument::appendLine(const ProductFacts &product)
     m_linesChanged = true;
 }
 
+void TrxDocument::appendWizardLine(const ProductFacts &product)
+{
+    TrxLine l;
+    l.caseQty = false;
+    l.product = product;
+    l.dirty = true;
+    m_lines.append(l);
+    m_linesChanged = true;
+}
+
 void TrxDocument::insertLine(int row, const TrxLine &line)
 {
     m_lines.insert(row, line);

@@ -46,6 +46,9 @@ public:
     const TrxLine &line(int row) const { return m_lines.at(row); }
     const QList<TrxLine> &lines() const { return m_lines; }
     void appendLine(const ProductFacts &product);
+    // A line as the transaction wizard adds it: single items, quantity,
+    // price, discount, points and business value all 0, until edited.
+    void appendWizardLine(const ProductFacts &product);
     void insertLine(int row, const TrxLine &line);
     void removeLine(int row);
     void setLineProduct(int row, const ProductFacts &product);

@@ -41,8 +41,6 @@ namespace mercanta {
 
 namespace {
 
-constexpr const char *HelpTopicId = "transactions";
-
 int px(double twips)
 {
     return twipsToPixels(twips);
@@ -79,7 +77,20 @@ frmTransactions::frmTransactions(Session &session, QWidget *owner)
 
 frmTransactions::~frmTransactions()
 {
+    // Hiding the widgets moves the focus, which must not reach the members
+    // already gone.
+    m_closing = true;
+    cmbRecipient->removeEventFilter(this);
+    cmbRecipient->disconnect(this);
+    cmbRecipient->lineEdit()->disconnect(this);
     m_lines->setDocument(nullptr);
+}
+
+void frmTransactions::done(int result)
+{
+    m_closing = true;
+    calDate->hide();
+    QDialog::done(result);
 }
 
 void frmTransactions::buildControls()
@@ -302,10 +313,40 @@ void frmTransactions::OpenTransaction(int type, int number)
     }
 }
 
+void frmTransactions::WizardTransaction(int type, int recipient, const QStringList &productCodes)
+{
+    load(type, 0);
+    m_doc->setRecipient(recipient);
+    QStringList missing;
+    for (const QString &text : productCodes) {
+        bool ok = false;
+        const int code = text.trimmed().toInt(&ok);
+        ProductFacts p;
+        QString error;
+        if (ok && trxsql::readProduct(m_session.db(), code, &p, &error) == trxsql::ReadStatus::Found)
+            m_doc->appendWizardLine(p);
+        else
+            missing << text;
+    }
+    m_lines->setDocument(m_doc.get());
+    listRecipients();
+    showTotals();
+    // Made by the wizard: its number is shown at once.
+    txtNumber->setText(QString::number(m_doc->header().number));
+    if (!missing.isEmpty())
+        tell(this, QStringLiteral("These products are no longer in the catalogue and were left out: %1.")
+                       .arg(missing.join(QStringLiteral(", "))));
+    if (!isVisible()) {
+        NormalCursor normal;
+        exec();
+    }
+}
+
 void frmTransactions::load(int type, int number)
 {
     WaitCursor wait;
     m_loading = true;
+    m_closing = false;
     auto doc = std::make_unique<TrxDocument>();
     const auto result = doc->open(m_session.db(), type, number, m_session.companyName);
     m_lines->setDocument(doc.get());
@@ -400,7 +441,7 @@ void frmTransactions::completeRecipient(const QString &text)
 
 void frmTransactions::takeRecipient()
 {
-    if (m_takingRecipient || !m_doc->isEditable())
+    if (m_takingRecipient || m_closing || !m_doc->isEditable())
         return;
     m_takingRecipient = true;
     const QString text = cmbRecipient->currentText();
@@ -618,7 +659,7 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
 void frmTransactions::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopicId));
+        frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopic::Transactions));
         return;
     }
     QDialog::keyPressEvent(event);

@@ -41,6 +41,10 @@ public:
     // Shows the document of that type and number (0: a new one). Shown
     // modally when the window is not yet visible; returns when it closes.
     void OpenTransaction(int type, int number);
+    // A new document of that type for that recipient with one line per
+    // product code, in order, as the transaction wizard hands it over; shown
+    // like OpenTransaction. It counts as changed from the start.
+    void WizardTransaction(int type, int recipient, const QStringList &productCodes);
     // True when a recipient is chosen; otherwise says so and puts the focus
     // into the recipient box.
     bool CheckRecipient();
@@ -55,6 +59,7 @@ signals:
     void searchRequested(int type);
 
 protected:
+    void done(int result) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -87,6 +92,7 @@ private:
     bool m_detailsShown = false;
     bool m_loading = false;
     bool m_takingRecipient = false;
+    bool m_closing = false; // the window is going: the recipient box asks nothing more
 
     QToolBar *tlbTransaction = nullptr;
     QHash<QString, QAction *> m_actions;
