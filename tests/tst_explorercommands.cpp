@@ -9,10 +9,8 @@
 #include "explorer/explorersql.h"
 #include "explorer/itemcommands.h"
 #include "explorer/ui/categorytree.h"
-#include "reports/ui/reportpreview.h"
 #include "support/explorerharness.h"
 #include "support/modalresponder.h"
-#include "support/whenshown.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -695,14 +693,15 @@ private slots:
         QStringList shown;
         responder.setOtherHandler([&](QWidget *s) {
             shown << s->objectName();
-            // The preview is modal over the window: answered by a watcher of its own.
-            test::whenShown<ReportPreview>([&](ReportPreview *p) {
-                shown << p->objectName() + ": " + p->windowTitle();
-                QCOMPARE(p->parentWidget(), s);
-            });
             QAction *print = s->findChild<QAction *>(QStringLiteral("Print"));
             QVERIFY(print && print->isEnabled());
             print->trigger();
+            // Over the modal window, usable, with no owner to close it.
+            QWidget *p = QApplication::activeModalWidget();
+            QVERIFY(p && p != s);
+            shown << p->objectName() + ": " + p->windowTitle();
+            QVERIFY(!p->parentWidget());
+            p->close();
             static_cast<QDialog *>(s)->reject();
         });
         w->OpenTransaction(1, 1);

@@ -33,14 +33,12 @@ QString ask(QWidget *parent, const QString &prompt, bool *ok)
 void preview(PreparedReport report)
 {
     // No parent: the preview stays when the window that asked for it
-    // closes. Asked from inside a modal window, which would block it, it
-    // opens over that window until the user closes it.
-    QWidget *modal = QApplication::activeModalWidget();
-    auto *dialog = new ReportPreview(std::move(report), modal);
-    if (modal)
-        dialog->exec();
-    else
-        dialog->show();
+    // closes. Asked from a modal window, which would block it, it is modal
+    // itself, on top, without holding up the caller.
+    auto *dialog = new ReportPreview(std::move(report));
+    if (QApplication::activeModalWidget())
+        dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
 }
 
 } // namespace
