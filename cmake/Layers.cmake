@@ -49,11 +49,11 @@ function(mercanta_layer sub)
 
   add_library(${core} STATIC ${core_src})
   mercanta_layer_includes(${core} ${sub} core ${deps})
-  target_link_libraries(${core} PUBLIC Qt6::Core Qt6::Sql Qt6::Network ${ODBC_LIB} ${ODBCINST_LIB})
+  target_link_libraries(${core} PUBLIC Qt6::Core Qt6::Sql ${ODBC_LIB} ${ODBCINST_LIB})
 
   add_library(${ui} STATIC ${ui_src})
   mercanta_layer_includes(${ui} ${sub} ui ${deps})
-  target_link_libraries(${ui} PUBLIC ${core} Qt6::Widgets Qt6::PrintSupport Qt6::Network)
+  target_link_libraries(${ui} PUBLIC ${core} Qt6::Widgets Qt6::PrintSupport)
 
   foreach(d ${deps})
     target_link_libraries(${core} PUBLIC mercanta_${d}_core)

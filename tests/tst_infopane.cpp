@@ -1,7 +1,7 @@
 #include "data/datasource.h"
 #include "explorer/infopage.h"
 #include "data/money.h"
-#include "explorer/rowreader.h"
+#include "data/rowreader.h"
 #include "explorer/rtfreader.h"
 #include "explorer/ui/infopane.h"
 #include "support/modalresponder.h"

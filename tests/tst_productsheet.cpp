@@ -2,6 +2,7 @@
 #include "common/tabswitch.h"
 #include "data/datasource.h"
 #include "data/money.h"
+#include "data/rowreader.h"
 #include "editors/productrecord.h"
 #include "editors/ui/frmproducts.h"
 #include "support/modalresponder.h"
@@ -799,6 +800,24 @@ private slots:
         QCOMPARE(responder.texts(), QStringList{field + " on the Inventory tab must be a whole number from -32,768 to "
                                                         "32,767. Please check."});
         QCOMPARE(rowOf(db(), 100), before);
+    }
+
+    void longTextLoadsWhole()
+    {
+        // Read through the reader that costs two driver calls per value.
+        const QString text = QString(1 << 20, QLatin1Char('\\')) + QStringLiteral("{end}");
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (500, 'AA', ?)", {text}));
+        ProductRecord record(db());
+        QVERIFY(record.load("500"));
+        QVERIFY(record.texts().value("Description") == text);
+        // Saving another field leaves the long one as it is.
+        FieldTexts typed = record.texts();
+        typed["SRP"] = "2.50";
+        QVERIFY(record.save(typed, "Personal Care").saved());
+        RowReader stored(db());
+        QVERIFY(stored.exec("SELECT Description FROM PRODUCTS WHERE Code = 500") && stored.next());
+        QVERIFY(stored.cell(0) == text);
+        QCOMPARE(moneyIn(db(), "SRP", 500), Money::parse("2.5"));
     }
 
     void notANumberInNewProduct()

@@ -2,6 +2,9 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QSettings>
 #include <QTest>
@@ -55,6 +58,68 @@ private slots:
         }
         QCOMPARE(SettingsStore::read("Settings", "MainTop", "1000"), QStringLiteral("1000"));
         QCOMPARE(SettingsStore::readNumber("Settings", "MainTop", 1000), 1000.0);
+    }
+
+    void batchReplacesTheFileOnceAtItsEnd()
+    {
+        SettingsStore::write("Settings", "Gone", "x");
+        const auto onDisk = [] {
+            QFile f(SettingsStore::fileName());
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        {
+            const SettingsStore::Batch outer;
+            QVERIFY(SettingsStore::write("Settings", "MainLeft", 1200));
+            {
+                const SettingsStore::Batch inner;
+                QVERIFY(SettingsStore::write("Settings", "MainTop", 800));
+                SettingsStore::remove("Settings", "Gone");
+            }
+            // Readers see the values at once; the file waits for the outer batch.
+            QCOMPARE(SettingsStore::read("Settings", "MainLeft"), QStringLiteral("1200"));
+            QCOMPARE(SettingsStore::read("Settings", "MainTop"), QStringLiteral("800"));
+            QVERIFY(!SettingsStore::contains("Settings", "Gone"));
+            QVERIFY(!onDisk().contains("MainLeft"));
+            QVERIFY(onDisk().contains("Gone"));
+        }
+        const QString text = onDisk();
+        QVERIFY(text.contains("MainLeft=1200"));
+        QVERIFY(text.contains("MainTop=800"));
+        QVERIFY(!text.contains("Gone"));
+        // Outside a batch each write reaches the file by itself again.
+        SettingsStore::write("Settings", "MainWidth", 6000);
+        QVERIFY(onDisk().contains("MainWidth=6000"));
+    }
+
+    void aValueAlreadyHeldLeavesTheFileAlone()
+    {
+        QVERIFY(SettingsStore::write("Settings", "MainLeft", 1200));
+        const QDateTime written = QFileInfo(SettingsStore::fileName()).lastModified();
+        {
+            // Changed behind the program's back (the same file, written anew).
+            QFile f(SettingsStore::fileName());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray text = f.readAll();
+            f.close();
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+            f.setFileTime(written.addSecs(-60), QFileDevice::FileModificationTime);
+        }
+        const QDateTime before = QFileInfo(SettingsStore::fileName()).lastModified();
+        QVERIFY(SettingsStore::write("Settings", "MainLeft", 1200));
+        QCOMPARE(QFileInfo(SettingsStore::fileName()).lastModified(), before);
+        // Stored by another tool in a form that is not text: written as text.
+        {
+            QSettings raw(SettingsStore::fileName(), QSettings::IniFormat);
+            raw.setValue("Settings/MainTop", QPoint(3, 4));
+        }
+        QVERIFY(!SettingsStore::find("Settings", "MainTop"));
+        QVERIFY(SettingsStore::write("Settings", "MainTop", 800));
+        QCOMPARE(SettingsStore::find("Settings", "MainTop"), std::optional<QString>(QStringLiteral("800")));
+        // A different value is written.
+        QVERIFY(SettingsStore::write("Settings", "MainLeft", 1300));
+        QVERIFY(QFileInfo(SettingsStore::fileName()).lastModified() != before);
+        QCOMPARE(SettingsStore::read("Settings", "MainLeft"), QStringLiteral("1300"));
     }
 
     void readsNumbersAndFlags_data()

@@ -15,6 +15,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace mercanta;
 using mercanta::test::ModalResponder;
@@ -384,6 +386,61 @@ private slots:
         action("Cancel")->trigger();
         QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+    }
+
+    void calendarPicksTheDate()
+    {
+        open(TrxType::Invoice, 0);
+        auto *cal = child<QCalendarWidget>("calDate");
+        QVERIFY(!cal->isVisible());
+        child<QToolButton>("cmdDate")->click();
+        QVERIFY(cal->isVisible());
+        const QDate day(2026, 3, 17);
+        cal->setSelectedDate(day);
+        emit cal->clicked(day);
+        QVERIFY(!cal->isVisible());
+        QCOMPARE(child<QLineEdit>("txtDate")->text(), QLocale().toString(day, QLocale::LongFormat));
+        QCOMPARE(m_window->document().header().date, day);
+        QVERIFY(m_window->document().headerChanged());
+    }
+
+    void typingACodeAndEnterAddsTheLine()
+    {
+        open(TrxType::Invoice, 0);
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        const QModelIndex cell = m_window->lineModel()->index(0, LineItemsModel::Code);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = grid->findChild<ProductCodeEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "20");
+        QCOMPARE(editor->searchModel()->rowCount(), 1); // the drop-down lists product 200
+        QTest::keyClicks(editor, "0");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(m_window->document().lineCount(), 1);
+        QCOMPARE(m_window->document().line(0).product.code, 200);
+        QCOMPARE(m_window->lineModel()->rowCount(), 2);
+        // Ctrl+S asks for the customer first; the line stays.
+        ModalResponder answers;
+        QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(answers.texts(), QStringList{"You need to enter a Customer."});
+        QCOMPARE(m_window->document().lineCount(), 1);
+    }
+
+    void deleteKeyRemovesTheLine()
+    {
+        open(TrxType::Invoice, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(1, LineItemsModel::Code, "200"));
+        QVERIFY(typeCell(1, LineItemsModel::Qty, "1"));
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        grid->setCurrentIndex(m_window->lineModel()->index(0, LineItemsModel::Description));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(m_window->document().lineCount(), 1);
+        QCOMPARE(m_window->document().line(0).product.code, 200);
+        QCOMPARE(panel("TotalAmount"), QStringLiteral("96.00")); // the totals follow at once
     }
 
     void discountBoxKeepsToItsRange()

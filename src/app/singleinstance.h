@@ -1,16 +1,18 @@
 #pragma once
 
-#include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>
 
+class QSocketNotifier;
+
 namespace mercanta {
 
-// One running copy per desktop user. A lock file tells whether another copy
-// runs; a local socket named after the main window's caption lets the second
-// copy ask the first to bring its window forward.
+// One running copy per desktop user. A lock held on a file tells whether
+// another copy runs (the system lets go of it when a copy ends, however it
+// ends); a local socket named after the main window's caption lets the second
+// copy ask the first to bring its window forward. The socket is a plain
+// POSIX one: the network library would cost every start more than this does.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -33,8 +35,13 @@ signals:
     void activationRequested();
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
-    QLocalServer m_server;
+    void close();
+    void acceptWaiting();
+    void readRequest(QSocketNotifier *client);
+
+    int m_lockFd = -1;
+    int m_listening = -1;
+    QString m_path;
 };
 
 } // namespace mercanta

@@ -2,15 +2,32 @@
 
 #include <QSettings>
 #include <cmath>
+#include <optional>
 
 namespace mercanta {
 
 namespace {
 
-QSettings store()
+QSettings newStore()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Ledgrove"),
                      QStringLiteral("Mercanta"));
+}
+
+// The open batch: its depth and the one store its writes go to. Reads go to
+// it as well while it is open: a second store of the same file writes out
+// every pending value as soon as it is made.
+int batchDepth = 0;
+std::optional<QSettings> batchStore;
+
+// A look at the store: the open batch's, or one made for it.
+template <typename Look>
+auto withStore(Look &&look)
+{
+    if (batchStore)
+        return look(*batchStore);
+    QSettings s = newStore();
+    return look(s);
 }
 
 QString key(const QString &section, const QString &name)
@@ -18,11 +35,40 @@ QString key(const QString &section, const QString &name)
     return section + QLatin1Char('/') + name;
 }
 
+// Stores one change: at once, or into the open batch.
+template <typename Change>
+bool change(Change &&apply)
+{
+    if (batchStore) {
+        apply(*batchStore);
+        return batchStore->status() == QSettings::NoError;
+    }
+    QSettings s = newStore();
+    apply(s);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
 } // namespace
+
+SettingsStore::Batch::Batch()
+{
+    if (batchDepth++ == 0)
+        batchStore.emplace(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Ledgrove"),
+                           QStringLiteral("Mercanta"));
+}
+
+SettingsStore::Batch::~Batch()
+{
+    if (--batchDepth == 0) {
+        batchStore->sync();
+        batchStore.reset();
+    }
+}
 
 std::optional<QString> SettingsStore::find(const QString &section, const QString &name)
 {
-    const QVariant v = store().value(key(section, name));
+    const QVariant v = withStore([&](QSettings &s) { return s.value(key(section, name)); });
     // Values written by other tools in a non-text form count as absent.
     if (!v.isValid() || v.typeId() != QMetaType::QString)
         return std::nullopt;
@@ -36,7 +82,7 @@ QString SettingsStore::read(const QString &section, const QString &name, const Q
 
 bool SettingsStore::contains(const QString &section, const QString &name)
 {
-    return store().contains(key(section, name));
+    return withStore([&](QSettings &s) { return s.contains(key(section, name)); });
 }
 
 bool SettingsStore::write(const QString &section, const QString &name, const QVariant &value)
@@ -53,24 +99,19 @@ bool SettingsStore::write(const QString &section, const QString &name, const QVa
     default:
         text = value.toString();
     }
-    bool stored = false;
-    {
-        QSettings s = store();
-        s.setValue(key(section, name), text);
-        s.sync();
-        stored = s.status() == QSettings::NoError;
-    }
+    // A value the store already holds is not written again: replacing the
+    // file waits for the disk, and closing the main window stores its
+    // placement whether or not it moved.
+    const QVariant held = withStore([&](QSettings &s) { return s.value(key(section, name)); });
+    const bool same = held.typeId() == QMetaType::QString && held.toString() == text;
+    const bool stored = same || change([&](QSettings &s) { s.setValue(key(section, name), text); });
     emit notifier()->changed(section, name);
     return stored;
 }
 
 void SettingsStore::remove(const QString &section, const QString &name)
 {
-    {
-        QSettings s = store();
-        s.remove(key(section, name));
-        s.sync();
-    }
+    change([&](QSettings &s) { s.remove(key(section, name)); });
     emit notifier()->changed(section, name);
 }
 
@@ -122,7 +163,7 @@ SettingsNotifier *SettingsStore::notifier()
 
 QString SettingsStore::fileName()
 {
-    return store().fileName();
+    return withStore([](QSettings &s) { return s.fileName(); });
 }
 
 } // namespace mercanta

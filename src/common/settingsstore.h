@@ -52,6 +52,19 @@ public:
 
     // Emits after every write() and remove().
     static SettingsNotifier *notifier();
+
+    // While one exists, write() and remove() change the values at once (every
+    // reader sees them) but the file is replaced only once, when the
+    // outermost batch ends: each replacement waits for the disk. Inside a
+    // batch write() reports a failure only if one is already known.
+    class Batch
+    {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    };
 };
 
 } // namespace mercanta

@@ -1,5 +1,7 @@
 #include "data/editablerecord.h"
 
+#include "data/rowreader.h"
+
 #include "data/datasql.h"
 #include "data/dbtransaction.h"
 #include "data/sqlrefusal.h"
@@ -29,22 +31,22 @@ EditableRecord::EditableRecord(const QSqlDatabase &db, const QString &table, con
 
 bool EditableRecord::readRow(const QString &where, const QVariant &bound, QSqlRecord *into)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(datasql::selectRowWhere(m_table, where))) {
-        m_error = q.lastError();
-        return false;
-    }
-    q.addBindValue(bound);
-    if (!q.exec()) {
-        m_error = q.lastError();
+    // Our own reader: a long text costs it two driver calls, however long.
+    RowReader q(m_db);
+    if (!q.execBound(datasql::selectRowWhere(m_table, where), {bound})) {
+        m_error = q.sqlError();
         return false;
     }
     if (!q.next()) {
-        m_error = QSqlError();
+        m_error = q.hasError() ? q.sqlError() : QSqlError();
         return false;
     }
-    *into = q.record();
+    QSqlRecord row = q.record();
+    if (q.hasError()) {
+        m_error = q.sqlError();
+        return false;
+    }
+    *into = row;
     return true;
 }
 

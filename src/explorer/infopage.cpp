@@ -3,7 +3,7 @@
 #include "data/money.h"
 #include "data/variants.h"
 #include "explorer/explorersql.h"
-#include "explorer/rowreader.h"
+#include "data/rowreader.h"
 #include "explorer/rtfescape.h"
 
 #include <QSqlError>

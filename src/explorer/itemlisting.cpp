@@ -3,7 +3,7 @@
 #include "common/storedcolumns.h"
 #include "explorer/categorynodes.h"
 #include "explorer/explorersql.h"
-#include "explorer/rowreader.h"
+#include "data/rowreader.h"
 #include "reports/reportcatalogue.h"
 
 #include <QSqlError>

@@ -3,6 +3,7 @@
 #include "common/companyname.h"
 #include "common/programinfo.h"
 #include "common/settings.h"
+#include "common/settingsstore.h"
 #include "common/ui/shortdatecheck.h"
 #include "common/ui/waitcursor.h"
 #include "auxiliary/ui/frmabout.h"
@@ -223,6 +224,7 @@ void Startup::shutdown()
     // The placement, unless minimised, and the columns the user moved in
     // the list shown last.
     if (m_explorer) {
+        const SettingsStore::Batch oneWrite;
         m_explorer->storePlacement();
         m_explorer->storeColumnOrder();
     }

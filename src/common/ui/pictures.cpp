@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QHash>
@@ -101,12 +102,89 @@ QIcon picture(const QString &key)
     return QIcon(new DeferredIconEngine(hasPicture(key) ? iconPath(key) : iconPath(QStringLiteral("Unknown"))));
 }
 
+namespace {
+
+// The splash draws its artwork while the program starts; rendering the
+// drawings (and their lettering) costs more than reading back what an
+// earlier start rendered, so renderings and sizes are kept in the user's
+// cache, under a name that changes with the drawing. Empty for an unknown name.
+QString cachePath(const QString &name, const QString &variant, const char *suffix)
+{
+    QFile source(artPath(name));
+    if (source.fileName().isEmpty() || !source.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray hash = QCryptographicHash::hash(source.readAll(), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("%1/Ledgrove/Mercanta/%2-%3-%4.%5")
+        .arg(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), name, variant,
+             QString::fromLatin1(hash), QLatin1String(suffix));
+}
+
+// Replaces a cache file whole; a cache that cannot be written is no fault.
+void writeCacheFile(const QString &path, const QByteArray &head, const char *data, qint64 size)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(head) == head.size() && out.write(data, size) == size)
+        out.commit();
+}
+
+} // namespace
+
 QSize artworkSize(const QString &name)
 {
     ensureRegistered();
+    const QString cached = cachePath(name, QStringLiteral("own"), "size");
+    if (cached.isEmpty())
+        return {};
+    QFile file(cached);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> parts = file.read(32).trimmed().split('x');
+        bool w = false, h = false;
+        const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(&w), parts[1].toInt(&h)) : QSize();
+        if (w && h && size.isValid() && !size.isEmpty())
+            return size;
+    }
     QImageReader reader(artPath(name));
-    return reader.canRead() ? reader.size() : QSize();
+    const QSize size = reader.canRead() ? reader.size() : QSize();
+    if (size.isValid() && !size.isEmpty())
+        writeCacheFile(cached, QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()), nullptr, 0);
+    return size;
 }
+
+namespace {
+
+// A rendering: a small header, then the pixels as they lie in memory, so
+// that reading one back is a copy, not a decode.
+struct CachedHeader
+{
+    quint32 magic;
+    qint32 width;
+    qint32 height;
+    qint32 format;
+};
+constexpr quint32 CachedMagic = 0x3143524D; // "MRC1"
+constexpr QImage::Format CachedFormat = QImage::Format_ARGB32_Premultiplied;
+
+QImage readCached(const QString &path, const QSize &pixels)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    CachedHeader header{};
+    if (file.read(reinterpret_cast<char *>(&header), sizeof header) != qint64(sizeof header)
+        || header.magic != CachedMagic || header.format != CachedFormat
+        || QSize(header.width, header.height) != pixels)
+        return {};
+    QImage image(pixels, CachedFormat);
+    // A short or overlong file is a damaged one: render afresh.
+    if (image.isNull() || file.size() != qint64(sizeof header) + image.sizeInBytes()
+        || file.read(reinterpret_cast<char *>(image.bits()), image.sizeInBytes()) != image.sizeInBytes())
+        return {};
+    return image;
+}
+
+} // namespace
 
 QPixmap artwork(const QString &name, const QSize &size, qreal devicePixelRatio)
 {
@@ -114,31 +192,21 @@ QPixmap artwork(const QString &name, const QSize &size, qreal devicePixelRatio)
     if (size.isEmpty())
         return {};
     const QSize pixels = size * devicePixelRatio;
-    // The splash draws its artwork while the program starts; rendering the
-    // drawings (and their lettering) costs more than reading back a picture
-    // rendered on an earlier start, so renderings are kept in the user's cache.
-    QFile source(artPath(name));
-    if (source.fileName().isEmpty() || !source.open(QIODevice::ReadOnly))
+    const QString cached =
+        cachePath(name, QStringLiteral("%1x%2").arg(pixels.width()).arg(pixels.height()), "pixels");
+    if (cached.isEmpty())
         return {};
-    const QByteArray hash = QCryptographicHash::hash(source.readAll(), QCryptographicHash::Sha1).toHex().left(16);
-    const QString cacheDir = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                             + QStringLiteral("/Ledgrove/Mercanta");
-    const QString cached = QStringLiteral("%1/%2-%3x%4-%5.png")
-                               .arg(cacheDir, name)
-                               .arg(pixels.width())
-                               .arg(pixels.height())
-                               .arg(QString::fromLatin1(hash));
-    QImage image;
-    if (!image.load(cached, "PNG") || image.size() != pixels) {
+    QImage image = readCached(cached, pixels);
+    if (image.isNull()) {
         QImageReader reader(artPath(name));
         if (!reader.canRead())
             return {};
         reader.setScaledSize(pixels);
-        image = reader.read();
-        if (!image.isNull() && QDir().mkpath(cacheDir)) {
-            QSaveFile out(cached);
-            if (out.open(QIODevice::WriteOnly) && image.save(&out, "PNG"))
-                out.commit();
+        image = reader.read().convertToFormat(CachedFormat);
+        if (!image.isNull()) {
+            const CachedHeader header{CachedMagic, image.width(), image.height(), CachedFormat};
+            writeCacheFile(cached, QByteArray(reinterpret_cast<const char *>(&header), sizeof header),
+                           reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
         }
     }
     QPixmap pixmap = QPixmap::fromImage(image);

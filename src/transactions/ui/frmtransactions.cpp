@@ -128,6 +128,9 @@ void frmTransactions::buildControls()
         }
     }
     m_actions.value(QStringLiteral("Info"))->setCheckable(true);
+    m_actions.value(QStringLiteral("Save"))->setShortcut(QKeySequence::Save);
+    m_actions.value(QStringLiteral("New"))->setShortcut(QKeySequence::New);
+    m_actions.value(QStringLiteral("Refresh"))->setShortcut(QKeySequence(Qt::Key_F5));
     m_actions.value(QStringLiteral("Wizard"))->setEnabled(false);
     m_actions.value(QStringLiteral("Search"))->setEnabled(false);
 

@@ -1,4 +1,4 @@
-#include "explorer/rowreader.h"
+#include "data/rowreader.h"
 
 #include "data/variants.h"
 
@@ -18,7 +18,7 @@ namespace mercanta {
 
 namespace {
 
-QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+QString diagnostics(SQLSMALLINT type, SQLHANDLE handle, QString *firstNative)
 {
     QString text;
     SQLCHAR state[6] = {0};
@@ -27,6 +27,8 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
     SQLSMALLINT length = 0;
     for (SQLSMALLINT i = 1;
          SQL_SUCCEEDED(SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length)); ++i) {
+        if (i == 1)
+            *firstNative = QString::number(native);
         if (!text.isEmpty())
             text += QLatin1Char(' ');
         text += QString::fromUtf8(reinterpret_cast<const char *>(message));
@@ -46,7 +48,9 @@ RowReader::~RowReader()
 
 void RowReader::fail(const QString &what)
 {
-    const QString detail = m_stmt ? diagnostics(SQL_HANDLE_STMT, m_stmt) : QString();
+    m_native.clear();
+    const QString detail = m_stmt ? diagnostics(SQL_HANDLE_STMT, m_stmt, &m_native) : QString();
+    m_databaseText = detail;
     m_error = detail.isEmpty() ? what : what + QLatin1Char(' ') + detail;
 }
 
@@ -197,6 +201,14 @@ QString RowReader::cell(int column)
     QString s;
     appendCell(column, s);
     return s;
+}
+
+QSqlError RowReader::sqlError() const
+{
+    if (m_error.isEmpty())
+        return QSqlError();
+    return QSqlError(m_databaseText.isEmpty() ? m_error : m_databaseText, m_error, QSqlError::StatementError,
+                     m_native);
 }
 
 QVariant RowReader::value(int column)

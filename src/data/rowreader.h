@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -11,10 +12,11 @@
 
 namespace mercanta {
 
-// A forward-only reader for long item lists: runs one SELECT on the open
-// ODBC connection's own handle and hands each cell as the driver's text,
-// without a QVariant per value. Filling the list with tens of thousands of
-// rows is dominated by this loop.
+// A forward-only reader on the open ODBC connection's own handle: runs one
+// SELECT and hands each cell as the driver's text, without a QVariant per
+// value (filling a list of tens of thousands of rows is dominated by this
+// loop), and reads a long text in two driver calls where Qt's SQL module
+// asks for it in pieces of the column's declared width.
 class RowReader
 {
 public:
@@ -49,6 +51,8 @@ public:
 
     bool hasError() const { return !m_error.isEmpty(); }
     QString error() const { return m_error; }
+    // The same as an SQL error carrying the driver's first native code.
+    QSqlError sqlError() const;
 
 private:
     void fail(const QString &what);
@@ -64,6 +68,8 @@ private:
     std::vector<long> m_boundLengths;
     int m_dataCalls = 0;
     QString m_error;
+    QString m_databaseText;
+    QString m_native;
 };
 
 } // namespace mercanta
