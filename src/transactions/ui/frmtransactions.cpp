@@ -243,6 +243,7 @@ void frmTransactions::buildControls()
     });
     cmdDetails = new QPushButton(QStringLiteral("Details >>"), header);
     cmdDetails->setObjectName(QStringLiteral("cmdDetails"));
+    cmdDetails->setAutoDefault(false); // Enter in a field must not toggle the details
     connect(cmdDetails, &QPushButton::clicked, this, [this] {
         WaitCursor wait;
         m_detailsShown = !m_detailsShown;
