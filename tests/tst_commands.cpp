@@ -244,27 +244,31 @@ private slots:
         QCOMPARE(about.count(), 3);
     }
 
-    void unavailableCommandsStayDisabled()
+    void everyCommandCanBeSwitchedOn()
     {
         QVERIFY(addProduct(1, "AA", "Soap"));
         auto w = startExplorer(m_session);
         clickNode(*w, "AA");
         w->SetMenuState();
-        for (Command c : {Command::Inventory}) {
-            QVERIFY(!CommandActions::isAvailable(c));
-            QVERIFY(!w->action(c)->isEnabled());
+        // The wizards' and the inventory's entries follow the menu state like the rest.
+        for (Command c : {Command::Inventory, Command::FindTransaction, Command::TransactionWizard,
+                          Command::Statistics}) {
+            QVERIFY(w->action(c)->isEnabled());
         }
         const QList<QToolButton *> side = w->findChildren<QToolButton *>(QStringLiteral("sftButton"));
-        QVERIFY(!side.at(0)->isEnabled());
-        // The menu state cannot switch them on.
+        for (QToolButton *b : side)
+            QVERIFY(b->isEnabled());
         auto *commands = w->findChild<CommandActions *>();
         QVERIFY(commands);
-        commands->setEnabled(Command::Inventory, true);
-        QVERIFY(!w->action(Command::Inventory)->isEnabled());
         commands->setEnabled(Command::NewProduct, false);
         QVERIFY(!side.at(4)->isEnabled());
         commands->setEnabled(Command::NewProduct, true);
         QVERIFY(side.at(4)->isEnabled());
+        for (int i = 0; i < CommandCount; ++i) {
+            const auto c = Command(i);
+            commands->setEnabled(c, true);
+            QVERIFY(w->action(c)->isEnabled());
+        }
     }
     // ---- Refused deletes name what they refuse
 

@@ -365,8 +365,8 @@ private slots:
             QCOMPARE(b->toolTip(), tips.at(i));
             QCOMPARE(b->geometry(), QRect(6, qRound((90 + 680 * i) / 15.0), 40, 40));
             QVERIFY(!b->icon().isNull());
-            // The inventory comes later; the wizards and the new-item sheets work.
-            QCOMPARE(b->isEnabled(), i >= 1);
+            // Every side-bar button opens something.
+            QVERIFY(b->isEnabled());
         }
     }
 

@@ -268,8 +268,8 @@ private slots:
     void sideBarButtons_data()
     {
         QTest::addColumn<int>("index");
-        QTest::addColumn<QString>("sheet"); // empty: the button is disabled
-        QTest::newRow("Inventory") << 0 << "";
+        QTest::addColumn<QString>("sheet"); // the window the button opens
+        QTest::newRow("Inventory") << 0 << "frmInventory"; // modeless
         QTest::newRow("Transaction") << 1 << "frmTRXWizard";
         QTest::newRow("Statistics") << 2 << "frmStatsWizard";
         QTest::newRow("New Distributor") << 3 << "frmClients";
@@ -284,7 +284,7 @@ private slots:
         clickNode(*w, "DA"); // a selected category is not taken over
         const auto buttons = w->findChildren<QToolButton *>(QStringLiteral("sftButton"));
         QToolButton *b = buttons.at(index);
-        QCOMPARE(b->isEnabled(), !sheet.isEmpty());
+        QVERIFY(b->isEnabled());
         ModalResponder responder;
         QString shown;
         responder.setOtherHandler([&](QWidget *s) {
@@ -298,10 +298,21 @@ private slots:
             QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
             static_cast<QDialog *>(s)->reject();
         });
-        if (b->isEnabled())
-            QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseClick(b, Qt::LeftButton);
         QTest::qWait(20);
-        QCOMPARE(shown, sheet);
+        if (sheet == QLatin1String("frmInventory")) {
+            // A window of its own beside the explorer, not a modal one; a
+            // second click brings the same window forward.
+            auto *inventory = w->findChild<QWidget *>(sheet);
+            QVERIFY(inventory && inventory->isVisible() && inventory->isWindow());
+            QVERIFY(!QApplication::activeModalWidget());
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(w->findChildren<QWidget *>(sheet).size(), 1);
+            inventory->close();
+            QTRY_VERIFY(!w->findChild<QWidget *>(sheet));
+        } else {
+            QCOMPARE(shown, sheet);
+        }
         QCOMPARE(responder.count(), 0);
     }
 

@@ -81,15 +81,6 @@ static_assert(std::size(Descriptions) == std::size_t(CommandCount), "one descrip
 
 } // namespace
 
-bool CommandActions::isAvailable(Command command)
-{
-    switch (command) {
-    // The inventory window is not part of the program yet.
-    case C::Inventory: return false;
-    default: return true;
-    }
-}
-
 CommandActions::CommandActions(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("commandActions"));
@@ -111,7 +102,7 @@ CommandActions::CommandActions(QObject *parent) : QObject(parent)
             a->setShortcut(QKeySequence(d.shortcut));
         a->setCheckable(d.flags & Checkable);
         a->setChecked(d.flags & Checked);
-        a->setEnabled(!(d.flags & Disabled) && isAvailable(d.command));
+        a->setEnabled(!(d.flags & Disabled));
         if (const std::optional<int> mode = viewModeOf(d.command)) {
             a->setProperty("index", *mode);
             m_viewModes->addAction(a);
@@ -138,7 +129,7 @@ CommandActions::CommandActions(QObject *parent) : QObject(parent)
 
 void CommandActions::setEnabled(Command command, bool enabled)
 {
-    action(command)->setEnabled(enabled && isAvailable(command));
+    action(command)->setEnabled(enabled);
 }
 
 } // namespace mercanta

@@ -23,10 +23,6 @@ public:
     QAction *action(Command command) const { return m_actions[std::size_t(command)]; }
     QAction *operator[](Command command) const { return action(command); }
 
-    // Whether the window a command opens is part of the program; a command
-    // that is not stays disabled, whatever the menu state says.
-    static bool isAvailable(Command command);
-    // Sets the action's enabled state, kept off for a command not yet available.
     void setEnabled(Command command, bool enabled);
 
     // The File menu's separator after its "New ..." entries (named with them).

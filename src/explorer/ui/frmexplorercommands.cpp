@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
+#include "reports/ui/frminventory.h"
 #include "reports/ui/runreport.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemcommands.h"
@@ -177,8 +178,6 @@ void frmExplorer::runCommand(Command command)
     case Command::NewInvoice: OpenTransaction(TrxType::Invoice, 0); break;
     case Command::NewCreditNote: OpenTransaction(TrxType::CreditNote, 0); break;
     case Command::NewPurchaseOrder: OpenTransaction(TrxType::PurchaseOrder, 0); break;
-    // The search, statistics and transaction wizards and the inventory
-    // window come later; their entries and buttons are disabled.
     case Command::FindTransaction: {
         NormalCursor normal; // the wizard waits for the user
         frmSearchWizard::SearchWizard(m_session, this);
@@ -189,7 +188,7 @@ void frmExplorer::runCommand(Command command)
         frmTRXWizard::TransactionWizard(m_session, this);
         break;
     }
-    case Command::Inventory: break;
+    case Command::Inventory: ShowInventory(); break;
     case Command::Statistics: {
         NormalCursor normal; // the wizard waits for the user
         frmStatsWizard wizard(m_session, this);
@@ -282,7 +281,7 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
         a->setVisible(state.entries[i].visible);
         if (!a->isSeparator() && !popupEntryFollowsCommand(i)) {
             const std::optional<Command> c = popupCommand(i);
-            a->setEnabled(state.entries[i].enabled && c && CommandActions::isAvailable(*c));
+            a->setEnabled(state.entries[i].enabled && c);
         }
     }
 }
@@ -331,6 +330,24 @@ void frmExplorer::OpenSelectedItems()
     }
     if (hold.takePending())
         runCommand(Command::Refresh);
+}
+
+void frmExplorer::ShowInventory()
+{
+    // One window at a time; a new opening reads the figures afresh.
+    if (m_inventory) {
+        m_inventory->showNormal();
+        m_inventory->raise();
+        m_inventory->activateWindow();
+        return;
+    }
+    auto *w = new frmInventory(m_session, this);
+    if (!w->load()) {
+        delete w;
+        return;
+    }
+    m_inventory = w;
+    w->show();
 }
 
 void frmExplorer::NewItem()
