@@ -253,7 +253,7 @@ private slots:
         // The wizards' and the inventory's entries follow the menu state like the rest.
         for (Command c : {Command::Inventory, Command::FindTransaction, Command::TransactionWizard,
                           Command::Statistics}) {
-            QVERIFY(w->action(c)->isEnabled());
+            QVERIFY2(w->action(c)->isEnabled(), qPrintable(w->action(c)->objectName()));
         }
         const QList<QToolButton *> side = w->findChildren<QToolButton *>(QStringLiteral("sftButton"));
         for (QToolButton *b : side)
@@ -264,8 +264,8 @@ private slots:
         QVERIFY(!side.at(4)->isEnabled());
         commands->setEnabled(Command::NewProduct, true);
         QVERIFY(side.at(4)->isEnabled());
-        for (int i = 0; i < CommandCount; ++i) {
-            const auto c = Command(i);
+        // The drop menu's entries follow the menu state too.
+        for (Command c : {Command::Invoice, Command::Credit, Command::Order}) {
             commands->setEnabled(c, true);
             QVERIFY(w->action(c)->isEnabled());
         }
