@@ -18,6 +18,14 @@ constexpr double twipsToPixelDistance(double twips)
     return twips / TwipsPerPixel;
 }
 
+// Rounded up, for a minimum that the window must never fall below.
+constexpr int twipsToPixelsAtLeast(double twips)
+{
+    const double pixels = twips / TwipsPerPixel;
+    const int whole = int(pixels);
+    return whole < pixels ? whole + 1 : whole;
+}
+
 constexpr double pixelsToTwips(int pixels)
 {
     return pixels * TwipsPerPixel;

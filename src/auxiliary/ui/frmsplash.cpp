@@ -57,10 +57,8 @@ frmSplash::~frmSplash()
 
 void frmSplash::showEvent(QShowEvent *event)
 {
-    if (!m_pointerSet) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_pointerSet = true;
-    }
+    if (!m_wait)
+        m_wait.emplace();
     QWidget::showEvent(event);
 }
 
@@ -72,10 +70,7 @@ void frmSplash::closeEvent(QCloseEvent *event)
 
 void frmSplash::restorePointer()
 {
-    if (m_pointerSet) {
-        QApplication::restoreOverrideCursor();
-        m_pointerSet = false;
-    }
+    m_wait.reset();
 }
 
 void frmSplash::paintEvent(QPaintEvent *)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/ui/waitcursor.h"
+
 #include <QPixmap>
 #include <QWidget>
+#include <optional>
 
 namespace mercanta {
 
@@ -29,7 +32,7 @@ private:
     void restorePointer();
 
     QPixmap m_tile;
-    bool m_pointerSet = false;
+    std::optional<WaitCursor> m_wait; // from shown until closed
 };
 
 } // namespace mercanta

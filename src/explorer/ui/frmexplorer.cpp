@@ -29,7 +29,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <cmath>
 
 namespace mercanta {
 
@@ -372,8 +371,8 @@ void frmExplorer::resizeEvent(QResizeEvent *event)
     // Below 5000 x 6200 twips the window snaps back.
     const QSize outer = outerSizePx();
     const OuterSize snapped = snapToMinimumSize({pixelsToTwips(outer.width()), pixelsToTwips(outer.height())});
-    const int minW = int(std::ceil(snapped.width / TwipsPerPixel));
-    const int minH = int(std::ceil(snapped.height / TwipsPerPixel));
+    const int minW = twipsToPixelsAtLeast(snapped.width);
+    const int minH = twipsToPixelsAtLeast(snapped.height);
     if (outer.width() < minW || outer.height() < minH)
         resize(size() + QSize(qMax(0, minW - outer.width()), qMax(0, minH - outer.height())));
 }
