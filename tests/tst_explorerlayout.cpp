@@ -265,6 +265,13 @@ private slots:
         QCOMPARE(twipsToPixels(7), 0);
         QCOMPARE(twipsToPixels(-30), -2);
         QCOMPARE(pixelsToTwips(433), 6495.0);
+        // Every window rounds to the nearest pixel, never down.
+        QCOMPARE(twipsToPixels(8), 1);
+        QCOMPARE(twipsToPixels(22), 1);
+        QCOMPARE(twipsToPixels(23), 2);
+        QCOMPARE(twipsToPixels(1115), 74);
+        QCOMPARE(twipsToPixelDistance(720), 48.0); // a tab stop
+        QCOMPARE(twipsToPixelDistance(7), 7.0 / 15.0);
     }
 };
 

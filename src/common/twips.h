@@ -12,6 +12,12 @@ constexpr int twipsToPixels(double twips)
     return int(pixels >= 0 ? pixels + 0.5 : pixels - 0.5);
 }
 
+// Unrounded, for distances a layout takes in fractions (tab stops).
+constexpr double twipsToPixelDistance(double twips)
+{
+    return twips / TwipsPerPixel;
+}
+
 constexpr double pixelsToTwips(int pixels)
 {
     return pixels * TwipsPerPixel;

@@ -1,9 +1,9 @@
 #include "explorer/ui/rtfdocument.h"
 
+#include "common/twips.h"
+
 #include <QColor>
 #include <QFont>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -27,14 +27,6 @@ QTextCharFormat charFormat(const RtfRun &run)
     return f;
 }
 
-double twipsToPixels(int twips)
-{
-    double dpi = 96.0;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        dpi = screen->logicalDotsPerInchX();
-    return twips * dpi / 1440.0;
-}
-
 } // namespace
 
 void RtfDocument::fill(QTextDocument *document, const QString &rtf)
@@ -48,7 +40,7 @@ void RtfDocument::fill(QTextDocument *document, const RtfText &text)
         return;
     document->clear();
     QTextOption option = document->defaultTextOption();
-    option.setTabStopDistance(twipsToPixels(text.defaultTabTwips));
+    option.setTabStopDistance(twipsToPixelDistance(text.defaultTabTwips));
     document->setDefaultTextOption(option);
 
     QTextCursor cursor(document);
