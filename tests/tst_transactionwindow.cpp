@@ -503,6 +503,11 @@ private slots:
         QVERIFY(!grid->isColumnHidden(LineItemsModel::Points));
         action("Info")->trigger();
         QVERIFY(grid->isColumnHidden(LineItemsModel::BusValue));
+        // Enter in a field is not a click on the details button.
+        child<QLineEdit>("txtReference")->setFocus();
+        QTest::keyClick(child<QLineEdit>("txtReference"), Qt::Key_Return);
+        QVERIFY(grid->isColumnHidden(LineItemsModel::BusValue));
+        QVERIFY(m_window->isVisible());
     }
 
     void notFoundOpensNew()

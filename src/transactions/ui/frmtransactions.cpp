@@ -72,7 +72,10 @@ frmTransactions::frmTransactions(Session &session, QWidget *owner)
     setModal(true);
     m_lines = new LineItemsModel(session.db(), this);
     buildControls();
-    resize(px(8415), px(4065));
+    // Wider and taller than the original 8415 x 4065 twips, so that the
+    // toolbar's words and a page of lines fit.
+    resize(px(13800), px(6600));
+    setMinimumWidth(tlbTransaction->sizeHint().width());
 }
 
 frmTransactions::~frmTransactions()
@@ -101,7 +104,9 @@ void frmTransactions::buildControls()
 
     tlbTransaction = new QToolBar(this);
     tlbTransaction->setObjectName(QStringLiteral("tlbTransaction"));
-    tlbTransaction->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Pictures where there are pictures, words elsewhere, so that the date
+    // and the Processed box fit beside the buttons.
+    tlbTransaction->setToolButtonStyle(Qt::ToolButtonTextOnly);
     struct Entry {
         const char *key;
         const char *tip;
@@ -121,8 +126,11 @@ void frmTransactions::buildControls()
             QAction *a = tlbTransaction->addAction(key);
             a->setObjectName(key);
             a->setToolTip(QString::fromLatin1(e.tip));
-            if (hasPicture(key))
+            if (hasPicture(key)) {
                 a->setIcon(picture(key));
+                if (auto *b = qobject_cast<QToolButton *>(tlbTransaction->widgetForAction(a)))
+                    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            }
             connect(a, &QAction::triggered, this, [this, key] { command(key); });
             m_actions.insert(key, a);
         }
@@ -137,7 +145,7 @@ void frmTransactions::buildControls()
     auto *dateBox = new QWidget(tlbTransaction);
     dateBox->setObjectName(QStringLiteral("Date"));
     auto *dateRow = new QHBoxLayout(dateBox);
-    dateRow->setContentsMargins(px(300), 0, 0, 0);
+    dateRow->setContentsMargins(px(120), 0, px(60), 0);
     txtDate = new QLineEdit(dateBox);
     txtDate->setObjectName(QStringLiteral("txtDate"));
     txtDate->setReadOnly(true);
@@ -235,6 +243,7 @@ void frmTransactions::buildControls()
     });
     cmdDetails = new QPushButton(QStringLiteral("Details >>"), header);
     cmdDetails->setObjectName(QStringLiteral("cmdDetails"));
+    cmdDetails->setAutoDefault(false); // Enter in a field must not toggle the details
     connect(cmdDetails, &QPushButton::clicked, this, [this] {
         WaitCursor wait;
         m_detailsShown = !m_detailsShown;
