@@ -467,10 +467,18 @@ private slots:
         QCOMPARE(scalar("SELECT TRXSTATUS FROM TRANSACTIONS").toInt(), 1);
         QCOMPARE(scalar("SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt(), 94);
         QVERIFY(child<QCheckBox>("chkProcessed")->isChecked());
-        for (const char *name : {"chkProcessed", "cmbRecipient", "txtReference", "txtDiscount", "txtComment",
-                                 "dbgLineItems", "cmdDate"})
+        for (const char *name : {"chkProcessed", "cmbRecipient", "txtReference", "txtDiscount", "txtComment", "cmdDate"})
             QVERIFY2(!child<QWidget>(name)->isEnabled(), name);
-        QCOMPARE(m_window->lineModel()->rowCount(), 1); // no row for a new line
+        // The lines can be read and scrolled, not changed.
+        LineItemsModel *lines = m_window->lineModel();
+        QCOMPARE(lines->rowCount(), 1); // no row for a new line
+        QVERIFY(child<QTableView>("dbgLineItems")->isEnabled());
+        QCOMPARE(child<QTableView>("dbgLineItems")->editTriggers(), QAbstractItemView::NoEditTriggers);
+        for (int c = 0; c < LineItemsModel::ColumnCount; ++c)
+            QVERIFY(!(lines->flags(lines->index(0, c)) & Qt::ItemIsEditable));
+        QVERIFY(!lines->setData(lines->index(0, LineItemsModel::Qty), "5"));
+        QVERIFY(!lines->toggleCase(0));
+        QVERIFY(!lines->removeRows(0, 1));
         action("Save")->trigger(); // nothing to store, no second posting
         QCOMPARE(scalar("SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt(), 94);
     }

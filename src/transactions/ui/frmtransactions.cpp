@@ -388,8 +388,14 @@ void frmTransactions::showHeader()
     const bool editable = m_doc->isEditable();
     chkProcessed->setChecked(m_doc->isProcessed());
     for (QWidget *w : std::initializer_list<QWidget *>{chkProcessed, cmbRecipient, txtReference, txtDiscount, txtDate,
-                                                       cmdDate, txtComment, dbgLineItems})
+                                                       cmdDate, txtComment})
         w->setEnabled(editable);
+    // A processed document's lines stay readable and scrollable, but nothing
+    // in them can be changed (the model offers no editable cell either).
+    dbgLineItems->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                                 | QAbstractItemView::AnyKeyPressed
+                                                 | QAbstractItemView::SelectedClicked
+                                           : QAbstractItemView::NoEditTriggers);
     for (int i = 0; i < 3; ++i) {
         if (TypeCodes[i] == h.type)
             radType[i]->setChecked(true);
