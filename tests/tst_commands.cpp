@@ -250,14 +250,15 @@ private slots:
         auto w = startExplorer(m_session);
         clickNode(*w, "AA");
         w->SetMenuState();
-        for (Command c : {Command::FindTransaction, Command::Inventory, Command::TransactionWizard,
-                          Command::Invoice, Command::Credit, Command::Order}) {
+        for (Command c : {Command::FindTransaction, Command::TransactionWizard, Command::Invoice, Command::Credit,
+                          Command::Order}) {
             QVERIFY(!CommandActions::isAvailable(c));
             QVERIFY(!w->action(c)->isEnabled());
         }
+        // The inventory window is there; the transaction wizard is not.
         const QList<QToolButton *> side = w->findChildren<QToolButton *>(QStringLiteral("sftButton"));
-        for (int i : {0, 1})
-            QVERIFY(!side.at(i)->isEnabled());
+        QVERIFY(side.at(0)->isEnabled());
+        QVERIFY(!side.at(1)->isEnabled());
         // The menu state cannot switch them on.
         auto *commands = w->findChild<CommandActions *>();
         QVERIFY(commands);

@@ -365,9 +365,9 @@ private slots:
             QCOMPARE(b->toolTip(), tips.at(i));
             QCOMPARE(b->geometry(), QRect(6, qRound((90 + 680 * i) / 15.0), 40, 40));
             QVERIFY(!b->icon().isNull());
-            // The inventory and the transaction wizard come later; the statistics
+            // The transaction wizard comes later; the inventory, the statistics
             // wizard and the new-item sheets work.
-            QCOMPARE(b->isEnabled(), i >= 2);
+            QCOMPARE(b->isEnabled(), i != 1);
         }
     }
 

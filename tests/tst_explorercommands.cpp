@@ -679,6 +679,37 @@ private slots:
         QCOMPARE(responder.count(), 0);
     }
 
+    // The transaction window's "Print" previews the shown document over the window.
+    void transactionWindowPrints()
+    {
+        QVERIFY(addProduct(11, "AA", "Soap"));
+        const int client = addRecipient("CA", "Acme");
+        QVERIFY(addTransaction(11, client));
+        QDir().mkpath(m_dir + "/Reports");
+        for (const QString &f : QDir(TestEnv::buildAppDir() + "/Reports").entryList(QDir::Files))
+            QFile::copy(TestEnv::buildAppDir() + "/Reports/" + f, m_dir + "/Reports/" + f);
+        auto w = start();
+        ModalResponder responder;
+        QStringList shown;
+        responder.setOtherHandler([&](QWidget *s) {
+            shown << s->objectName();
+            QAction *print = s->findChild<QAction *>(QStringLiteral("Print"));
+            QVERIFY(print && print->isEnabled());
+            print->trigger();
+            // Over the modal window, usable, with no owner to close it.
+            QWidget *p = QApplication::activeModalWidget();
+            QVERIFY(p && p != s);
+            shown << p->objectName() + ": " + p->windowTitle();
+            QVERIFY(!p->parentWidget());
+            p->close();
+            static_cast<QDialog *>(s)->reject();
+        });
+        w->OpenTransaction(1, 1);
+        QTest::qWait(20);
+        QCOMPARE(shown, QStringList({"frmTransactions", "ReportPreview: Transaction Report"}));
+        QCOMPARE(responder.count(), 0);
+    }
+
     // An item created from the File menu is listed as soon as it is stored
     // when its category (or its master) is shown; other lists stay as they are.
     void fileNewListsTheStoredItem_data()

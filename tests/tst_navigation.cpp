@@ -269,7 +269,7 @@ private slots:
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("sheet"); // empty: the button is disabled
-        QTest::newRow("Inventory") << 0 << "";
+        QTest::newRow("Inventory") << 0 << "frmInventory"; // modeless
         QTest::newRow("Transaction") << 1 << "";
         QTest::newRow("Statistics") << 2 << "frmStatsWizard";
         QTest::newRow("New Distributor") << 3 << "frmClients";
@@ -301,7 +301,19 @@ private slots:
         if (b->isEnabled())
             QTest::mouseClick(b, Qt::LeftButton);
         QTest::qWait(20);
-        QCOMPARE(shown, sheet);
+        if (sheet == QLatin1String("frmInventory")) {
+            // A window of its own beside the explorer, not a modal one; a
+            // second click brings the same window forward.
+            auto *inventory = w->findChild<QWidget *>(sheet);
+            QVERIFY(inventory && inventory->isVisible() && inventory->isWindow());
+            QVERIFY(!QApplication::activeModalWidget());
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(w->findChildren<QWidget *>(sheet).size(), 1);
+            inventory->close();
+            QTRY_VERIFY(!w->findChild<QWidget *>(sheet));
+        } else {
+            QCOMPARE(shown, sheet);
+        }
         QCOMPARE(responder.count(), 0);
     }
 

@@ -115,12 +115,13 @@ private slots:
         QVERIFY(!lineWith(text, {"150", "Floor Polish", "Single", "4", money("12.35"), "0", "%", money("49.40")}).isEmpty());
         QVERIFY(!text.contains("Herbal Soap")); // on the credit note of the same number
         // The totals, as the document computes them: 5 % off, 14 % contained.
+        // The window's own arithmetic over the stored lines.
         const documentmath::Totals t = documentmath::totals(
-            {{3, *Money::parse("120"), 10}, {4, *Money::parse("12.35"), 0}}, 5.0f, 14.0f);
+            {{3, *Money::parse("120"), 10}, {4, *Money::parse("12.35"), 0}}, Decimal4::whole(5), Decimal4::whole(14));
         QCOMPARE(t.total.format(QLocale()), money("354.73"));
         QCOMPARE(t.tax.format(QLocale()), money("43.56"));
         QVERIFY(!lineWith(text, {"Lines after their discounts", money("373.40")}).isEmpty());
-        QVERIFY(!lineWith(text, {"Document discount 5 %", t.discount.format(QLocale())}).isEmpty());
+        QVERIFY(!lineWith(text, {"Document discount 5 %", money("18.67")}).isEmpty());
         QVERIFY(!lineWith(text, {"Total", t.total.format(QLocale())}).isEmpty());
         QVERIFY(!lineWith(text, {"VAT included at 14 %", t.tax.format(QLocale())}).isEmpty());
         QVERIFY(!lineWith(text, {"Page 1 of 1"}).isEmpty());

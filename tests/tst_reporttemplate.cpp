@@ -1,4 +1,3 @@
-#include "data/documentmath.h"
 #include "reports/reportdata.h"
 #include "reports/reportformat.h"
 #include "reports/reportprompts.h"
@@ -9,11 +8,6 @@
 using namespace mercanta;
 
 namespace {
-
-Money money(const char *text)
-{
-    return *Money::parse(QLatin1String(text));
-}
 
 const char *const Minimal = "columns items 20< *<\n"
                             "[detail]\n"
@@ -196,44 +190,47 @@ private slots:
         QCOMPARE(formatReportValue(value, f, QLocale(QLocale::English, QLocale::UnitedStates)), text);
     }
 
-    void lineTotals_data()
+    // The printed figures of a document: each line's total, then the
+    // document's net, discount, total and contained tax on every row.
+    void documentFigures_data()
     {
-        QTest::addColumn<int>("quantity");
-        QTest::addColumn<QString>("price");
-        QTest::addColumn<double>("discount");
-        QTest::addColumn<QString>("total");
-        QTest::newRow("3 cases at 120, 10 %") << 3 << "120" << 10.0 << "324.0000";
-        QTest::newRow("no discount") << 7 << "1.2345" << 0.0 << "8.6415";
-        // 0.00015 off, rounded half to even to 0.0002.
-        QTest::newRow("discount amount rounds half to even") << 1 << "0.0003" << 50.0 << "0.0001";
-        QTest::newRow("full discount") << 2 << "19.99" << 100.0 << "0.0000";
-        QTest::newRow("credit with negative quantity") << -2 << "10" << 12.5 << "-17.5000";
+        QTest::addColumn<QList<QVariantList>>("lines"); // quantity, price, discount
+        QTest::addColumn<QVariant>("documentDiscount");
+        QTest::addColumn<QVariant>("rate");
+        QTest::addColumn<QStringList>("lineTotals");
+        QTest::addColumn<QStringList>("document"); // net, discount, total, tax
+        QTest::newRow("3 cases at 120 less 10 %, 5 % off, 14 % tax")
+            << QList<QVariantList>{{3, "120.0000", 10.0}} << QVariant(5.0) << QVariant(14.0) << QStringList{"324.0000"}
+            << QStringList{"324.0000", "16.2000", "307.8000", "37.8000"};
+        QTest::newRow("each line's tax rounded on its own")
+            << QList<QVariantList>{{1, "1", 0}, {1, "1", 0}, {1, "1", 0}} << QVariant(0.0) << QVariant(14.0)
+            << QStringList{"1.0000", "1.0000", "1.0000"} << QStringList{"3.0000", "0.0000", "3.0000", "0.3684"};
+        QTest::newRow("credit of a fraction, empty discounts")
+            << QList<QVariantList>{{2, 19.99, QVariant()}} << QVariant() << QVariant(15.0) << QStringList{"39.9800"}
+            << QStringList{"39.9800", "0.0000", "39.9800", "5.2148"};
     }
-    void lineTotals()
+    void documentFigures()
     {
-        QFETCH(int, quantity);
-        QFETCH(QString, price);
-        QFETCH(double, discount);
-        QFETCH(QString, total);
-        const documentmath::Line l{quantity, *Money::parse(price), discount};
-        QCOMPARE(documentmath::lineTotal(l).toSqlText(), total);
-    }
-
-    void documentTotals()
-    {
-        // Three cases at 120.00 less 10 %, 5 % off the document, 14 % tax included.
-        documentmath::Totals t = documentmath::totals({{3, money("120"), 10}}, 5.0f, 14.0f);
-        QCOMPARE(t.net, money("324"));
-        QCOMPARE(t.discount, money("16.2"));
-        QCOMPARE(t.total, money("307.8"));
-        QCOMPARE(t.tax, money("37.8"));
-        // Each line's tax is rounded on its own before it is added.
-        t = documentmath::totals({{1, money("1.00"), 0}, {1, money("1.00"), 0}, {1, money("1.00"), 0}}, 0.0f, 14.0f);
-        QCOMPARE(t.total, money("3"));
-        QCOMPARE(t.tax, money("0.3684")); // 3 x (1 - 0.8772)
-        t = documentmath::totals({}, 5.0f, 14.0f);
-        QCOMPARE(t.total, Money());
-        QCOMPARE(t.tax, Money());
+        QFETCH(QList<QVariantList>, lines);
+        QFETCH(QVariant, documentDiscount);
+        QFETCH(QVariant, rate);
+        QFETCH(QStringList, lineTotals);
+        QFETCH(QStringList, document);
+        ReportData d;
+        d.columns = {"TRXItems.Quantity", "TRXItems.Price", "TRXItems.Discount", "Transactions.TrxDiscount",
+                     "Transactions.TrxVat"};
+        for (const QVariantList &l : lines)
+            d.rows << (QVariantList(l) << documentDiscount << rate);
+        addDocumentFigures(d);
+        const QStringList added = {"LineTotal", "DocumentNet", "DocumentDiscount", "DocumentTotal", "DocumentTax"};
+        QCOMPARE(d.columns.mid(5), added);
+        for (int i = 0; i < d.rows.size(); ++i) {
+            QCOMPARE(d.rows[i][d.column("LineTotal")].toString(), lineTotals[i]);
+            QStringList doc;
+            for (int c = 6; c < 10; ++c)
+                doc << d.rows[i][c].toString();
+            QCOMPARE(doc, document);
+        }
     }
 
     void typeAnswers_data()

@@ -85,12 +85,11 @@ void addDocumentFigures(ReportData &data)
         l.discount = row[discount].toDouble();
         lines << l;
     }
-    // The rate in force when the document was saved, which is the one it
-    // was billed at.
-    const documentmath::Totals t = data.rows.isEmpty()
-                                       ? documentmath::Totals()
-                                       : documentmath::totals(lines, data.rows[0][docDiscount].toFloat(),
-                                                              data.rows[0][rate].toFloat());
+    // The rate in force when the document was saved: the one it was billed at.
+    documentmath::Totals t;
+    if (!data.rows.isEmpty())
+        t = documentmath::totals(lines, Decimal4::fromVariant(data.rows[0][docDiscount]).value_or(Decimal4()),
+                                 Decimal4::fromVariant(data.rows[0][rate]).value_or(Decimal4()));
     data.columns << QStringLiteral("LineTotal") << QStringLiteral("DocumentNet") << QStringLiteral("DocumentDiscount")
                  << QStringLiteral("DocumentTotal") << QStringLiteral("DocumentTax");
     for (int i = 0; i < data.rows.size(); ++i) {

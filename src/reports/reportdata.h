@@ -27,8 +27,9 @@ struct ReportData {
     static bool read(const QSqlDatabase &db, const BoundQuery &query, ReportData *out, QString *error);
 };
 
-// The transaction report's computed columns: each line's total, and the
-// document's net, discount, total and contained tax on every row.
+// The transaction report's computed columns, by the transaction window's
+// own arithmetic: each line's total, and the document's net, discount,
+// total and contained tax on every row.
 void addDocumentFigures(ReportData &data);
 
 } // namespace mercanta

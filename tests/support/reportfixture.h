@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/documentmath.h"
 #include "data/money.h"
 #include "support/sqlhelpers.h"
 

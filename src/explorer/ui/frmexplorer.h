@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPoint>
+#include <QPointer>
 
 #include "data/dataevents.h"
 #include "explorer/explorercommand.h"
@@ -120,6 +121,8 @@ public:
     void DoPopupCommand(int index);
     void SetMenuState(const DragSource &dragSource = DragSource());
     void OpenSelectedItems();
+    // The side bar's first button: the inventory window, modeless.
+    void ShowInventory();
     void DeleteSelection();
     void DeleteCategory(QTreeWidgetItem *node);
     void NewItem();
@@ -280,6 +283,7 @@ private:
     bool m_refreshPending = false;
 
     Session &m_session;
+    QPointer<QWidget> m_inventory; // the inventory window while it is open
 
     // Controls, named as the window's design names them.
     QWidget *m_client = nullptr; // the central widget that the layout fills

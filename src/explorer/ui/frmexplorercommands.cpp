@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "editors/ui/frmclients.h"
 #include "editors/ui/frmproducts.h"
+#include "reports/ui/frminventory.h"
 #include "reports/ui/runreport.h"
 #include "explorer/categorynodes.h"
 #include "explorer/itemcommands.h"
@@ -175,10 +176,10 @@ void frmExplorer::runCommand(Command command)
     case Command::NewInvoice: OpenTransaction(TrxType::Invoice, 0); break;
     case Command::NewCreditNote: OpenTransaction(TrxType::CreditNote, 0); break;
     case Command::NewPurchaseOrder: OpenTransaction(TrxType::PurchaseOrder, 0); break;
-    // The search, statistics and transaction wizards and the inventory
-    // window come later; their entries and buttons are disabled.
+    case Command::Inventory: ShowInventory(); break;
+    // The search and transaction wizards come later; their entries and
+    // buttons are disabled.
     case Command::FindTransaction:
-    case Command::Inventory:
     case Command::TransactionWizard: break;
     case Command::Statistics: {
         NormalCursor normal; // the wizard waits for the user
@@ -304,6 +305,24 @@ void frmExplorer::OpenSelectedItems()
     }
     if (hold.takePending())
         runCommand(Command::Refresh);
+}
+
+void frmExplorer::ShowInventory()
+{
+    // One window at a time; a new opening reads the figures afresh.
+    if (m_inventory) {
+        m_inventory->showNormal();
+        m_inventory->raise();
+        m_inventory->activateWindow();
+        return;
+    }
+    auto *w = new frmInventory(m_session, this);
+    if (!w->load()) {
+        delete w;
+        return;
+    }
+    m_inventory = w;
+    w->show();
 }
 
 void frmExplorer::NewItem()

@@ -7,7 +7,7 @@
 #include "reports/reportrunner.h"
 #include "reports/ui/reportpreview.h"
 
-#include <QCursor>
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrinter>
@@ -32,8 +32,12 @@ QString ask(QWidget *parent, const QString &prompt, bool *ok)
 
 void preview(PreparedReport report)
 {
-    // No parent: the preview stays when the window that asked for it closes.
+    // No parent: the preview stays when the window that asked for it
+    // closes. Asked from a modal window, which would block it, it is modal
+    // itself, on top, without holding up the caller.
     auto *dialog = new ReportPreview(std::move(report));
+    if (QApplication::activeModalWidget())
+        dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QSqlDatabase>
+#include <QVariantList>
+
+namespace mercanta {
+
+// The inventory window's rows: the stock figures of every product with
+// any stock activity, by category ID then code, read once when the window
+// opens. With the highlight on, products at or below their re-order level
+// stand out.
+class InventoryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Category, Code, Description, OnHand, ReOrderLvl, ReOrderQty, Maximum, OnOrder, Reserved, Status, ColumnCount };
+
+    explicit InventoryModel(QObject *parent = nullptr);
+
+    // Reads the rows; false with the database's description on failure.
+    bool load(const QSqlDatabase &db, QString *error);
+
+    static QString caption(int column);
+    static int widthTwips(int column);
+
+    bool highlight() const { return m_highlight; }
+    void setHighlight(bool on);
+    // Whether a row needs re-ordering: its re-order level at or above its
+    // stock on hand, empty figures counting as 0.
+    bool needsReorder(int row) const;
+    // Asks the views to draw every row again from the rows read.
+    void redraw();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<QVariantList> m_rows;
+    bool m_highlight = false;
+};
+
+} // namespace mercanta

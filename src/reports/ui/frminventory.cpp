@@ -1,0 +1,131 @@
+#include "reports/ui/frminventory.h"
+
+#include "common/programinfo.h"
+#include "common/session.h"
+#include "common/twips.h"
+#include "common/ui/pictures.h"
+#include "common/ui/waitcursor.h"
+#include "data/datasource.h"
+#include "reports/inventorymodel.h"
+#include "reports/reportcatalogue.h"
+#include "reports/ui/runreport.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace mercanta {
+
+frmInventory::frmInventory(const Session &session, QWidget *owner)
+    : QWidget(owner, Qt::Window), m_session(session), m_model(new InventoryModel(this))
+{
+    setObjectName(QStringLiteral("frmInventory"));
+    setWindowTitle(QStringLiteral("Inventory"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(twipsToPixels(8430), twipsToPixels(5940));
+
+    tlbInventory = new QToolBar(this);
+    tlbInventory->setObjectName(QStringLiteral("tlbInventory"));
+    tlbInventory->setIconSize(QSize(16, 16));
+    // The buttons without an action in this read-only window are left out.
+    struct Button {
+        const char *key;
+        const char *tip;
+    };
+    for (const Button &b : {Button{"Save", "Save"}, Button{"Cancel", "Cancel"}, Button{"Print", "Print"},
+                            Button{"Refresh", "Refresh"}, Button{"Info", "Information"}}) {
+        const QString key = QLatin1String(b.key);
+        QAction *a = tlbInventory->addAction(picture(key), QLatin1String(b.tip));
+        a->setObjectName(key);
+        a->setToolTip(QLatin1String(b.tip));
+        if (key == QLatin1String("Info"))
+            a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, key] { ToolbarButtonClick(key); });
+        if (key == QLatin1String("Cancel"))
+            tlbInventory->addSeparator();
+    }
+
+    lblCaption = new QLabel(QStringLiteral("Inventory Items"), this);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    lblCaption->setAlignment(Qt::AlignCenter);
+    lblCaption->setFrameShape(QFrame::StyledPanel);
+
+    dbgInventory = new QTableView(this);
+    dbgInventory->setObjectName(QStringLiteral("dbgInventory"));
+    dbgInventory->setModel(m_model);
+    dbgInventory->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgInventory->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgInventory->verticalHeader()->setDefaultSectionSize(dbgInventory->fontMetrics().height() + 6);
+    for (int c = 0; c < InventoryModel::ColumnCount; ++c)
+        dbgInventory->setColumnWidth(c, twipsToPixels(InventoryModel::widthTwips(c)));
+    // A change of selection gives the focus back to the grid.
+    connect(dbgInventory->selectionModel(), &QItemSelectionModel::selectionChanged, dbgInventory,
+            [this] { dbgInventory->setFocus(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tlbInventory);
+    layout->addWidget(lblCaption);
+    layout->addWidget(dbgInventory, 1);
+
+    if (owner)
+        move(owner->geometry().center() - rect().center());
+}
+
+frmInventory::~frmInventory()
+{
+    if (m_db.isValid()) {
+        const QString name = m_db.connectionName();
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+bool frmInventory::load()
+{
+    WaitCursor wait;
+    QSqlError error;
+    m_db = DataSource::openPrivateConnection(m_session.programDir, &error);
+    QString message;
+    if (!m_db.isOpen())
+        message = error.text();
+    else if (!m_model->load(m_db, &message))
+        message = QStringLiteral("The stock figures could not be read: ") + message;
+    if (!message.isEmpty()) {
+        NormalCursor normal;
+        QMessageBox::warning(parentWidget(), QLatin1String(ProgramInfo::title), message);
+        return false;
+    }
+    toolbarButton(QStringLiteral("Info"))->setChecked(false);
+    return true;
+}
+
+QAction *frmInventory::toolbarButton(const QString &key) const
+{
+    return tlbInventory->findChild<QAction *>(key);
+}
+
+void frmInventory::ToolbarButtonClick(const QString &key)
+{
+    WaitCursor wait;
+    // Nothing here changes data: Save and Cancel both just close.
+    if (key == QLatin1String("Save") || key == QLatin1String("Cancel")) {
+        close();
+    } else if (key == QLatin1String("Print")) {
+        RunReport(m_session, ReportCatalogue::InventoryReport, std::nullopt, std::nullopt, false, 0, QString(), this);
+    } else if (key == QLatin1String("Refresh")) {
+        m_model->redraw();
+    } else if (key == QLatin1String("Info")) {
+        m_model->setHighlight(!m_model->highlight());
+        toolbarButton(QStringLiteral("Info"))->setChecked(m_model->highlight());
+    }
+}
+
+} // namespace mercanta

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QWidget>
+
+class QLabel;
+class QTableView;
+class QToolBar;
+
+namespace mercanta {
+
+class InventoryModel;
+struct Session;
+
+// The stock figures of every product with stock activity, read-only, with
+// the products to re-order marked on request; prints the inventory report.
+class frmInventory : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmInventory(const Session &session, QWidget *owner = nullptr);
+    ~frmInventory() override;
+
+    // Opens the private connection and reads the rows; false, after telling
+    // the user why, when that fails.
+    bool load();
+
+    InventoryModel *model() const { return m_model; }
+    QAction *toolbarButton(const QString &key) const;
+
+    void ToolbarButtonClick(const QString &key);
+
+private:
+    const Session &m_session;
+    QSqlDatabase m_db;
+    InventoryModel *m_model;
+    QToolBar *tlbInventory;
+    QLabel *lblCaption;
+    QTableView *dbgInventory;
+};
+
+} // namespace mercanta
