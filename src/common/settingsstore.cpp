@@ -18,6 +18,7 @@ QSettings newStore()
 // it as well while it is open: a second store of the same file writes out
 // every pending value as soon as it is made.
 int batchDepth = 0;
+bool batchChanged = false;
 std::optional<QSettings> batchStore;
 
 // A look at the store: the open batch's, or one made for it.
@@ -41,6 +42,7 @@ bool change(Change &&apply)
 {
     if (batchStore) {
         apply(*batchStore);
+        batchChanged = true;
         return batchStore->status() == QSettings::NoError;
     }
     QSettings s = newStore();
@@ -53,15 +55,18 @@ bool change(Change &&apply)
 
 SettingsStore::Batch::Batch()
 {
-    if (batchDepth++ == 0)
+    if (batchDepth++ == 0) {
+        batchChanged = false;
         batchStore.emplace(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Ledgrove"),
                            QStringLiteral("Mercanta"));
+    }
 }
 
 SettingsStore::Batch::~Batch()
 {
     if (--batchDepth == 0) {
-        batchStore->sync();
+        if (batchChanged)
+            batchStore->sync();
         batchStore.reset();
     }
 }
