@@ -249,6 +249,7 @@ private slots:
             listed << box->itemText(i);
         QCOMPARE(listed, recipients);
         QCOMPARE(panel("VAT"), QStringLiteral("GST"));
+        QCOMPARE(child<QLabel>("lblLineItems")->text(), QStringLiteral("Transaction Items"));
     }
 
     void typedRecipientIsCompletedAndTaken()
@@ -594,6 +595,18 @@ private slots:
         action("Cancel")->trigger();
         QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+    }
+
+    void remarkIsSelectedWhenEntered()
+    {
+        open(TrxType::Invoice, 0);
+        auto *remark = child<QLineEdit>("txtComment");
+        QCOMPARE(remark->placeholderText(), QStringLiteral("<Enter remarks here.>"));
+        QTest::keyClicks(remark, "Deliver Friday");
+        child<QLineEdit>("txtReference")->setFocus();
+        QTest::mouseClick(remark, Qt::LeftButton, {}, QPoint(5, remark->height() / 2));
+        QTRY_COMPARE(remark->selectedText(), QStringLiteral("Deliver Friday"));
+        QCOMPARE(m_window->document().header().remark, QStringLiteral("Deliver Friday"));
     }
 
     void calendarPicksTheDate()
