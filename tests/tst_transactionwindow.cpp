@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace mercanta;
@@ -516,6 +517,71 @@ private slots:
         QTest::keyClick(child<QLineEdit>("txtReference"), Qt::Key_Return);
         QVERIFY(grid->isColumnHidden(LineItemsModel::BusValue));
         QVERIFY(m_window->isVisible());
+    }
+
+    // Each command is one action, shown by the toolbar in its groups and
+    // reached by its shortcut.
+    void toolbarCommandsAndShortcuts()
+    {
+        open(TrxType::Invoice, 0);
+        struct Expected {
+            const char *name; // empty: a separator
+            TrxCommand command;
+            const char *tip;
+            QKeySequence shortcut;
+        };
+        using C = TrxCommand;
+        const Expected expected[] = {
+            {"", C::Count, "", {}},
+            {"Wizard", C::Wizard, "Wizard", {}},
+            {"New", C::New, "New", QKeySequence::New},
+            {"Save", C::Save, "Save", QKeySequence::Save},
+            {"Cancel", C::Cancel, "Cancel", {}},
+            {"", C::Count, "", {}},
+            {"Print", C::Print, "Print", {}},
+            {"Search", C::Search, "Search", {}},
+            {"", C::Count, "", {}},
+            {"Begin", C::Begin, "First Transaction", {}},
+            {"Back", C::Back, "Previous Transaction", {}},
+            {"Forward", C::Forward, "Next Transaction", {}},
+            {"End", C::End, "Last Transaction", {}},
+            {"", C::Count, "", {}},
+            {"Refresh", C::Refresh, "Refresh", QKeySequence(Qt::Key_F5)},
+            {"", C::Count, "", {}},
+            {"Info", C::Info, "Information", {}},
+        };
+        auto *bar = child<QToolBar>("tlbTransaction");
+        const QList<QAction *> shown = bar->actions();
+        QCOMPARE(shown.size(), qsizetype(std::size(expected)) + 1); // and the date box
+        for (std::size_t i = 0; i < std::size(expected); ++i) {
+            const Expected &e = expected[i];
+            QAction *a = shown.at(qsizetype(i));
+            if (!*e.name) {
+                QVERIFY2(a->isSeparator(), qPrintable(QString::number(i)));
+                continue;
+            }
+            QCOMPARE(a->objectName(), QString::fromLatin1(e.name));
+            QCOMPARE(a, m_window->action(e.command));
+            QCOMPARE(a, action(e.name));
+            QCOMPARE(a->text(), QString::fromLatin1(e.name));
+            QCOMPARE(a->toolTip(), QString::fromLatin1(e.tip));
+            QCOMPARE(a->shortcut(), e.shortcut);
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+            QVERIFY(button);
+            QCOMPARE(button->defaultAction(), a);
+        }
+        QVERIFY(action("Info")->isCheckable());
+
+        // Ctrl+S stores the document; Ctrl+N then opens a new one.
+        chooseRecipient("Abbot Stores");
+        child<QLineEdit>("txtReference")->setFocus();
+        QTest::keyClicks(child<QLineEdit>("txtReference"), "R1");
+        QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 1);
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+        QTest::keyClick(m_window.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("(Autonumber)"));
+        QVERIFY(action("Begin")->isEnabled());
     }
 
     void notFoundOpensNew()

@@ -1,5 +1,6 @@
 // Documents without a window: line arithmetic, numbering, saving, the stock
 // reservations and postings, all against the real driver.
+#include "data/dataevents.h"
 #include "data/datasource.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
@@ -459,6 +460,36 @@ private slots:
         QCOMPARE(out.number, 7);
         QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO WHERE ID = 2").toInt(), 8);
         QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO WHERE ID = 1").toInt(), 50);
+        QCOMPARE(scalar("SELECT NEXTCREDIT FROM SYSTEMINFO WHERE ID = 1").toInt(), 60);
+    }
+
+    // A new document's save names the row whose counter moved, so a window
+    // showing that company's details refreshes, and no other company's does.
+    void counterChangeNamesTheCompanysRow()
+    {
+        QVERIFY(exec("UPDATE SYSTEMINFO SET ID = 3, NEXTINVOICE = 7, NEXTCREDIT = NULL"));
+        QVERIFY(exec("INSERT INTO SYSTEMINFO (ID, CompanyName, NEXTINVOICE, NEXTCREDIT, NEXTORDER) "
+                     "VALUES (1, 'Another Company', 50, 60, 70)"));
+        DataEvents events;
+        DataChanges told;
+        QObject::connect(&events, &DataEvents::changed, &events, [&told](const DataChanges &c) { told += c; });
+        // An empty counter starts at 1.
+        const QList<QPair<int, int>> cases = {{TrxType::Invoice, 7}, {TrxType::CreditNote, 1}};
+        for (const auto &[type, next] : cases) {
+            told.clear();
+            TrxDocument d = opened(type, 0);
+            QCOMPARE(d.nextNumber(), next);
+            d.setRecipient(customer());
+            const auto out = d.save(db(), &events);
+            QVERIFY2(out.saved, qPrintable(out.message));
+            QVariantList keys;
+            for (const DataChange &c : std::as_const(told)) {
+                if (c.table.compare(QLatin1String("SYSTEMINFO"), Qt::CaseInsensitive) == 0)
+                    keys += c.keys;
+            }
+            QCOMPARE(keys, QVariantList({qlonglong(3)}));
+        }
+        QCOMPARE(scalar("SELECT NEXTCREDIT FROM SYSTEMINFO WHERE ID = 3").toInt(), 2);
         QCOMPARE(scalar("SELECT NEXTCREDIT FROM SYSTEMINFO WHERE ID = 1").toInt(), 60);
     }
 

@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace mercanta {
 
 namespace {
@@ -107,40 +109,57 @@ void frmTransactions::buildControls()
     // Pictures where there are pictures, words elsewhere, so that the date
     // and the Processed box fit beside the buttons.
     tlbTransaction->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    struct Entry {
-        const char *key;
+    using C = TrxCommand;
+    struct Description {
+        TrxCommand command;
+        const char *key; // object name, caption and picture
         const char *tip;
+        QKeySequence shortcut;
     };
-    const QList<QList<Entry>> groups = {
-        {{"Wizard", "Wizard"}, {"New", "New"}, {"Save", "Save"}, {"Cancel", "Cancel"}},
-        {{"Print", "Print"}, {"Search", "Search"}},
-        {{"Begin", "First Transaction"}, {"Back", "Previous Transaction"}, {"Forward", "Next Transaction"},
-         {"End", "Last Transaction"}},
-        {{"Refresh", "Refresh"}},
-        {{"Info", "Information"}},
+    // Groups split by a null key; in the order of the enumeration.
+    const Description descriptions[] = {
+        {C::Count, nullptr, nullptr, {}},
+        {C::Wizard, "Wizard", "Wizard", {}},
+        {C::New, "New", "New", QKeySequence::New},
+        {C::Save, "Save", "Save", QKeySequence::Save},
+        {C::Cancel, "Cancel", "Cancel", {}},
+        {C::Count, nullptr, nullptr, {}},
+        {C::Print, "Print", "Print", {}},
+        {C::Search, "Search", "Search", {}},
+        {C::Count, nullptr, nullptr, {}},
+        {C::Begin, "Begin", "First Transaction", {}},
+        {C::Back, "Back", "Previous Transaction", {}},
+        {C::Forward, "Forward", "Next Transaction", {}},
+        {C::End, "End", "Last Transaction", {}},
+        {C::Count, nullptr, nullptr, {}},
+        {C::Refresh, "Refresh", "Refresh", QKeySequence(Qt::Key_F5)},
+        {C::Count, nullptr, nullptr, {}},
+        {C::Info, "Info", "Information", {}},
     };
-    for (const auto &group : groups) {
-        tlbTransaction->addSeparator();
-        for (const Entry &e : group) {
-            const QString key = QString::fromLatin1(e.key);
-            QAction *a = tlbTransaction->addAction(key);
-            a->setObjectName(key);
-            a->setToolTip(QString::fromLatin1(e.tip));
-            if (hasPicture(key)) {
-                a->setIcon(picture(key));
-                if (auto *b = qobject_cast<QToolButton *>(tlbTransaction->widgetForAction(a)))
-                    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-            }
-            connect(a, &QAction::triggered, this, [this, key] { command(key); });
-            m_actions.insert(key, a);
+    for (const Description &d : descriptions) {
+        if (!d.key) {
+            tlbTransaction->addSeparator();
+            continue;
         }
+        const QString key = QString::fromLatin1(d.key);
+        QAction *a = tlbTransaction->addAction(key);
+        a->setObjectName(key);
+        a->setToolTip(QString::fromLatin1(d.tip));
+        if (!d.shortcut.isEmpty())
+            a->setShortcut(d.shortcut);
+        if (hasPicture(key)) {
+            a->setIcon(picture(key));
+            if (auto *b = qobject_cast<QToolButton *>(tlbTransaction->widgetForAction(a)))
+                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+        const TrxCommand command = d.command;
+        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+        m_actions[std::size_t(command)] = a;
     }
-    m_actions.value(QStringLiteral("Info"))->setCheckable(true);
-    m_actions.value(QStringLiteral("Save"))->setShortcut(QKeySequence::Save);
-    m_actions.value(QStringLiteral("New"))->setShortcut(QKeySequence::New);
-    m_actions.value(QStringLiteral("Refresh"))->setShortcut(QKeySequence(Qt::Key_F5));
-    m_actions.value(QStringLiteral("Wizard"))->setEnabled(false);
-    m_actions.value(QStringLiteral("Search"))->setEnabled(false);
+    Q_ASSERT(std::all_of(m_actions.begin(), m_actions.end(), [](QAction *a) { return a; }));
+    action(C::Info)->setCheckable(true);
+    action(C::Wizard)->setEnabled(false);
+    action(C::Search)->setEnabled(false);
 
     auto *dateBox = new QWidget(tlbTransaction);
     dateBox->setObjectName(QStringLiteral("Date"));
@@ -417,13 +436,13 @@ void frmTransactions::updateToolbar()
         return;
     const int number = m_doc->header().number;
     const int next = m_doc->nextNumber();
-    m_actions.value(QStringLiteral("Begin"))->setEnabled(number != 1);
-    m_actions.value(QStringLiteral("Back"))->setEnabled(number != 1);
-    m_actions.value(QStringLiteral("Forward"))->setEnabled(number < next - 1);
-    m_actions.value(QStringLiteral("End"))->setEnabled(number < next - 1);
-    m_actions.value(QStringLiteral("Print"))->setEnabled(!m_doc->isNew());
-    m_actions.value(QStringLiteral("Wizard"))->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::wizardRequested)));
-    m_actions.value(QStringLiteral("Search"))->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::searchRequested)));
+    action(TrxCommand::Begin)->setEnabled(number != 1);
+    action(TrxCommand::Back)->setEnabled(number != 1);
+    action(TrxCommand::Forward)->setEnabled(number < next - 1);
+    action(TrxCommand::End)->setEnabled(number < next - 1);
+    action(TrxCommand::Print)->setEnabled(!m_doc->isNew());
+    action(TrxCommand::Wizard)->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::wizardRequested)));
+    action(TrxCommand::Search)->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::searchRequested)));
 }
 
 void frmTransactions::listRecipients()
@@ -536,21 +555,22 @@ bool frmTransactions::saveDocument()
     return true;
 }
 
-void frmTransactions::command(const QString &key)
+void frmTransactions::runCommand(TrxCommand command)
 {
+    using C = TrxCommand;
     WaitCursor wait;
     calDate->hide();
-    const bool saving = key == QLatin1String("Save");
     // A cell being typed into counts for "Save"; other commands drop it.
     QWidget *focus = QApplication::focusWidget();
-    if (saving && focus && focus != dbgLineItems && dbgLineItems->isAncestorOf(focus))
+    if (command == C::Save && focus && focus != dbgLineItems && dbgLineItems->isAncestorOf(focus))
         dbgLineItems->setFocus(); // the editor hands its text to the line as it loses the focus
     takeRecipient();
     const int type = m_doc->type();
     const int number = m_doc->header().number;
     const int next = m_doc->nextNumber();
     const bool isNew = m_doc->isNew();
-    if (key == QLatin1String("Save")) {
+    switch (command) {
+    case C::Save:
         if (!m_doc->isEditable() || !m_doc->isChanged()) {
             if (!isNew)
                 load(type, number);
@@ -559,38 +579,57 @@ void frmTransactions::command(const QString &key)
         if (!CheckRecipient() || !saveDocument())
             return;
         load(type, m_doc->header().number);
-    } else if (key == QLatin1String("Cancel")) {
+        return;
+    case C::Cancel:
         reject();
-    } else if (key == QLatin1String("Refresh")) {
+        return;
+    case C::Refresh:
         load(type, isNew ? 0 : number);
-    } else if (key == QLatin1String("Info")) {
+        return;
+    case C::Info:
         m_detailsShown = !m_detailsShown;
         showDetails();
-    } else {
-        if (!leaveCheck())
-            return;
-        if (key == QLatin1String("New"))
-            load(type, 0);
-        else if (key == QLatin1String("Begin"))
-            load(type, 1);
-        else if (key == QLatin1String("Back"))
-            load(type, number > 1 ? number - 1 : number);
-        else if (key == QLatin1String("Forward"))
-            load(type, number < next - 1 ? number + 1 : 0);
-        else if (key == QLatin1String("End"))
-            load(type, next - 1 > 0 ? next - 1 : 0);
-        else if (key == QLatin1String("Print")) {
-            if (!m_doc->isNew()) {
-                NormalCursor normal;
-                RunReport(m_session, QStringLiteral("Transaction Report"), std::nullopt, std::nullopt, false,
-                          m_doc->header().number, QString::number(type), this);
-            }
-            load(type, m_doc->header().number);
-        } else if (key == QLatin1String("Wizard")) {
-            emit wizardRequested(type);
-        } else if (key == QLatin1String("Search")) {
-            emit searchRequested(type);
+        return;
+    case C::Count:
+        return;
+    default:
+        break;
+    }
+    // The rest leave the shown document: a changed one is offered for saving first.
+    if (!leaveCheck())
+        return;
+    switch (command) {
+    case C::New:
+        load(type, 0);
+        break;
+    case C::Begin:
+        load(type, 1);
+        break;
+    case C::Back:
+        load(type, number > 1 ? number - 1 : number);
+        break;
+    case C::Forward:
+        load(type, number < next - 1 ? number + 1 : 0);
+        break;
+    case C::End:
+        load(type, next - 1 > 0 ? next - 1 : 0);
+        break;
+    case C::Print:
+        if (!m_doc->isNew()) {
+            NormalCursor normal;
+            RunReport(m_session, QStringLiteral("Transaction Report"), std::nullopt, std::nullopt, false,
+                      m_doc->header().number, QString::number(type), this);
         }
+        load(type, m_doc->header().number);
+        break;
+    case C::Wizard:
+        emit wizardRequested(type);
+        break;
+    case C::Search:
+        emit searchRequested(type);
+        break;
+    default:
+        break;
     }
 }
 
@@ -607,7 +646,7 @@ void frmTransactions::showTotals()
 void frmTransactions::showDetails()
 {
     cmdDetails->setText(m_detailsShown ? QStringLiteral("<< Hide") : QStringLiteral("Details >>"));
-    m_actions.value(QStringLiteral("Info"))->setChecked(m_detailsShown);
+    action(TrxCommand::Info)->setChecked(m_detailsShown);
     dbgLineItems->setColumnHidden(LineItemsModel::BusValue, !m_detailsShown);
     dbgLineItems->setColumnHidden(LineItemsModel::Points, !m_detailsShown);
 }
