@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +46,30 @@ const QString Company = QStringLiteral("Window Trading");
 int count(const char *sql)
 {
     return scalar(QString::fromLatin1(sql)).toInt();
+}
+
+// Every row of every table, the key counters included, as text.
+QString databaseContent()
+{
+    QSqlDatabase db = DataSource::main();
+    QStringList tables;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    while (q.next())
+        tables << q.value(0).toString();
+    QString out;
+    for (const QString &table : tables) {
+        out += QStringLiteral("[%1]\n").arg(table);
+        QSqlQuery rows(db);
+        rows.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(table));
+        while (rows.next()) {
+            QStringList values;
+            for (int i = 0; i < rows.record().count(); ++i)
+                values << (rows.value(i).isNull() ? QStringLiteral("NULL") : rows.value(i).toString());
+            out += values.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -292,19 +318,49 @@ private slots:
     void abandoningStoresNothing_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("Cancel") << "Cancel";
-        QTest::newRow("Refresh") << "Refresh";
-        QTest::newRow("close box") << "close";
-        QTest::newRow("No to the question") << "No";
+        QTest::addColumn<bool>("stored"); // a stored document edited, or a new one
+        for (bool stored : {false, true}) {
+            const char *what = stored ? "stored, " : "new, ";
+            QTest::newRow(qPrintable(what + QString("Cancel"))) << "Cancel" << stored;
+            QTest::newRow(qPrintable(what + QString("Refresh"))) << "Refresh" << stored;
+            QTest::newRow(qPrintable(what + QString("close box"))) << "close" << stored;
+            QTest::newRow(qPrintable(what + QString("No to the question"))) << "No" << stored;
+        }
     }
 
     void abandoningStoresNothing()
     {
         QFETCH(QString, how);
-        open(TrxType::Invoice, 0);
-        chooseRecipient("Abel Traders");
-        QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
-        QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        QFETCH(bool, stored);
+        if (stored) {
+            open(TrxType::Invoice, 0);
+            chooseRecipient("Abbot Stores");
+            QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+            QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+            QVERIFY(typeCell(1, LineItemsModel::Code, "200"));
+            QVERIFY(typeCell(1, LineItemsModel::Qty, "1"));
+            action("Save")->trigger();
+            QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 2);
+        }
+        const QString before = databaseContent();
+        if (stored) {
+            // Every kind of edit: header, a line's product, quantity and
+            // unit, a deleted line and a new one.
+            chooseRecipient("Abel Traders");
+            child<QLineEdit>("txtDiscount")->setText("5");
+            QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+            QVERIFY(typeCell(0, LineItemsModel::Qty, "7"));
+            QVERIFY(m_window->lineModel()->toggleCase(0));
+            QVERIFY(m_window->lineModel()->removeRows(1, 1));
+            QVERIFY(typeCell(1, LineItemsModel::Code, "100"));
+            QVERIFY(typeCell(1, LineItemsModel::Qty, "3"));
+            QVERIFY(m_window->document().isChanged());
+        } else {
+            open(TrxType::Invoice, 0);
+            chooseRecipient("Abel Traders");
+            QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+            QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        }
         ModalResponder answers;
         answers.queueButton(QMessageBox::No);
         if (how == "close")
@@ -314,10 +370,62 @@ private slots:
         else
             action(qPrintable(how))->trigger();
         QCOMPARE(answers.texts(), how == "No" ? QStringList{"Do you wish to save your changes?"} : QStringList{});
-        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 0);
-        QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 200"), 0);
-        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 1);
+        QCOMPARE(databaseContent(), before);
+        if (!stored) {
+            QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+            QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 0);
+            QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 200"), 0);
+            QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 1);
+        }
+    }
+
+    void refusedSaveKeepsTheDocument_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // how the message begins
+        QTest::newRow("number taken") << "number" << "There is already a stored invoice with the number 1";
+        QTest::newRow("too many units to post")
+            << "units" << "Line 1 (product 500): 33 cases of 1000 make more than 32,767 single items";
+        QTest::newRow("product row refused") << "refused" << "Line 1 (product 100): the product's stock figures";
+    }
+
+    void refusedSaveKeepsTheDocument()
+    {
+        // A save the database or the postings refuse names the reason; the
+        // window keeps every typed value, unprocessed and editable.
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP) VALUES (500, 'AA', 'Pallet', "
+                     "1000, 1000)"));
+        const int type = fault == "number" ? TrxType::Invoice : TrxType::CreditNote;
+        open(type, 0);
+        chooseRecipient("Abbot Stores");
+        QVERIFY(typeCell(0, LineItemsModel::Code, fault == "units" ? "500" : "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, fault == "units" ? "33" : "2"));
+        if (fault == "number") {
+            QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient) VALUES (1, 1, 1)"));
+        } else {
+            action("Save")->trigger(); // stored unprocessed, then processed below
+            QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 1);
+            if (fault == "refused")
+                QVERIFY(exec("CREATE TRIGGER refuse_100 BEFORE UPDATE OF OnHand ON PRODUCTS WHEN NEW.Code = 100 "
+                             "BEGIN SELECT RAISE(ABORT, 'stock figures locked'); END"));
+            child<QCheckBox>("chkProcessed")->click();
+        }
+        const QString before = databaseContent();
+        ModalResponder answers;
+        action("Save")->trigger();
+        QCOMPARE(answers.texts().size(), 1);
+        QVERIFY2(answers.texts().value(0).startsWith(message), qPrintable(answers.texts().value(0)));
+        QCOMPARE(databaseContent(), before);
+        const TrxDocument &d = m_window->document();
+        QVERIFY(d.isEditable());
+        QVERIFY(d.isChanged());
+        QCOMPARE(d.lineCount(), 1);
+        QCOMPARE(d.line(0).quantity, fault == "units" ? 33 : 2);
+        QCOMPARE(child<QCheckBox>("chkProcessed")->isChecked(), fault != "number");
+        QVERIFY(child<QCheckBox>("chkProcessed")->isEnabled());
+        QVERIFY(m_window->isVisible());
     }
 
     void closingWithAnUnknownNameTypedAsksNothing()
@@ -383,6 +491,18 @@ private slots:
         QVERIFY(code > 0);
         QCOMPARE(m_window->document().header().recipient, code);
         QVERIFY(child<QComboBox>("cmbRecipient")->findText("Zenith Ltd") >= 0);
+        // Committed: another connection sees it while the document is open.
+        {
+            QSqlError error;
+            QSqlDatabase other = DataSource::openPrivateConnection(m_dir, &error);
+            QVERIFY2(other.isOpen(), qPrintable(error.text()));
+            QCOMPARE(mercanta::test::scalar(other, "SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'").toInt(), 1);
+            const QString name = other.connectionName();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
+        QCOMPARE(m_window->document().lineCount(), 1);
         // The customer stays when the document is abandoned.
         action("Cancel")->trigger();
         QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'"), 1);
@@ -455,6 +575,16 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("0"));
         box->setText(".");
         QCOMPARE(m_window->document().header().discount, Decimal4());
+        // A lone point counts as 0, as the total shows.
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
+        box->setText("5");
+        QCOMPARE(panel("TotalAmount"), QStringLiteral("114.00"));
+        box->setText(".");
+        QCOMPARE(m_window->document().header().discount, Decimal4());
+        QCOMPARE(panel("TotalAmount"), QStringLiteral("120.00"));
+        box->setText(".5");
+        QCOMPARE(panel("TotalAmount"), QStringLiteral("119.40"));
     }
 
     void processedDocumentIsReadOnly()

@@ -242,6 +242,7 @@ void frmTransactions::buildControls()
     txtDiscount = new QLineEdit(header);
     txtDiscount->setObjectName(QStringLiteral("txtDiscount"));
     txtDiscount->setMaximumWidth(px(915));
+    txtDiscount->setMaxLength(10); // "100" or less, with decimals: any longer text is no percentage
     new NumericKeyFilter(txtDiscount);
     connect(txtDiscount, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.isEmpty()) {
@@ -255,9 +256,10 @@ void frmTransactions::buildControls()
             txtDiscount->selectAll();
             return;
         }
-        // A lone "." is still being typed: the discount stays as it was.
-        if (value && !m_loading)
-            m_doc->setDiscount(*value);
+        // A lone "." is no number yet: it counts as 0, as the empty box does,
+        // so that the totals never show a discount the box does not.
+        if (!m_loading)
+            m_doc->setDiscount(value.value_or(Decimal4()));
         showTotals();
     });
     cmdDetails = new QPushButton(QStringLiteral("Details >>"), header);
