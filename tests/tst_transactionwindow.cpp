@@ -2,6 +2,8 @@
 #include "data/dataevents.h"
 #include "data/datasource.h"
 #include "editors/ui/frmclients.h"
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
 #include "support/modalresponder.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
@@ -812,6 +814,19 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("(Autonumber)"));
         QVERIFY(action("Begin")->isEnabled());
+    }
+
+    void f1OpensTheWindowsHelpPage()
+    {
+        const QString from = QStringLiteral(MERCANTA_SOURCE_DIR "/resources/Help");
+        QDir().mkpath(m_dir + "/Help");
+        for (const QString &name : QDir(from).entryList(QDir::Files))
+            QVERIFY(QFile::copy(from + '/' + name, m_dir + "/Help/" + name));
+        open(TrxType::Invoice, 0);
+        QTest::keyClick(child<QLineEdit>("txtReference"), Qt::Key_F1);
+        auto *help = m_window->findChild<frmHelp *>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->currentTopic(), QString::fromLatin1(HelpTopic::Transactions));
     }
 
     void notFoundOpensNew()
