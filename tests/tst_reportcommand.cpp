@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
@@ -239,6 +242,56 @@ private slots:
             sum += i % 7;
         QVERIFY(!lineWith(pdfText(m_out), {"Products: 300", qty(sum)}).isEmpty());
         QVERIFY(pages.last().contains("All products: 600"));
+    }
+
+    // A report only reads: a database file or folder that cannot be written
+    // still gives its report and is left exactly as it was.
+    void readOnlyDatabaseStillReports_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void readOnlyDatabaseStillReports()
+    {
+        QFETCH(bool, folder);
+        const QString dir = programDir();
+        const QString path = dir + "/Mercanta.mdb";
+        {
+            QString name;
+            {
+                QSqlDatabase db = DataSource::openPrivateConnection(dir, nullptr);
+                name = db.connectionName();
+                QVERIFY(exec(db, "INSERT INTO RECIPIENTS (Code, Category, Company) VALUES (41, 'CA', 'Fixed Fittings')"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        QVERIFY(!QFile::exists(path + "-wal"));
+        auto bytes = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        QVERIFY(!before.isEmpty());
+        // Permissions do not stop a super-user; the immutable attribute does.
+        const QString target = folder ? dir : path;
+        const bool root = ::geteuid() == 0;
+        const QFileDevice::Permissions was = QFile::permissions(target);
+        QVERIFY(root ? QProcess::execute("chattr", {"+i", target}) == 0
+                     : QFile::setPermissions(target, folder ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner));
+        auto undo = qScopeGuard([&] {
+            if (root)
+                QProcess::execute("chattr", {"-i", target});
+            else
+                QFile::setPermissions(target, was);
+        });
+        QFile::remove(m_out);
+        const Run r = run({"--report", "Customer Listing", "--pdf", m_out}, dir);
+        QVERIFY2(r.status == 0 && r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(!lineWith(pdfText(m_out), {"41", "Fixed Fittings"}).isEmpty());
+        QCOMPARE(bytes(), before);
+        QVERIFY(!QFile::exists(path + "-wal") && !QFile::exists(path + "-shm"));
     }
 
     // Every failure: a message on standard error, a non-zero status and no file.

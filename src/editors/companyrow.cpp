@@ -73,11 +73,20 @@ QString CompanyRow::counterColumn(qint32 trxType)
 std::optional<qint32> CompanyRow::nextNumber(const QSqlDatabase &db, const QString &companyName, qint32 trxType,
                                              QSqlError *error)
 {
-    const QString column = counterColumn(trxType);
-    if (column.isEmpty())
+    report(error, QSqlError());
+    if (counterColumn(trxType).isEmpty())
         return std::nullopt;
     const std::optional<qint64> id = find(db, companyName, error);
     if (!id)
+        return std::nullopt;
+    return nextNumber(db, *id, trxType, error);
+}
+
+std::optional<qint32> CompanyRow::nextNumber(const QSqlDatabase &db, qint64 rowId, qint32 trxType, QSqlError *error)
+{
+    report(error, QSqlError());
+    const QString column = counterColumn(trxType);
+    if (column.isEmpty())
         return std::nullopt;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -85,17 +94,17 @@ std::optional<qint32> CompanyRow::nextNumber(const QSqlDatabase &db, const QStri
         report(error, q.lastError());
         return std::nullopt;
     }
-    q.addBindValue(*id);
+    q.addBindValue(rowId);
     if (!q.exec()) {
         report(error, q.lastError());
         return std::nullopt;
     }
-    if (!q.next() || q.isNull(0))
+    if (!q.next())
         return std::nullopt;
     bool ok = false;
     const qlonglong n = q.value(0).toLongLong(&ok);
-    if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-        return std::nullopt;
+    if (q.isNull(0) || !ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return 1;
     return qint32(n);
 }
 

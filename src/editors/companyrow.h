@@ -26,12 +26,17 @@ public:
     // 0 "NEXTORDER"; empty for any other code.
     static QString counterColumn(qint32 trxType);
     // The next number of the type in the company's row; nullopt when there is
-    // no row, the type is unknown or the read failed.
+    // no row, the type is unknown or the read failed. An empty counter, or one
+    // that is not a whole number, counts as 1, the first number.
     static std::optional<qint32> nextNumber(const QSqlDatabase &db, const QString &companyName, qint32 trxType,
                                             QSqlError *error = nullptr);
+    // The same from the row with this ID, found beforehand.
+    static std::optional<qint32> nextNumber(const QSqlDatabase &db, qint64 rowId, qint32 trxType,
+                                            QSqlError *error = nullptr);
     // Stores the type's next number in the row with this ID, on the caller's
-    // connection (inside its database transaction, if one is open); false
-    // when the row is gone or the database refused.
+    // connection (inside its database transaction, if one is open), and
+    // records the row as changed; false when the row is gone or the database
+    // refused.
     static bool storeNextNumber(const QSqlDatabase &db, qint64 rowId, qint32 trxType, qint32 next,
                                 QSqlError *error = nullptr);
 };

@@ -93,15 +93,7 @@ QString lineName(int index, int code)
 
 std::optional<int> readNextNumber(const QSqlDatabase &db, int type, const QString &companyName)
 {
-    const std::optional<qint64> row = CompanyRow::find(db, companyName);
-    if (!row)
-        return std::nullopt;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE ID = ?").arg(counterColumn(type)), {*row})
-        || !q.next())
-        return std::nullopt;
-    return intOf(q.value(0), 1);
+    return CompanyRow::nextNumber(db, companyName, type);
 }
 
 std::optional<TaxSettings> readTaxSettings(const QSqlDatabase &db, const QString &companyName)
@@ -282,19 +274,16 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
     const int status = (h.processed || request.process) ? 1 : 0;
 
     if (isNew) {
-        const QString counter = counterColumn(h.type);
         QSqlError lookup;
         const std::optional<qint64> row = CompanyRow::find(db, request.companyName, &lookup);
+        const std::optional<qint32> next = row ? CompanyRow::nextNumber(db, *row, h.type, &lookup) : std::nullopt;
         if (lookup.isValid())
             return fail(QStringLiteral("The document number could not be read.\n\n") + lookup.text());
-        if (row && !run(q, QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE ID = ?").arg(counter), {*row}))
-            return dbFail(QStringLiteral("The document number could not be read."), q);
-        if (!row || !q.next())
+        if (!next)
             return fail(QStringLiteral("The document could not be numbered: the company's details, which hold the "
                                        "document counters, have not been stored yet. Enter them under Setup and "
                                        "save again."));
-        number = std::max(1, intOf(q.value(0), 1));
-        q.finish();
+        number = std::max(1, int(*next));
         if (!run(q, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TrxType = ? AND TrxNumber = ?"),
                  {h.type, number}))
             return dbFail(QStringLiteral("The document number could not be checked."), q);
@@ -304,8 +293,12 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
                             .arg(trxCaption(h.type).toLower())
                             .arg(number));
         q.finish();
-        if (!run(q, QStringLiteral("UPDATE SYSTEMINFO SET %1 = ? WHERE ID = ?").arg(counter), {number + 1, *row}))
-            return dbFail(QStringLiteral("The document counter could not be advanced."), q);
+        // Records the company's row as changed for this transaction to announce.
+        QSqlError advance;
+        if (!CompanyRow::storeNextNumber(db, *row, h.type, number + 1, &advance))
+            return fail(QStringLiteral("The document counter could not be advanced.\n\n")
+                        + (advance.text().trimmed().isEmpty() ? QStringLiteral("The database gave no reason.")
+                                                              : advance.text().trimmed()));
         if (!run(q,
                  QStringLiteral("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, "
                                 "TrxDiscount, TrxTotal, TrxVat, TRXSTATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -318,7 +311,6 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
             return dbFail(QStringLiteral("The stored header could not be read back."), q);
         trxId = q.value(0).toLongLong();
         q.finish();
-        scope.changed(QStringLiteral("SYSTEMINFO"), DataChange::Kind::Updated, {1});
         scope.changed(QStringLiteral("TRANSACTIONS"), DataChange::Kind::Inserted, {qlonglong(trxId)});
     } else {
         if (!run(q, QStringLiteral("SELECT TRXSTATUS FROM TRANSACTIONS WHERE TrxID = ?"), {qlonglong(trxId)}))

@@ -21,15 +21,6 @@ QString recipientLabel(int code)
     return addressesSuppliers(code) ? QStringLiteral("Supplier:") : QStringLiteral("Customer:");
 }
 
-QString counterColumn(int code)
-{
-    switch (code) {
-    case TrxType::Invoice: return QStringLiteral("NEXTINVOICE");
-    case TrxType::CreditNote: return QStringLiteral("NEXTCREDIT");
-    default: return QStringLiteral("NEXTORDER");
-    }
-}
-
 bool addressesSuppliers(int code)
 {
     return code == TrxType::PurchaseOrder;

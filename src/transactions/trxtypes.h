@@ -17,8 +17,6 @@ bool isTrxType(int code);
 QString trxCaption(int code);
 // "Customer:" or "Supplier:".
 QString recipientLabel(int code);
-// SYSTEMINFO's counter column of the type.
-QString counterColumn(int code);
 // Whether the type's documents go to suppliers (category 'SA').
 bool addressesSuppliers(int code);
 // Invoices reserve stock, orders put it on order, credit notes move

@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace mercanta {
 
 namespace {
@@ -107,40 +109,57 @@ void frmTransactions::buildControls()
     // Pictures where there are pictures, words elsewhere, so that the date
     // and the Processed box fit beside the buttons.
     tlbTransaction->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    struct Entry {
-        const char *key;
+    using C = TrxCommand;
+    struct Description {
+        TrxCommand command;
+        const char *key; // object name, caption and picture
         const char *tip;
+        QKeySequence shortcut;
     };
-    const QList<QList<Entry>> groups = {
-        {{"Wizard", "Wizard"}, {"New", "New"}, {"Save", "Save"}, {"Cancel", "Cancel"}},
-        {{"Print", "Print"}, {"Search", "Search"}},
-        {{"Begin", "First Transaction"}, {"Back", "Previous Transaction"}, {"Forward", "Next Transaction"},
-         {"End", "Last Transaction"}},
-        {{"Refresh", "Refresh"}},
-        {{"Info", "Information"}},
+    // Groups split by a null key; in the order of the enumeration.
+    const Description descriptions[] = {
+        {C::Count, nullptr, nullptr, {}},
+        {C::Wizard, "Wizard", "Wizard", {}},
+        {C::New, "New", "New", QKeySequence::New},
+        {C::Save, "Save", "Save", QKeySequence::Save},
+        {C::Cancel, "Cancel", "Cancel", {}},
+        {C::Count, nullptr, nullptr, {}},
+        {C::Print, "Print", "Print", {}},
+        {C::Search, "Search", "Search", {}},
+        {C::Count, nullptr, nullptr, {}},
+        {C::Begin, "Begin", "First Transaction", {}},
+        {C::Back, "Back", "Previous Transaction", {}},
+        {C::Forward, "Forward", "Next Transaction", {}},
+        {C::End, "End", "Last Transaction", {}},
+        {C::Count, nullptr, nullptr, {}},
+        {C::Refresh, "Refresh", "Refresh", QKeySequence(Qt::Key_F5)},
+        {C::Count, nullptr, nullptr, {}},
+        {C::Info, "Info", "Information", {}},
     };
-    for (const auto &group : groups) {
-        tlbTransaction->addSeparator();
-        for (const Entry &e : group) {
-            const QString key = QString::fromLatin1(e.key);
-            QAction *a = tlbTransaction->addAction(key);
-            a->setObjectName(key);
-            a->setToolTip(QString::fromLatin1(e.tip));
-            if (hasPicture(key)) {
-                a->setIcon(picture(key));
-                if (auto *b = qobject_cast<QToolButton *>(tlbTransaction->widgetForAction(a)))
-                    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-            }
-            connect(a, &QAction::triggered, this, [this, key] { command(key); });
-            m_actions.insert(key, a);
+    for (const Description &d : descriptions) {
+        if (!d.key) {
+            tlbTransaction->addSeparator();
+            continue;
         }
+        const QString key = QString::fromLatin1(d.key);
+        QAction *a = tlbTransaction->addAction(key);
+        a->setObjectName(key);
+        a->setToolTip(QString::fromLatin1(d.tip));
+        if (!d.shortcut.isEmpty())
+            a->setShortcut(d.shortcut);
+        if (hasPicture(key)) {
+            a->setIcon(picture(key));
+            if (auto *b = qobject_cast<QToolButton *>(tlbTransaction->widgetForAction(a)))
+                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+        const TrxCommand command = d.command;
+        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+        m_actions[std::size_t(command)] = a;
     }
-    m_actions.value(QStringLiteral("Info"))->setCheckable(true);
-    m_actions.value(QStringLiteral("Save"))->setShortcut(QKeySequence::Save);
-    m_actions.value(QStringLiteral("New"))->setShortcut(QKeySequence::New);
-    m_actions.value(QStringLiteral("Refresh"))->setShortcut(QKeySequence(Qt::Key_F5));
-    m_actions.value(QStringLiteral("Wizard"))->setEnabled(false);
-    m_actions.value(QStringLiteral("Search"))->setEnabled(false);
+    Q_ASSERT(std::all_of(m_actions.begin(), m_actions.end(), [](QAction *a) { return a; }));
+    action(C::Info)->setCheckable(true);
+    action(C::Wizard)->setEnabled(false);
+    action(C::Search)->setEnabled(false);
 
     auto *dateBox = new QWidget(tlbTransaction);
     dateBox->setObjectName(QStringLiteral("Date"));
@@ -219,10 +238,12 @@ void frmTransactions::buildControls()
     txtComment->setObjectName(QStringLiteral("txtComment"));
     txtComment->setMaxLength(50);
     txtComment->setPlaceholderText(QStringLiteral("<Enter remarks here.>"));
+    txtComment->installEventFilter(this);
     connect(txtComment, &QLineEdit::textEdited, this, [this](const QString &t) { m_doc->setRemark(t); });
     txtDiscount = new QLineEdit(header);
     txtDiscount->setObjectName(QStringLiteral("txtDiscount"));
     txtDiscount->setMaximumWidth(px(915));
+    txtDiscount->setMaxLength(10); // "100" or less, with decimals: any longer text is no percentage
     new NumericKeyFilter(txtDiscount);
     connect(txtDiscount, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.isEmpty()) {
@@ -236,9 +257,10 @@ void frmTransactions::buildControls()
             txtDiscount->selectAll();
             return;
         }
-        // A lone "." is still being typed: the discount stays as it was.
-        if (value && !m_loading)
-            m_doc->setDiscount(*value);
+        // A lone "." is no number yet: it counts as 0, as the empty box does,
+        // so that the totals never show a discount the box does not.
+        if (!m_loading)
+            m_doc->setDiscount(value.value_or(Decimal4()));
         showTotals();
     });
     cmdDetails = new QPushButton(QStringLiteral("Details >>"), header);
@@ -277,6 +299,13 @@ void frmTransactions::buildControls()
     m_panels.value(QStringLiteral("VATAmount"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_panels.value(QStringLiteral("TotalAmount"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     outer->addWidget(stbTransactions);
+
+    // The grid's caption bar.
+    auto *gridCaption = new QLabel(QStringLiteral("Transaction Items"), this);
+    gridCaption->setObjectName(QStringLiteral("lblLineItems"));
+    gridCaption->setAlignment(Qt::AlignCenter);
+    gridCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    outer->addWidget(gridCaption);
 
     dbgLineItems = new QTableView(this);
     dbgLineItems->setObjectName(QStringLiteral("dbgLineItems"));
@@ -417,13 +446,13 @@ void frmTransactions::updateToolbar()
         return;
     const int number = m_doc->header().number;
     const int next = m_doc->nextNumber();
-    m_actions.value(QStringLiteral("Begin"))->setEnabled(number != 1);
-    m_actions.value(QStringLiteral("Back"))->setEnabled(number != 1);
-    m_actions.value(QStringLiteral("Forward"))->setEnabled(number < next - 1);
-    m_actions.value(QStringLiteral("End"))->setEnabled(number < next - 1);
-    m_actions.value(QStringLiteral("Print"))->setEnabled(!m_doc->isNew());
-    m_actions.value(QStringLiteral("Wizard"))->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::wizardRequested)));
-    m_actions.value(QStringLiteral("Search"))->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::searchRequested)));
+    action(TrxCommand::Begin)->setEnabled(number != 1);
+    action(TrxCommand::Back)->setEnabled(number != 1);
+    action(TrxCommand::Forward)->setEnabled(number < next - 1);
+    action(TrxCommand::End)->setEnabled(number < next - 1);
+    action(TrxCommand::Print)->setEnabled(!m_doc->isNew());
+    action(TrxCommand::Wizard)->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::wizardRequested)));
+    action(TrxCommand::Search)->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::searchRequested)));
 }
 
 void frmTransactions::listRecipients()
@@ -536,21 +565,22 @@ bool frmTransactions::saveDocument()
     return true;
 }
 
-void frmTransactions::command(const QString &key)
+void frmTransactions::runCommand(TrxCommand command)
 {
+    using C = TrxCommand;
     WaitCursor wait;
     calDate->hide();
-    const bool saving = key == QLatin1String("Save");
     // A cell being typed into counts for "Save"; other commands drop it.
     QWidget *focus = QApplication::focusWidget();
-    if (saving && focus && focus != dbgLineItems && dbgLineItems->isAncestorOf(focus))
+    if (command == C::Save && focus && focus != dbgLineItems && dbgLineItems->isAncestorOf(focus))
         dbgLineItems->setFocus(); // the editor hands its text to the line as it loses the focus
     takeRecipient();
     const int type = m_doc->type();
     const int number = m_doc->header().number;
     const int next = m_doc->nextNumber();
     const bool isNew = m_doc->isNew();
-    if (key == QLatin1String("Save")) {
+    switch (command) {
+    case C::Save:
         if (!m_doc->isEditable() || !m_doc->isChanged()) {
             if (!isNew)
                 load(type, number);
@@ -559,38 +589,57 @@ void frmTransactions::command(const QString &key)
         if (!CheckRecipient() || !saveDocument())
             return;
         load(type, m_doc->header().number);
-    } else if (key == QLatin1String("Cancel")) {
+        return;
+    case C::Cancel:
         reject();
-    } else if (key == QLatin1String("Refresh")) {
+        return;
+    case C::Refresh:
         load(type, isNew ? 0 : number);
-    } else if (key == QLatin1String("Info")) {
+        return;
+    case C::Info:
         m_detailsShown = !m_detailsShown;
         showDetails();
-    } else {
-        if (!leaveCheck())
-            return;
-        if (key == QLatin1String("New"))
-            load(type, 0);
-        else if (key == QLatin1String("Begin"))
-            load(type, 1);
-        else if (key == QLatin1String("Back"))
-            load(type, number > 1 ? number - 1 : number);
-        else if (key == QLatin1String("Forward"))
-            load(type, number < next - 1 ? number + 1 : 0);
-        else if (key == QLatin1String("End"))
-            load(type, next - 1 > 0 ? next - 1 : 0);
-        else if (key == QLatin1String("Print")) {
-            if (!m_doc->isNew()) {
-                NormalCursor normal;
-                RunReport(m_session, QStringLiteral("Transaction Report"), std::nullopt, std::nullopt, false,
-                          m_doc->header().number, QString::number(type), this);
-            }
-            load(type, m_doc->header().number);
-        } else if (key == QLatin1String("Wizard")) {
-            emit wizardRequested(type);
-        } else if (key == QLatin1String("Search")) {
-            emit searchRequested(type);
+        return;
+    case C::Count:
+        return;
+    default:
+        break;
+    }
+    // The rest leave the shown document: a changed one is offered for saving first.
+    if (!leaveCheck())
+        return;
+    switch (command) {
+    case C::New:
+        load(type, 0);
+        break;
+    case C::Begin:
+        load(type, 1);
+        break;
+    case C::Back:
+        load(type, number > 1 ? number - 1 : number);
+        break;
+    case C::Forward:
+        load(type, number < next - 1 ? number + 1 : 0);
+        break;
+    case C::End:
+        load(type, next - 1 > 0 ? next - 1 : 0);
+        break;
+    case C::Print:
+        if (!m_doc->isNew()) {
+            NormalCursor normal;
+            RunReport(m_session, QStringLiteral("Transaction Report"), std::nullopt, std::nullopt, false,
+                      m_doc->header().number, QString::number(type), this);
         }
+        load(type, m_doc->header().number);
+        break;
+    case C::Wizard:
+        emit wizardRequested(type);
+        break;
+    case C::Search:
+        emit searchRequested(type);
+        break;
+    default:
+        break;
     }
 }
 
@@ -607,7 +656,7 @@ void frmTransactions::showTotals()
 void frmTransactions::showDetails()
 {
     cmdDetails->setText(m_detailsShown ? QStringLiteral("<< Hide") : QStringLiteral("Details >>"));
-    m_actions.value(QStringLiteral("Info"))->setChecked(m_detailsShown);
+    action(TrxCommand::Info)->setChecked(m_detailsShown);
     dbgLineItems->setColumnHidden(LineItemsModel::BusValue, !m_detailsShown);
     dbgLineItems->setColumnHidden(LineItemsModel::Points, !m_detailsShown);
 }
@@ -653,6 +702,10 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
         if (!calDate->isVisible())
             showCalendar();
         return true;
+    }
+    if (watched == txtComment && event->type() == QEvent::FocusIn) {
+        // The whole remark selected, also when a click placed the caret.
+        QTimer::singleShot(0, txtComment, &QLineEdit::selectAll);
     }
     if (watched == cmbRecipient && event->type() == QEvent::FocusOut) {
         auto *fe = static_cast<QFocusEvent *>(event);

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,24 @@ namespace mercanta {
 
 class LineItemsDelegate;
 class RecipientBoxKeys;
+
+// The transaction window's commands, in the toolbar's order. Each has one
+// QAction, named as its toolbar key ("Save", "Begin", ...).
+enum class TrxCommand {
+    Wizard,
+    New,
+    Save,
+    Cancel,
+    Print,
+    Search,
+    Begin,
+    Back,
+    Forward,
+    End,
+    Refresh,
+    Info,
+    Count
+};
 
 // The transaction window: one invoice, credit note or purchase order at a
 // time, moved through by number. The shown document's changes stay in memory
@@ -50,6 +69,7 @@ public:
     bool CheckRecipient();
 
     const TrxDocument &document() const { return *m_doc; }
+    QAction *action(TrxCommand command) const { return m_actions[std::size_t(command)]; }
     LineItemsModel *lineModel() const { return m_lines; }
 
 signals:
@@ -80,7 +100,7 @@ private:
     // Asks whether to save a changed document; false when the command must stop.
     bool leaveCheck();
     bool saveDocument();
-    void command(const QString &key);
+    void runCommand(TrxCommand command);
     void showCalendar();
     void pickDate(const QDate &date);
 
@@ -95,7 +115,7 @@ private:
     bool m_closing = false; // the window is going: the recipient box asks nothing more
 
     QToolBar *tlbTransaction = nullptr;
-    QHash<QString, QAction *> m_actions;
+    std::array<QAction *, std::size_t(TrxCommand::Count)> m_actions = {};
     QLineEdit *txtDate = nullptr;
     QToolButton *cmdDate = nullptr;
     QCheckBox *chkProcessed = nullptr;
