@@ -565,6 +565,14 @@ void TestWizards::summaryAndLastPage()
     w->cmdBack->click();
     QCOMPARE(w->cmbRecipient[2]->currentText(), QStringLiteral("Acme"));
     QVERIFY(w->cmdNext->isEnabled());
+    // Text put into the company box without typing (a paste from its menu)
+    // completes nothing: the summary names the recipient the document goes to.
+    w->cmbRecipient[2]->lineEdit()->setText(QStringLiteral("Someone Else"));
+    w->cmdNext->click();
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 4);
+    QCOMPARE(w->lblDetails->text().split(QLatin1Char('\n')).value(2), QStringLiteral("Customer: Acme"));
+    QCOMPARE(w->request().recipient, m_acme);
 }
 
 void TestWizards::dropProducts()
