@@ -249,6 +249,7 @@ private slots:
             listed << box->itemText(i);
         QCOMPARE(listed, recipients);
         QCOMPARE(panel("VAT"), QStringLiteral("GST"));
+        QCOMPARE(child<QLabel>("lblLineItems")->text(), QStringLiteral("Transaction Items"));
     }
 
     void typedRecipientIsCompletedAndTaken()
@@ -313,6 +314,93 @@ private slots:
         action("Back")->trigger();
         QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
         QCOMPARE(child<QComboBox>("cmbRecipient")->currentText(), QStringLiteral("Abbot Stores"));
+    }
+
+    void everyTypeGoesThroughItsLife_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<int>("onHandMove");  // of product 100 when document 1 (2 cases of 6) is processed
+        QTest::addColumn<QString>("holding"); // the column that holds unprocessed lines' units, if any
+        QTest::newRow("invoice") << TrxType::Invoice << "Abbot Stores" << "NEXTINVOICE" << -12 << "Reserved";
+        QTest::newRow("credit note") << TrxType::CreditNote << "Abel Traders" << "NEXTCREDIT" << 12 << "";
+        QTest::newRow("purchase order") << TrxType::PurchaseOrder << "Supply Centre" << "NEXTORDER" << 12 << "OnOrder";
+    }
+
+    void everyTypeGoesThroughItsLife()
+    {
+        // Create, save, reopen, navigate, abandon and process, each checked
+        // in the database.
+        QFETCH(int, type);
+        QFETCH(QString, recipient);
+        QFETCH(QString, counter);
+        QFETCH(int, onHandMove);
+        QFETCH(QString, holding);
+        auto number = [this] { return child<QLineEdit>("txtNumber")->text(); };
+        auto stored = [](const QString &sql, int trxNumber, int trxType) {
+            return scalar(sql, {trxNumber, trxType});
+        };
+        const QString quantityOf = QStringLiteral(
+            "SELECT i.Quantity FROM TRXITEMS i INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID "
+            "WHERE t.TrxNumber = ? AND t.TrxType = ?");
+        auto held = [&](int code) {
+            return holding.isEmpty() ? 0
+                                     : scalar(QStringLiteral("SELECT %1 FROM PRODUCTS WHERE Code = ?").arg(holding), {code})
+                                           .toInt();
+        };
+        const int onHand = scalar("SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt();
+
+        open(type, 0);
+        chooseRecipient(recipient);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        action("Save")->trigger();
+        QCOMPARE(number(), QStringLiteral("1"));
+        QCOMPARE(stored("SELECT TrxRecipient FROM TRANSACTIONS WHERE TrxNumber = ? AND TrxType = ?", 1, type).toInt(),
+                 scalar("SELECT Code FROM RECIPIENTS WHERE Company = ?", {recipient}).toInt());
+        QCOMPARE(stored(quantityOf, 1, type).toInt(), 2);
+        QCOMPARE(held(100), holding.isEmpty() ? 0 : 12);
+
+        action("New")->trigger();
+        QCOMPARE(number(), QStringLiteral("(Autonumber)"));
+        chooseRecipient(recipient);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
+        action("Save")->trigger();
+        QCOMPARE(number(), QStringLiteral("2"));
+        QCOMPARE(scalar(QStringLiteral("SELECT %1 FROM SYSTEMINFO").arg(counter)).toInt(), 3);
+
+        // Through the documents by number.
+        action("Begin")->trigger();
+        QCOMPARE(number(), QStringLiteral("1"));
+        QCOMPARE(m_window->document().line(0).product.code, 100);
+        action("Forward")->trigger();
+        QCOMPARE(number(), QStringLiteral("2"));
+        QVERIFY(!action("Forward")->isEnabled());
+        action("Back")->trigger();
+        action("End")->trigger();
+        QCOMPARE(number(), QStringLiteral("2"));
+        action("Back")->trigger();
+        QCOMPARE(number(), QStringLiteral("1"));
+        QCOMPARE(child<QComboBox>("cmbRecipient")->currentText(), recipient);
+
+        // An edit abandoned.
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "5"));
+        action("Refresh")->trigger();
+        QCOMPARE(stored(quantityOf, 1, type).toInt(), 2);
+        QCOMPARE(m_window->document().line(0).quantity, 2);
+
+        // Processed once, then read-only.
+        child<QCheckBox>("chkProcessed")->click();
+        action("Save")->trigger();
+        QCOMPARE(stored("SELECT TRXSTATUS FROM TRANSACTIONS WHERE TrxNumber = ? AND TrxType = ?", 1, type).toInt(), 1);
+        QCOMPARE(scalar("SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt() - onHand, onHandMove);
+        QCOMPARE(held(100), 0);
+        QCOMPARE(held(200), holding.isEmpty() ? 0 : 12); // document 2 still holds its case
+        QVERIFY(!m_window->document().isEditable());
+        QVERIFY(!child<QCheckBox>("chkProcessed")->isEnabled());
+        QCOMPARE(scalar(QStringLiteral("SELECT %1 FROM SYSTEMINFO").arg(counter)).toInt(), 3);
     }
 
     void abandoningStoresNothing_data()
@@ -507,6 +595,18 @@ private slots:
         action("Cancel")->trigger();
         QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+    }
+
+    void remarkIsSelectedWhenEntered()
+    {
+        open(TrxType::Invoice, 0);
+        auto *remark = child<QLineEdit>("txtComment");
+        QCOMPARE(remark->placeholderText(), QStringLiteral("<Enter remarks here.>"));
+        QTest::keyClicks(remark, "Deliver Friday");
+        child<QLineEdit>("txtReference")->setFocus();
+        QTest::mouseClick(remark, Qt::LeftButton, {}, QPoint(5, remark->height() / 2));
+        QTRY_COMPARE(remark->selectedText(), QStringLiteral("Deliver Friday"));
+        QCOMPARE(m_window->document().header().remark, QStringLiteral("Deliver Friday"));
     }
 
     void calendarPicksTheDate()

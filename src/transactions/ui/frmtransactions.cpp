@@ -238,6 +238,7 @@ void frmTransactions::buildControls()
     txtComment->setObjectName(QStringLiteral("txtComment"));
     txtComment->setMaxLength(50);
     txtComment->setPlaceholderText(QStringLiteral("<Enter remarks here.>"));
+    txtComment->installEventFilter(this);
     connect(txtComment, &QLineEdit::textEdited, this, [this](const QString &t) { m_doc->setRemark(t); });
     txtDiscount = new QLineEdit(header);
     txtDiscount->setObjectName(QStringLiteral("txtDiscount"));
@@ -298,6 +299,13 @@ void frmTransactions::buildControls()
     m_panels.value(QStringLiteral("VATAmount"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_panels.value(QStringLiteral("TotalAmount"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     outer->addWidget(stbTransactions);
+
+    // The grid's caption bar.
+    auto *gridCaption = new QLabel(QStringLiteral("Transaction Items"), this);
+    gridCaption->setObjectName(QStringLiteral("lblLineItems"));
+    gridCaption->setAlignment(Qt::AlignCenter);
+    gridCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    outer->addWidget(gridCaption);
 
     dbgLineItems = new QTableView(this);
     dbgLineItems->setObjectName(QStringLiteral("dbgLineItems"));
@@ -694,6 +702,10 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
         if (!calDate->isVisible())
             showCalendar();
         return true;
+    }
+    if (watched == txtComment && event->type() == QEvent::FocusIn) {
+        // The whole remark selected, also when a click placed the caret.
+        QTimer::singleShot(0, txtComment, &QLineEdit::selectAll);
     }
     if (watched == cmbRecipient && event->type() == QEvent::FocusOut) {
         auto *fe = static_cast<QFocusEvent *>(event);
