@@ -142,6 +142,7 @@ private slots:
     void searchFinishOpensTheDocument();
     void explorerDropEntryPreparesTheWizard();
     void explorerDropOfDeletedItemsStoresTheRest();
+    void explorerWindowOffersTheWizards();
     void windowButtonCancelledReopens_data();
     void windowButtonCancelledReopens();
 
@@ -564,6 +565,14 @@ void TestWizards::summaryAndLastPage()
     w->cmdBack->click();
     QCOMPARE(w->cmbRecipient[2]->currentText(), QStringLiteral("Acme"));
     QVERIFY(w->cmdNext->isEnabled());
+    // Text put into the company box without typing (a paste from its menu)
+    // completes nothing: the summary names the recipient the document goes to.
+    w->cmbRecipient[2]->lineEdit()->setText(QStringLiteral("Someone Else"));
+    w->cmdNext->click();
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 4);
+    QCOMPARE(w->lblDetails->text().split(QLatin1Char('\n')).value(2), QStringLiteral("Customer: Acme"));
+    QCOMPARE(w->request().recipient, m_acme);
 }
 
 void TestWizards::dropProducts()
@@ -1495,6 +1504,33 @@ void TestWizards::explorerDropOfDeletedItemsStoresTheRest()
              1);
     const int id = scalar(QStringLiteral("SELECT TrxID FROM TRANSACTIONS")).toInt();
     QCOMPARE(storedLines(id), QStringList{"101/0/0"});
+}
+
+void TestWizards::explorerWindowOffersTheWizards()
+{
+    // A new invoice from the explorer: its "Wizard" and "Search" work, and a
+    // cancelled search leaves it on a new invoice.
+    auto explorer = startExplorer(m_session);
+    QStringList enabled;
+    bool ownedByTheWindow = false;
+    QString after;
+    whenShown<frmTransactions>([&](frmTransactions *t) {
+        for (const char *key : {"Wizard", "Search"}) {
+            if (t->findChild<QAction *>(QString::fromLatin1(key))->isEnabled())
+                enabled.append(QString::fromLatin1(key));
+        }
+        whenShown<frmSearchWizard>([&](frmSearchWizard *w) {
+            ownedByTheWindow = w->parentWidget() == t;
+            w->reject();
+        });
+        t->findChild<QAction *>(QStringLiteral("Search"))->trigger();
+        after = QStringLiteral("%1 %2").arg(t->document().type()).arg(t->document().isNew());
+        t->reject();
+    });
+    explorer->runCommand(Command::NewInvoice);
+    QCOMPARE(enabled, (QStringList{"Wizard", "Search"}));
+    QVERIFY(ownedByTheWindow);
+    QCOMPARE(after, QStringLiteral("1 1"));
 }
 
 void TestWizards::windowButtonCancelledReopens_data()
