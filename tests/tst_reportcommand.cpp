@@ -209,6 +209,35 @@ private slots:
         exec("DELETE FROM TRANSACTIONS WHERE TrxNumber = 50");
     }
 
+    // Every report is headed with the company name in use and, but for the
+    // document itself, the day it was printed; each page counts the pages.
+    void everyReportCarriesCompanyAndPages_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("printedDay");
+        for (const ReportDef &r : ReportCatalogue::all()) {
+            QStringList args{"--report", r.name};
+            if (r.kind == ReportDef::Kind::Transaction)
+                args << QStringList{"--type", "0", "--number", "1"};
+            if (r.kind == ReportDef::Kind::Period)
+                args << QStringList{"--from", "2026-03-01", "--to", "2026-03-31"};
+            QTest::newRow(qPrintable(r.name)) << args << (r.kind != ReportDef::Kind::Transaction);
+        }
+    }
+    void everyReportCarriesCompanyAndPages()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, printedDay);
+        const QString text = report(args);
+        QVERIFY(!text.isEmpty());
+        QVERIFY(text.section(QLatin1Char('\n'), 0, 2).contains("O'Brien & Daughters"));
+        QVERIFY(!text.contains("Elsewhere"));
+        QVERIFY(!lineWith(text, {"Page 1 of 1"}).isEmpty());
+        QCOMPARE(text.contains("Printed " + reportDate(QDate::currentDate(), QLocale())), printedDay);
+        if (args.contains("--from"))
+            QVERIFY(!lineWith(text, {date(2026, 3, 1), "to", date(2026, 3, 31)}).isEmpty());
+    }
+
     void pagesAreNumberedOfTheirCount()
     {
         const QString dir = programDir();
