@@ -1,8 +1,10 @@
 #include "reports/reportdata.h"
 #include "reports/reportformat.h"
 #include "reports/reportprompts.h"
+#include "reports/reportsql.h"
 #include "reports/reporttemplate.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace mercanta;
@@ -278,6 +280,31 @@ private slots:
             QCOMPARE(*n, number);
         else
             QVERIFY(!error.isEmpty());
+    }
+
+    // The help book's example is a template that reads and binds to the
+    // inventory report's columns as printed.
+    void helpExampleIsAWorkingTemplate()
+    {
+        QFile page(QStringLiteral(MERCANTA_SOURCE_DIR "/resources/Help/report-templates.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        const qsizetype start = html.indexOf(QStringLiteral("<pre>#"));
+        QVERIFY(start >= 0);
+        const qsizetype end = html.indexOf(QStringLiteral("</pre>"), start);
+        QString example = html.mid(start + 5, end - start - 5);
+        example.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        QString error;
+        std::optional<tmpl::Template> t = tmpl::parse(example, QStringLiteral("Example.rpt"), &error);
+        QVERIFY2(t, qPrintable(error));
+        ReportData data;
+        data.columns = ReportSql::selectedColumns(
+            ReportSql::forReport(ReportDef::Id::Inventory, ReportSql::Arguments()).text);
+        QCOMPARE(data.columns.size(), 13);
+        QVERIFY2(tmpl::bind(*t, data, &error), qPrintable(error));
+        QCOMPARE(t->groups.size(), 1);
     }
 
     void defaultPeriodIsThisMonthSoFar()
