@@ -3,6 +3,7 @@
 #include "data/documentmath.h"
 #include "reports/reportcatalogue.h"
 #include "reports/reportformat.h"
+#include "transactions/trxdocument.h"
 #include "support/reportfixture.h"
 #include "support/testenv.h"
 
@@ -134,6 +135,36 @@ private slots:
         QVERIFY(!lineWith(credit, {"102", "Herbal Soap", "Single", "1", money("10"), money("10")}).isEmpty());
         QVERIFY(credit.contains("Bee's Knees Cafe"));
         QVERIFY(!credit.contains("Aloe Shampoo"));
+    }
+
+    // The figures the transaction window shows for the same document, at the
+    // rate it shows them at, after the company's rate has changed.
+    void transactionReportMatchesTheWindow_data()
+    {
+        QTest::addColumn<int>("processed");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("not processed: the rate now") << 0 << "15";
+        QTest::newRow("processed: the rate billed at") << 1 << "14";
+    }
+    void transactionReportMatchesTheWindow()
+    {
+        QFETCH(int, processed);
+        QFETCH(QString, rate);
+        const QString company = QStringLiteral("O'Brien & Daughters");
+        QVERIFY(exec("UPDATE SYSTEMINFO SET TaxRate = 15 WHERE CompanyName = ?", {company}));
+        QVERIFY(exec("UPDATE TRANSACTIONS SET TRXSTATUS = ? WHERE TrxID = 1", {processed}));
+        auto restore = qScopeGuard([&] {
+            exec("UPDATE SYSTEMINFO SET TaxRate = 14 WHERE CompanyName = ?", {company});
+            exec("UPDATE TRANSACTIONS SET TRXSTATUS = 0 WHERE TrxID = 1");
+        });
+        TrxDocument window;
+        QCOMPARE(window.open(DataSource::main(), 1, 7, company), TrxDocument::OpenResult::Opened);
+        QCOMPARE(window.header().taxRate, *Decimal4::parse(rate));
+        const DocumentTotals shown = window.totals();
+        const QString text = report({"--report", "Transaction Report", "--type", "1", "--number", "7"});
+        QVERIFY(!lineWith(text, {"Total", shown.total.format(QLocale())}).isEmpty());
+        QVERIFY2(!lineWith(text, {"VAT included at " + rate + " %", shown.tax.format(QLocale())}).isEmpty(),
+                 qPrintable(text));
     }
 
     void listsAndTheirGroups()

@@ -31,6 +31,7 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
                      "Products.Description, Products.CaseLot, "
                      "Transactions.TrxNumber, Transactions.TrxType, Transactions.TrxDate, Transactions.TrxRef, "
                      "Transactions.TrxNote, Transactions.TrxVat, Transactions.TrxTotal, Transactions.TrxDiscount, "
+                     "Transactions.TRXSTATUS, "
                      "Recipients.Company, Recipients.Address1, Recipients.Address2, Recipients.Address3, "
                      "Recipients.AddressCode, "
                      "SystemInfo.TaxReg, SystemInfo.TaxRate, SystemInfo.TaxName, ")
