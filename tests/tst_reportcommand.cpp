@@ -167,6 +167,40 @@ private slots:
                  qPrintable(text));
     }
 
+    // The company's details join each row once: a second row of the same
+    // name prints no line twice, and a company without details still gets
+    // its documents and price list.
+    void companyDetailsJoinEachRowOnce_data()
+    {
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("details stored twice") << true;
+        QTest::newRow("no details") << false;
+    }
+    void companyDetailsJoinEachRowOnce()
+    {
+        QFETCH(bool, duplicate);
+        const QString company = QStringLiteral("O'Brien & Daughters");
+        if (duplicate)
+            QVERIFY(exec("INSERT INTO SYSTEMINFO (CompanyName, Address1, TaxRate) VALUES (?, 'Second Address', 14)",
+                         {company}));
+        else
+            CompanyName::store(QStringLiteral("Nobody's Business"));
+        auto restore = qScopeGuard([&] {
+            exec("DELETE FROM SYSTEMINFO WHERE Address1 = 'Second Address'");
+            CompanyName::store(company);
+        });
+        const QString document = report({"--report", "Transaction Report", "--type", "1", "--number", "7"});
+        QCOMPARE(document.count("Aloe Shampoo"), 1);
+        QCOMPARE(document.count("Floor Polish"), 1);
+        QVERIFY(!lineWith(document, {"Total", money("354.73")}).isEmpty());
+        QVERIFY(!document.contains("Second Address"));
+        QCOMPARE(document.contains("12 Harbour Road"), duplicate);
+        const QString prices = report({"--report", "Customer Price List"});
+        QCOMPARE(prices.count("Aloe Shampoo"), 1);
+        QVERIFY(!lineWith(prices, {"150", "Floor Polish", "4", money("49.40"), money("12.35")}).isEmpty());
+        QCOMPARE(prices.contains("O'Brien & Daughters"), duplicate);
+    }
+
     void listsAndTheirGroups()
     {
         QString text = report({"--report", "Customer Price List"});
