@@ -414,6 +414,7 @@ private slots:
             QTest::newRow(qPrintable(what + QString("Cancel"))) << "Cancel" << stored;
             QTest::newRow(qPrintable(what + QString("Refresh"))) << "Refresh" << stored;
             QTest::newRow(qPrintable(what + QString("close box"))) << "close" << stored;
+            QTest::newRow(qPrintable(what + QString("Esc"))) << "Esc" << stored;
             QTest::newRow(qPrintable(what + QString("No to the question"))) << "No" << stored;
         }
     }
@@ -455,11 +456,14 @@ private slots:
         answers.queueButton(QMessageBox::No);
         if (how == "close")
             m_window->close();
+        else if (how == "Esc")
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
         else if (how == "No")
             action("New")->trigger();
         else
             action(qPrintable(how))->trigger();
         QCOMPARE(answers.texts(), how == "No" ? QStringList{"Do you wish to save your changes?"} : QStringList{});
+        QCOMPARE(m_window->isVisible(), how == "No" || how == "Refresh");
         QCOMPARE(databaseContent(), before);
         if (!stored) {
             QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
@@ -616,6 +620,31 @@ private slots:
         action("Cancel")->trigger();
         QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+    }
+
+    void unknownSupplierIsAddedAsSupplier()
+    {
+        // The sheet starts in the supply centres' category, so the new
+        // supplier is in the order's list and chosen for it.
+        open(TrxType::PurchaseOrder, 0);
+        ModalResponder answers;
+        answers.queueButton(QMessageBox::Yes);
+        QString category;
+        answers.setOtherHandler([&](QWidget *w) {
+            auto *sheet = qobject_cast<frmClients *>(w);
+            if (!sheet)
+                return;
+            category = sheet->findChild<QComboBox *>("cmbCategory")->currentData().toString();
+            QTest::keyClicks(sheet->findChild<QLineEdit *>("txtContact"), "Nell");
+            QTimer::singleShot(0, sheet, [sheet] { sheet->findChild<QPushButton *>("cmdOK")->click(); });
+        });
+        chooseRecipient("Northern Supplies");
+        QTRY_COMPARE(category, QStringLiteral("SA"));
+        QCOMPARE(answers.texts().value(0), QStringLiteral("This Supplier does not exist. Would you like to add details now?"));
+        const int code = scalar("SELECT Code FROM RECIPIENTS WHERE Company = 'Northern Supplies' AND Category = 'SA'").toInt();
+        QVERIFY(code > 0);
+        QCOMPARE(m_window->document().header().recipient, code);
+        QVERIFY(child<QComboBox>("cmbRecipient")->findText("Northern Supplies") >= 0);
     }
 
     void remarkIsSelectedWhenEntered()
