@@ -2,6 +2,8 @@
 #include "data/dataevents.h"
 #include "data/datasource.h"
 #include "editors/ui/frmclients.h"
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
 #include "support/modalresponder.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
@@ -475,6 +477,7 @@ private slots:
         QTest::newRow("too many units to post")
             << "units" << "Line 1 (product 500): 33 cases of 1000 make more than 32,767 single items";
         QTest::newRow("product row refused") << "refused" << "Line 1 (product 100): the product's stock figures";
+        QTest::newRow("database busy") << "busy" << "The changes were not stored: the database is busy, another program is writing to it.";
     }
 
     void refusedSaveKeepsTheDocument()
@@ -485,13 +488,19 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP) VALUES (500, 'AA', 'Pallet', "
                      "1000, 1000)"));
-        const int type = fault == "number" ? TrxType::Invoice : TrxType::CreditNote;
+        const int type = fault == "number" || fault == "busy" ? TrxType::Invoice : TrxType::CreditNote;
         open(type, 0);
         chooseRecipient("Abbot Stores");
         QVERIFY(typeCell(0, LineItemsModel::Code, fault == "units" ? "500" : "100"));
         QVERIFY(typeCell(0, LineItemsModel::Qty, fault == "units" ? "33" : "2"));
+        QSqlDatabase other; // another program's connection, holding the write lock
         if (fault == "number") {
             QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient) VALUES (1, 1, 1)"));
+        } else if (fault == "busy") {
+            QSqlError error;
+            other = DataSource::openPrivateConnection(m_dir, &error);
+            QVERIFY2(other.isOpen(), qPrintable(error.text()));
+            QVERIFY(mercanta::test::exec(other, "BEGIN IMMEDIATE"));
         } else {
             action("Save")->trigger(); // stored unprocessed, then processed below
             QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 1);
@@ -511,9 +520,21 @@ private slots:
         QVERIFY(d.isChanged());
         QCOMPARE(d.lineCount(), 1);
         QCOMPARE(d.line(0).quantity, fault == "units" ? 33 : 2);
-        QCOMPARE(child<QCheckBox>("chkProcessed")->isChecked(), fault != "number");
+        QCOMPARE(child<QCheckBox>("chkProcessed")->isChecked(), fault != "number" && fault != "busy");
         QVERIFY(child<QCheckBox>("chkProcessed")->isEnabled());
         QVERIFY(m_window->isVisible());
+        if (fault == "busy") {
+            // Once the other program is done, the same document is stored.
+            QVERIFY(mercanta::test::exec(other, "ROLLBACK"));
+            const QString name = other.connectionName();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            action("Save")->trigger();
+            QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+            QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 1);
+            QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 100"), 12);
+        }
     }
 
     void closingWithAnUnknownNameTypedAsksNothing()
@@ -812,6 +833,19 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("(Autonumber)"));
         QVERIFY(action("Begin")->isEnabled());
+    }
+
+    void f1OpensTheWindowsHelpPage()
+    {
+        const QString from = QStringLiteral(MERCANTA_SOURCE_DIR "/resources/Help");
+        QDir().mkpath(m_dir + "/Help");
+        for (const QString &name : QDir(from).entryList(QDir::Files))
+            QVERIFY(QFile::copy(from + '/' + name, m_dir + "/Help/" + name));
+        open(TrxType::Invoice, 0);
+        QTest::keyClick(child<QLineEdit>("txtReference"), Qt::Key_F1);
+        auto *help = m_window->findChild<frmHelp *>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->currentTopic(), QString::fromLatin1(HelpTopic::Transactions));
     }
 
     void notFoundOpensNew()
