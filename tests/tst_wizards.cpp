@@ -436,6 +436,8 @@ void TestWizards::completionMisses()
     QCOMPARE(company->text(), QStringLiteral("Acq")); // typed over the completion of "Acme"
     for (int i = 0; i < 3; ++i)
         QCOMPARE(w->cmbRecipient[i]->currentIndex(), -1);
+    QCOMPARE(w->cmbRecipient[0]->currentText(), QString());
+    QCOMPARE(w->cmbRecipient[1]->currentText(), QString());
     QVERIFY(!w->cmdNext->isEnabled());
 }
 
