@@ -4,14 +4,21 @@
 //   invoice_probe --post-sql DIR  print the statements that process it, as one transaction
 //   invoice_probe --open DIR      milliseconds from opening it to the grid shown
 //   invoice_probe --process DIR   milliseconds of saving it as processed
+//   invoice_probe --type DIR      milliseconds of typing into the product code cell over
+//                                 DIR's products, each key until the drop-down shows its list
+//   invoice_probe --type-sql DIR  print the searches those keys run, for the sqlite3 shell
 #include "common/session.h"
 #include "data/datasource.h"
 #include "transactions/transactionsql.h"
 #include "transactions/trxdocument.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/frmtransactions.h"
+#include "transactions/ui/productcodeedit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTableView>
@@ -106,6 +113,57 @@ double processMs(const Session &session)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// What a user types into the code cell: the beginning of a description
+// (the slow search: every product's description is read), then a code.
+const char *const TypedDescription = "Product number 4711";
+const char *const TypedCode = "47115";
+
+const char *const SearchColumns = "Code, Description, CaseLot, CSRP, SRP, CPV, PV, CBV, BV, OnHand, OnOrder, Reserved";
+
+double typeMs(const Session &session)
+{
+    qint64 total = 0;
+    for (const char *keys : {TypedDescription, TypedCode}) {
+        ProductCodeEdit edit(session.db());
+        edit.show();
+        QApplication::processEvents();
+        for (const char *k = keys; *k; ++k) {
+            QElapsedTimer timer;
+            timer.start();
+            const QString text = QString(QLatin1Char(*k));
+            QKeyEvent press(QEvent::KeyPress, text.toUpper().at(0).unicode(), Qt::NoModifier, text);
+            QApplication::sendEvent(&edit, &press);
+            QApplication::processEvents(); // the list is read and shown
+            total += timer.nsecsElapsed();
+            if (!edit.productCompleter()->popup()->isVisible())
+                return -1;
+        }
+    }
+    return total / 1e6;
+}
+
+// The same searches, one statement a key: a description's beginning is
+// looked up with LIKE, a code's with one key range per decimal place.
+int typeSql()
+{
+    QString typed;
+    for (const char *k = TypedDescription; *k; ++k) {
+        typed += QLatin1Char(*k);
+        std::printf("SELECT %s FROM PRODUCTS WHERE Description LIKE '%s%%' ESCAPE '\\' ORDER BY Description, Code "
+                    "LIMIT 200;\n",
+                    SearchColumns, qPrintable(typed));
+    }
+    typed.clear();
+    for (const char *k = TypedCode; *k; ++k) {
+        typed += QLatin1Char(*k);
+        qint64 low = typed.toLongLong(), high = low;
+        for (; low <= 2147483647; low *= 10, high = high * 10 + 9)
+            std::printf("SELECT %s FROM PRODUCTS WHERE Code BETWEEN %lld AND %lld ORDER BY Code LIMIT 200;\n",
+                        SearchColumns, low, std::min<qint64>(high, 2147483647));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,8 +184,12 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(linesSql()));
     } else if (mode == QLatin1String("--post-sql")) {
         rc = postSql(session);
+    } else if (mode == QLatin1String("--type-sql")) {
+        rc = typeSql();
     } else {
-        const double ms = mode == QLatin1String("--open") ? openMs(session) : processMs(session);
+        const double ms = mode == QLatin1String("--open")   ? openMs(session)
+                          : mode == QLatin1String("--type") ? typeMs(session)
+                                                            : processMs(session);
         if (ms < 0)
             rc = 1;
         else

@@ -728,6 +728,10 @@ private slots:
         QTest::newRow("products") << "file menu" << "AA" << 0;
         QTest::newRow("side bar, its category") << "side bar" << "CA" << 1;
         QTest::newRow("side bar, another category") << "side bar" << "DA" << 0;
+        QTest::newRow("product, its category") << "file menu, product" << "AA" << 1;
+        QTest::newRow("product, its master") << "file menu, product" << "A" << 1;
+        QTest::newRow("product, another category") << "file menu, product" << "AB" << 0;
+        QTest::newRow("product, side bar") << "side bar, product" << "AA" << 1;
     }
     void fileNewListsTheStoredItem()
     {
@@ -739,20 +743,31 @@ private slots:
         const QStringList before = column(w->itemModel(), 0);
         ModalResponder responder;
         QStringList atApply;
+        const bool product = way.endsWith(QLatin1String("product"));
+        const QString item = product ? QStringLiteral("Fresh Lotion") : QStringLiteral("Fresh Client");
         responder.setOtherHandler([&](QWidget *s) {
             auto *category = s->findChild<QComboBox *>(QStringLiteral("cmbCategory"));
-            category->setCurrentIndex(category->findText(QStringLiteral("Retail Customers")));
-            sheetField(s, "Company")->setText(QStringLiteral("Fresh Client"));
-            sheetField(s, "Contact")->setText(QStringLiteral("Pat"));
+            category->setCurrentIndex(category->findText(product ? QStringLiteral("Personal Care")
+                                                                 : QStringLiteral("Retail Customers")));
+            if (product) {
+                sheetField(s, "Code")->setText(QStringLiteral("321"));
+                sheetField(s, "Description")->setText(item);
+            } else {
+                sheetField(s, "Company")->setText(item);
+                sheetField(s, "Contact")->setText(QStringLiteral("Pat"));
+            }
             clickSheetButton(s, "cmdApply");
             atApply = column(w->itemModel(), 0);
         });
-        if (way == "side bar")
-            w->SideBarCommand(5); // "New Client"
+        if (way.startsWith(QLatin1String("side bar")))
+            w->SideBarCommand(product ? 4 : 5); // "New Product", "New Client"
         else
-            w->FileNewCommand(3);
-        QCOMPARE(countOf("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Fresh Client' AND Category = 'CA'"), 1);
-        QCOMPARE(int(atApply.count(QStringLiteral("Fresh Client"))), listed); // as soon as stored
+            w->FileNewCommand(product ? 4 : 3);
+        if (product)
+            QCOMPARE(countOf("SELECT COUNT(*) FROM PRODUCTS WHERE Description = 'Fresh Lotion' AND Category = 'AA'"), 1);
+        else
+            QCOMPARE(countOf("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Fresh Client' AND Category = 'CA'"), 1);
+        QCOMPARE(int(atApply.count(item)), listed); // as soon as stored
         QCOMPARE(column(w->itemModel(), 0), atApply);
         if (!listed)
             QCOMPARE(atApply, before);

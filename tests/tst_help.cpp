@@ -122,7 +122,8 @@ private slots:
         // The topics windows ask for on F1 are all there.
         for (const char *id : {HelpTopic::GettingStarted, HelpTopic::Explorer, HelpTopic::InfoPane,
                                HelpTopic::ProductSheet, HelpTopic::RecipientSheet, HelpTopic::Options,
-                               HelpTopic::TipOfTheDay, HelpTopic::About, HelpTopic::Keyboard, HelpTopic::UsingHelp})
+                               HelpTopic::TipOfTheDay, HelpTopic::About, HelpTopic::Keyboard, HelpTopic::UsingHelp,
+                               HelpTopic::Transactions})
             QVERIFY2(m_book.indexOf(QString::fromLatin1(id)) >= 0, id);
         // The build lays the same book out in the program directory.
         QCOMPARE(QDir(TestEnv::buildAppDir() + "/Help").entryList(QDir::Files),

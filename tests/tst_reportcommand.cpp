@@ -3,6 +3,7 @@
 #include "data/documentmath.h"
 #include "reports/reportcatalogue.h"
 #include "reports/reportformat.h"
+#include "transactions/trxdocument.h"
 #include "support/reportfixture.h"
 #include "support/testenv.h"
 
@@ -10,7 +11,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
@@ -133,6 +137,70 @@ private slots:
         QVERIFY(!credit.contains("Aloe Shampoo"));
     }
 
+    // The figures the transaction window shows for the same document, at the
+    // rate it shows them at, after the company's rate has changed.
+    void transactionReportMatchesTheWindow_data()
+    {
+        QTest::addColumn<int>("processed");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("not processed: the rate now") << 0 << "15";
+        QTest::newRow("processed: the rate billed at") << 1 << "14";
+    }
+    void transactionReportMatchesTheWindow()
+    {
+        QFETCH(int, processed);
+        QFETCH(QString, rate);
+        const QString company = QStringLiteral("O'Brien & Daughters");
+        QVERIFY(exec("UPDATE SYSTEMINFO SET TaxRate = 15 WHERE CompanyName = ?", {company}));
+        QVERIFY(exec("UPDATE TRANSACTIONS SET TRXSTATUS = ? WHERE TrxID = 1", {processed}));
+        auto restore = qScopeGuard([&] {
+            exec("UPDATE SYSTEMINFO SET TaxRate = 14 WHERE CompanyName = ?", {company});
+            exec("UPDATE TRANSACTIONS SET TRXSTATUS = 0 WHERE TrxID = 1");
+        });
+        TrxDocument window;
+        QCOMPARE(window.open(DataSource::main(), 1, 7, company), TrxDocument::OpenResult::Opened);
+        QCOMPARE(window.header().taxRate, *Decimal4::parse(rate));
+        const DocumentTotals shown = window.totals();
+        const QString text = report({"--report", "Transaction Report", "--type", "1", "--number", "7"});
+        QVERIFY(!lineWith(text, {"Total", shown.total.format(QLocale())}).isEmpty());
+        QVERIFY2(!lineWith(text, {"VAT included at " + rate + " %", shown.tax.format(QLocale())}).isEmpty(),
+                 qPrintable(text));
+    }
+
+    // The company's details join each row once: a second row of the same
+    // name prints no line twice, and a company without details still gets
+    // its documents and price list.
+    void companyDetailsJoinEachRowOnce_data()
+    {
+        QTest::addColumn<bool>("duplicate");
+        QTest::newRow("details stored twice") << true;
+        QTest::newRow("no details") << false;
+    }
+    void companyDetailsJoinEachRowOnce()
+    {
+        QFETCH(bool, duplicate);
+        const QString company = QStringLiteral("O'Brien & Daughters");
+        if (duplicate)
+            QVERIFY(exec("INSERT INTO SYSTEMINFO (CompanyName, Address1, TaxRate) VALUES (?, 'Second Address', 14)",
+                         {company}));
+        else
+            CompanyName::store(QStringLiteral("Nobody's Business"));
+        auto restore = qScopeGuard([&] {
+            exec("DELETE FROM SYSTEMINFO WHERE Address1 = 'Second Address'");
+            CompanyName::store(company);
+        });
+        const QString document = report({"--report", "Transaction Report", "--type", "1", "--number", "7"});
+        QCOMPARE(document.count("Aloe Shampoo"), 1);
+        QCOMPARE(document.count("Floor Polish"), 1);
+        QVERIFY(!lineWith(document, {"Total", money("354.73")}).isEmpty());
+        QVERIFY(!document.contains("Second Address"));
+        QCOMPARE(document.contains("12 Harbour Road"), duplicate);
+        const QString prices = report({"--report", "Customer Price List"});
+        QCOMPARE(prices.count("Aloe Shampoo"), 1);
+        QVERIFY(!lineWith(prices, {"150", "Floor Polish", "4", money("49.40"), money("12.35")}).isEmpty());
+        QCOMPARE(prices.contains("O'Brien & Daughters"), duplicate);
+    }
+
     void listsAndTheirGroups()
     {
         QString text = report({"--report", "Customer Price List"});
@@ -206,6 +274,35 @@ private slots:
         exec("DELETE FROM TRANSACTIONS WHERE TrxNumber = 50");
     }
 
+    // Every report is headed with the company name in use and, but for the
+    // document itself, the day it was printed; each page counts the pages.
+    void everyReportCarriesCompanyAndPages_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("printedDay");
+        for (const ReportDef &r : ReportCatalogue::all()) {
+            QStringList args{"--report", r.name};
+            if (r.kind == ReportDef::Kind::Transaction)
+                args << QStringList{"--type", "0", "--number", "1"};
+            if (r.kind == ReportDef::Kind::Period)
+                args << QStringList{"--from", "2026-03-01", "--to", "2026-03-31"};
+            QTest::newRow(qPrintable(r.name)) << args << (r.kind != ReportDef::Kind::Transaction);
+        }
+    }
+    void everyReportCarriesCompanyAndPages()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, printedDay);
+        const QString text = report(args);
+        QVERIFY(!text.isEmpty());
+        QVERIFY(text.section(QLatin1Char('\n'), 0, 2).contains("O'Brien & Daughters"));
+        QVERIFY(!text.contains("Elsewhere"));
+        QVERIFY(!lineWith(text, {"Page 1 of 1"}).isEmpty());
+        QCOMPARE(text.contains("Printed " + reportDate(QDate::currentDate(), QLocale())), printedDay);
+        if (args.contains("--from"))
+            QVERIFY(!lineWith(text, {date(2026, 3, 1), "to", date(2026, 3, 31)}).isEmpty());
+    }
+
     void pagesAreNumberedOfTheirCount()
     {
         const QString dir = programDir();
@@ -239,6 +336,56 @@ private slots:
             sum += i % 7;
         QVERIFY(!lineWith(pdfText(m_out), {"Products: 300", qty(sum)}).isEmpty());
         QVERIFY(pages.last().contains("All products: 600"));
+    }
+
+    // A report only reads: a database file or folder that cannot be written
+    // still gives its report and is left exactly as it was.
+    void readOnlyDatabaseStillReports_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void readOnlyDatabaseStillReports()
+    {
+        QFETCH(bool, folder);
+        const QString dir = programDir();
+        const QString path = dir + "/Mercanta.mdb";
+        {
+            QString name;
+            {
+                QSqlDatabase db = DataSource::openPrivateConnection(dir, nullptr);
+                name = db.connectionName();
+                QVERIFY(exec(db, "INSERT INTO RECIPIENTS (Code, Category, Company) VALUES (41, 'CA', 'Fixed Fittings')"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        QVERIFY(!QFile::exists(path + "-wal"));
+        auto bytes = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        QVERIFY(!before.isEmpty());
+        // Permissions do not stop a super-user; the immutable attribute does.
+        const QString target = folder ? dir : path;
+        const bool root = ::geteuid() == 0;
+        const QFileDevice::Permissions was = QFile::permissions(target);
+        QVERIFY(root ? QProcess::execute("chattr", {"+i", target}) == 0
+                     : QFile::setPermissions(target, folder ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner));
+        auto undo = qScopeGuard([&] {
+            if (root)
+                QProcess::execute("chattr", {"-i", target});
+            else
+                QFile::setPermissions(target, was);
+        });
+        QFile::remove(m_out);
+        const Run r = run({"--report", "Customer Listing", "--pdf", m_out}, dir);
+        QVERIFY2(r.status == 0 && r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(!lineWith(pdfText(m_out), {"41", "Fixed Fittings"}).isEmpty());
+        QCOMPARE(bytes(), before);
+        QVERIFY(!QFile::exists(path + "-wal") && !QFile::exists(path + "-shm"));
     }
 
     // Every failure: a message on standard error, a non-zero status and no file.

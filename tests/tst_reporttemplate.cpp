@@ -1,8 +1,10 @@
 #include "reports/reportdata.h"
 #include "reports/reportformat.h"
 #include "reports/reportprompts.h"
+#include "reports/reportsql.h"
 #include "reports/reporttemplate.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace mercanta;
@@ -222,7 +224,8 @@ private slots:
         for (const QVariantList &l : lines)
             d.rows << (QVariantList(l) << documentDiscount << rate);
         addDocumentFigures(d);
-        const QStringList added = {"LineTotal", "DocumentNet", "DocumentDiscount", "DocumentTotal", "DocumentTax"};
+        const QStringList added = {"LineTotal", "DocumentNet", "DocumentDiscount", "DocumentTotal", "DocumentTax",
+                                   "DocumentTaxRate"};
         QCOMPARE(d.columns.mid(5), added);
         for (int i = 0; i < d.rows.size(); ++i) {
             QCOMPARE(d.rows[i][d.column("LineTotal")].toString(), lineTotals[i]);
@@ -231,6 +234,31 @@ private slots:
                 doc << d.rows[i][c].toString();
             QCOMPARE(doc, document);
         }
+    }
+
+    // A processed document keeps the rate it was saved with; one not yet
+    // processed is worked out at the company's rate now, as the
+    // transaction window shows it.
+    void documentTaxRate_data()
+    {
+        QTest::addColumn<QVariant>("status");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("tax");
+        QTest::newRow("not processed: the rate now") << QVariant(0) << "15" << "15.0000";
+        QTest::newRow("processed: the rate saved") << QVariant(1) << "10" << "10.4545";
+    }
+    void documentTaxRate()
+    {
+        QFETCH(QVariant, status);
+        QFETCH(QString, rate);
+        QFETCH(QString, tax);
+        ReportData d;
+        d.columns = {"TRXItems.Quantity", "TRXItems.Price", "TRXItems.Discount", "Transactions.TrxDiscount",
+                     "Transactions.TrxVat", "Transactions.TRXSTATUS", "SystemInfo.TaxRate"};
+        d.rows << QVariantList{1, "115", 0, 0, 10.0, status, 15.0};
+        addDocumentFigures(d);
+        QCOMPARE(d.rows[0][d.column("DocumentTaxRate")].toString(), rate);
+        QCOMPARE(d.rows[0][d.column("DocumentTax")].toString(), tax);
     }
 
     void typeAnswers_data()
@@ -278,6 +306,31 @@ private slots:
             QCOMPARE(*n, number);
         else
             QVERIFY(!error.isEmpty());
+    }
+
+    // The help book's example is a template that reads and binds to the
+    // inventory report's columns as printed.
+    void helpExampleIsAWorkingTemplate()
+    {
+        QFile page(QStringLiteral(MERCANTA_SOURCE_DIR "/resources/Help/report-templates.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        const qsizetype start = html.indexOf(QStringLiteral("<pre>#"));
+        QVERIFY(start >= 0);
+        const qsizetype end = html.indexOf(QStringLiteral("</pre>"), start);
+        QString example = html.mid(start + 5, end - start - 5);
+        example.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        QString error;
+        std::optional<tmpl::Template> t = tmpl::parse(example, QStringLiteral("Example.rpt"), &error);
+        QVERIFY2(t, qPrintable(error));
+        ReportData data;
+        data.columns = ReportSql::selectedColumns(
+            ReportSql::forReport(ReportDef::Id::Inventory, ReportSql::Arguments()).text);
+        QCOMPARE(data.columns.size(), 13);
+        QVERIFY2(tmpl::bind(*t, data, &error), qPrintable(error));
+        QCOMPARE(t->groups.size(), 1);
     }
 
     void defaultPeriodIsThisMonthSoFar()

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace mercanta;
@@ -133,6 +134,71 @@ private slots:
         QCOMPARE(said.size(), 1);
         QVERIFY2(said[0].contains("Customer.rpt\" is missing"), qPrintable(said[0]));
         QCOMPARE(previews().size(), 0);
+    }
+
+    // A broken template, a field of no column and a refused query each end
+    // the run with one plain box that says what is wrong; nothing opens.
+    void brokenReportsAreShown_data()
+    {
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("template syntax") << "syntax" << "Customer.rpt, line 2: [detial] is not a section";
+        QTest::newRow("field of no column") << "field"
+                                            << "Customer.rpt, line 3: no column of this report is named \"Recipients.Colour\"";
+        QTest::newRow("refused query") << "query" << "The rows of the Customer Listing could not be read";
+    }
+    void brokenReportsAreShown()
+    {
+        QFETCH(QString, breakage);
+        QFETCH(QString, says);
+        const QString path = m_session.programDir + "/Reports/Customer.rpt";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray original = f.readAll();
+        f.close();
+        auto restore = qScopeGuard([&] {
+            QFile w(path);
+            if (w.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                w.write(original);
+            if (breakage == "query")
+                test::exec("ALTER TABLE RECIPIENTS_GONE RENAME TO RECIPIENTS");
+        });
+        if (breakage == "query") {
+            QVERIFY(test::exec("ALTER TABLE RECIPIENTS RENAME TO RECIPIENTS_GONE"));
+        } else {
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(breakage == "syntax" ? "columns c *<\n[detial]\n" : "columns c *<\n[detail]\nrow c: {Recipients.Colour}\n");
+            f.close();
+        }
+        ModalResponder responder;
+        RunReport(m_session, "Customer Listing");
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts()[0].contains(says), qPrintable(responder.texts()[0]));
+        QCOMPARE(responder.icons(), QList{QMessageBox::NoIcon});
+        QCOMPARE(responder.titles(), QStringList{"Mercanta"});
+        QCOMPARE(responder.buttons(), QList<QMessageBox::StandardButtons>{QMessageBox::Ok});
+        QCOMPARE(responder.waitPointers(), QList{0});
+        QCOMPARE(previews().size(), 0);
+    }
+
+    // A document that does not exist is laid out as the template's
+    // "no rows" section says.
+    void missingDocumentShowsNoLines()
+    {
+        ReportRequest request;
+        request.name = "Transaction Report";
+        request.type = "-1";
+        request.number = 999;
+        QString error;
+        const std::optional<PreparedReport> r =
+            prepareReport(m_session.db(), m_session.programDir, m_session.companyName, request, &error);
+        QVERIFY2(r, qPrintable(error));
+        QVERIFY(r->data.rows.isEmpty());
+        const QString pdf = TestEnv::rootDir() + "/missing-document.pdf";
+        QVERIFY2(writeReportPdf(*r, pdf, &error), qPrintable(error));
+        const QString text = test::pdfText(pdf);
+        QVERIFY(text.contains("There are no lines to print for this transaction."));
+        QVERIFY(!test::lineWith(text, {"Page 1 of 1"}).isEmpty());
     }
 
     void everyReportPreviews()

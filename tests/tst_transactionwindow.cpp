@@ -2,6 +2,8 @@
 #include "data/dataevents.h"
 #include "data/datasource.h"
 #include "editors/ui/frmclients.h"
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
 #include "support/modalresponder.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
@@ -25,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +48,30 @@ const QString Company = QStringLiteral("Window Trading");
 int count(const char *sql)
 {
     return scalar(QString::fromLatin1(sql)).toInt();
+}
+
+// Every row of every table, the key counters included, as text.
+QString databaseContent()
+{
+    QSqlDatabase db = DataSource::main();
+    QStringList tables;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    while (q.next())
+        tables << q.value(0).toString();
+    QString out;
+    for (const QString &table : tables) {
+        out += QStringLiteral("[%1]\n").arg(table);
+        QSqlQuery rows(db);
+        rows.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY 1").arg(table));
+        while (rows.next()) {
+            QStringList values;
+            for (int i = 0; i < rows.record().count(); ++i)
+                values << (rows.value(i).isNull() ? QStringLiteral("NULL") : rows.value(i).toString());
+            out += values.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -223,6 +251,7 @@ private slots:
             listed << box->itemText(i);
         QCOMPARE(listed, recipients);
         QCOMPARE(panel("VAT"), QStringLiteral("GST"));
+        QCOMPARE(child<QLabel>("lblLineItems")->text(), QStringLiteral("Transaction Items"));
     }
 
     void typedRecipientIsCompletedAndTaken()
@@ -289,35 +318,227 @@ private slots:
         QCOMPARE(child<QComboBox>("cmbRecipient")->currentText(), QStringLiteral("Abbot Stores"));
     }
 
+    void everyTypeGoesThroughItsLife_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("counter");
+        QTest::addColumn<int>("onHandMove");  // of product 100 when document 1 (2 cases of 6) is processed
+        QTest::addColumn<QString>("holding"); // the column that holds unprocessed lines' units, if any
+        QTest::newRow("invoice") << TrxType::Invoice << "Abbot Stores" << "NEXTINVOICE" << -12 << "Reserved";
+        QTest::newRow("credit note") << TrxType::CreditNote << "Abel Traders" << "NEXTCREDIT" << 12 << "";
+        QTest::newRow("purchase order") << TrxType::PurchaseOrder << "Supply Centre" << "NEXTORDER" << 12 << "OnOrder";
+    }
+
+    void everyTypeGoesThroughItsLife()
+    {
+        // Create, save, reopen, navigate, abandon and process, each checked
+        // in the database.
+        QFETCH(int, type);
+        QFETCH(QString, recipient);
+        QFETCH(QString, counter);
+        QFETCH(int, onHandMove);
+        QFETCH(QString, holding);
+        auto number = [this] { return child<QLineEdit>("txtNumber")->text(); };
+        auto stored = [](const QString &sql, int trxNumber, int trxType) {
+            return scalar(sql, {trxNumber, trxType});
+        };
+        const QString quantityOf = QStringLiteral(
+            "SELECT i.Quantity FROM TRXITEMS i INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID "
+            "WHERE t.TrxNumber = ? AND t.TrxType = ?");
+        auto held = [&](int code) {
+            return holding.isEmpty() ? 0
+                                     : scalar(QStringLiteral("SELECT %1 FROM PRODUCTS WHERE Code = ?").arg(holding), {code})
+                                           .toInt();
+        };
+        const int onHand = scalar("SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt();
+
+        open(type, 0);
+        chooseRecipient(recipient);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        action("Save")->trigger();
+        QCOMPARE(number(), QStringLiteral("1"));
+        QCOMPARE(stored("SELECT TrxRecipient FROM TRANSACTIONS WHERE TrxNumber = ? AND TrxType = ?", 1, type).toInt(),
+                 scalar("SELECT Code FROM RECIPIENTS WHERE Company = ?", {recipient}).toInt());
+        QCOMPARE(stored(quantityOf, 1, type).toInt(), 2);
+        QCOMPARE(held(100), holding.isEmpty() ? 0 : 12);
+
+        action("New")->trigger();
+        QCOMPARE(number(), QStringLiteral("(Autonumber)"));
+        chooseRecipient(recipient);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
+        action("Save")->trigger();
+        QCOMPARE(number(), QStringLiteral("2"));
+        QCOMPARE(scalar(QStringLiteral("SELECT %1 FROM SYSTEMINFO").arg(counter)).toInt(), 3);
+
+        // Through the documents by number.
+        action("Begin")->trigger();
+        QCOMPARE(number(), QStringLiteral("1"));
+        QCOMPARE(m_window->document().line(0).product.code, 100);
+        action("Forward")->trigger();
+        QCOMPARE(number(), QStringLiteral("2"));
+        QVERIFY(!action("Forward")->isEnabled());
+        action("Back")->trigger();
+        action("End")->trigger();
+        QCOMPARE(number(), QStringLiteral("2"));
+        action("Back")->trigger();
+        QCOMPARE(number(), QStringLiteral("1"));
+        QCOMPARE(child<QComboBox>("cmbRecipient")->currentText(), recipient);
+
+        // An edit abandoned.
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "5"));
+        action("Refresh")->trigger();
+        QCOMPARE(stored(quantityOf, 1, type).toInt(), 2);
+        QCOMPARE(m_window->document().line(0).quantity, 2);
+
+        // Processed once, then read-only.
+        child<QCheckBox>("chkProcessed")->click();
+        action("Save")->trigger();
+        QCOMPARE(stored("SELECT TRXSTATUS FROM TRANSACTIONS WHERE TrxNumber = ? AND TrxType = ?", 1, type).toInt(), 1);
+        QCOMPARE(scalar("SELECT OnHand FROM PRODUCTS WHERE Code = 100").toInt() - onHand, onHandMove);
+        QCOMPARE(held(100), 0);
+        QCOMPARE(held(200), holding.isEmpty() ? 0 : 12); // document 2 still holds its case
+        QVERIFY(!m_window->document().isEditable());
+        QVERIFY(!child<QCheckBox>("chkProcessed")->isEnabled());
+        QCOMPARE(scalar(QStringLiteral("SELECT %1 FROM SYSTEMINFO").arg(counter)).toInt(), 3);
+    }
+
     void abandoningStoresNothing_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("Cancel") << "Cancel";
-        QTest::newRow("Refresh") << "Refresh";
-        QTest::newRow("close box") << "close";
-        QTest::newRow("No to the question") << "No";
+        QTest::addColumn<bool>("stored"); // a stored document edited, or a new one
+        for (bool stored : {false, true}) {
+            const char *what = stored ? "stored, " : "new, ";
+            QTest::newRow(qPrintable(what + QString("Cancel"))) << "Cancel" << stored;
+            QTest::newRow(qPrintable(what + QString("Refresh"))) << "Refresh" << stored;
+            QTest::newRow(qPrintable(what + QString("close box"))) << "close" << stored;
+            QTest::newRow(qPrintable(what + QString("Esc"))) << "Esc" << stored;
+            QTest::newRow(qPrintable(what + QString("No to the question"))) << "No" << stored;
+        }
     }
 
     void abandoningStoresNothing()
     {
         QFETCH(QString, how);
-        open(TrxType::Invoice, 0);
-        chooseRecipient("Abel Traders");
-        QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
-        QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        QFETCH(bool, stored);
+        if (stored) {
+            open(TrxType::Invoice, 0);
+            chooseRecipient("Abbot Stores");
+            QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+            QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+            QVERIFY(typeCell(1, LineItemsModel::Code, "200"));
+            QVERIFY(typeCell(1, LineItemsModel::Qty, "1"));
+            action("Save")->trigger();
+            QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 2);
+        }
+        const QString before = databaseContent();
+        if (stored) {
+            // Every kind of edit: header, a line's product, quantity and
+            // unit, a deleted line and a new one.
+            chooseRecipient("Abel Traders");
+            child<QLineEdit>("txtDiscount")->setText("5");
+            QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+            QVERIFY(typeCell(0, LineItemsModel::Qty, "7"));
+            QVERIFY(m_window->lineModel()->toggleCase(0));
+            QVERIFY(m_window->lineModel()->removeRows(1, 1));
+            QVERIFY(typeCell(1, LineItemsModel::Code, "100"));
+            QVERIFY(typeCell(1, LineItemsModel::Qty, "3"));
+            QVERIFY(m_window->document().isChanged());
+        } else {
+            open(TrxType::Invoice, 0);
+            chooseRecipient("Abel Traders");
+            QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+            QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        }
         ModalResponder answers;
         answers.queueButton(QMessageBox::No);
         if (how == "close")
             m_window->close();
+        else if (how == "Esc")
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
         else if (how == "No")
             action("New")->trigger();
         else
             action(qPrintable(how))->trigger();
         QCOMPARE(answers.texts(), how == "No" ? QStringList{"Do you wish to save your changes?"} : QStringList{});
-        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 0);
-        QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 200"), 0);
-        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 1);
+        QCOMPARE(m_window->isVisible(), how == "No" || how == "Refresh");
+        QCOMPARE(databaseContent(), before);
+        if (!stored) {
+            QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+            QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 0);
+            QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 200"), 0);
+            QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 1);
+        }
+    }
+
+    void refusedSaveKeepsTheDocument_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message"); // how the message begins
+        QTest::newRow("number taken") << "number" << "There is already a stored invoice with the number 1";
+        QTest::newRow("too many units to post")
+            << "units" << "Line 1 (product 500): 33 cases of 1000 make more than 32,767 single items";
+        QTest::newRow("product row refused") << "refused" << "Line 1 (product 100): the product's stock figures";
+        QTest::newRow("database busy") << "busy" << "The changes were not stored: the database is busy, another program is writing to it.";
+    }
+
+    void refusedSaveKeepsTheDocument()
+    {
+        // A save the database or the postings refuse names the reason; the
+        // window keeps every typed value, unprocessed and editable.
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP) VALUES (500, 'AA', 'Pallet', "
+                     "1000, 1000)"));
+        const int type = fault == "number" || fault == "busy" ? TrxType::Invoice : TrxType::CreditNote;
+        open(type, 0);
+        chooseRecipient("Abbot Stores");
+        QVERIFY(typeCell(0, LineItemsModel::Code, fault == "units" ? "500" : "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, fault == "units" ? "33" : "2"));
+        QSqlDatabase other; // another program's connection, holding the write lock
+        if (fault == "number") {
+            QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient) VALUES (1, 1, 1)"));
+        } else if (fault == "busy") {
+            QSqlError error;
+            other = DataSource::openPrivateConnection(m_dir, &error);
+            QVERIFY2(other.isOpen(), qPrintable(error.text()));
+            QVERIFY(mercanta::test::exec(other, "BEGIN IMMEDIATE"));
+        } else {
+            action("Save")->trigger(); // stored unprocessed, then processed below
+            QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 1);
+            if (fault == "refused")
+                QVERIFY(exec("CREATE TRIGGER refuse_100 BEFORE UPDATE OF OnHand ON PRODUCTS WHEN NEW.Code = 100 "
+                             "BEGIN SELECT RAISE(ABORT, 'stock figures locked'); END"));
+            child<QCheckBox>("chkProcessed")->click();
+        }
+        const QString before = databaseContent();
+        ModalResponder answers;
+        action("Save")->trigger();
+        QCOMPARE(answers.texts().size(), 1);
+        QVERIFY2(answers.texts().value(0).startsWith(message), qPrintable(answers.texts().value(0)));
+        QCOMPARE(databaseContent(), before);
+        const TrxDocument &d = m_window->document();
+        QVERIFY(d.isEditable());
+        QVERIFY(d.isChanged());
+        QCOMPARE(d.lineCount(), 1);
+        QCOMPARE(d.line(0).quantity, fault == "units" ? 33 : 2);
+        QCOMPARE(child<QCheckBox>("chkProcessed")->isChecked(), fault != "number" && fault != "busy");
+        QVERIFY(child<QCheckBox>("chkProcessed")->isEnabled());
+        QVERIFY(m_window->isVisible());
+        if (fault == "busy") {
+            // Once the other program is done, the same document is stored.
+            QVERIFY(mercanta::test::exec(other, "ROLLBACK"));
+            const QString name = other.connectionName();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            action("Save")->trigger();
+            QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+            QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 1);
+            QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 100"), 12);
+        }
     }
 
     void closingWithAnUnknownNameTypedAsksNothing()
@@ -383,10 +604,59 @@ private slots:
         QVERIFY(code > 0);
         QCOMPARE(m_window->document().header().recipient, code);
         QVERIFY(child<QComboBox>("cmbRecipient")->findText("Zenith Ltd") >= 0);
+        // Committed: another connection sees it while the document is open.
+        {
+            QSqlError error;
+            QSqlDatabase other = DataSource::openPrivateConnection(m_dir, &error);
+            QVERIFY2(other.isOpen(), qPrintable(error.text()));
+            QCOMPARE(mercanta::test::scalar(other, "SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'").toInt(), 1);
+            const QString name = other.connectionName();
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
+        QCOMPARE(m_window->document().lineCount(), 1);
         // The customer stays when the document is abandoned.
         action("Cancel")->trigger();
         QCOMPARE(count("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Ltd'"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+    }
+
+    void unknownSupplierIsAddedAsSupplier()
+    {
+        // The sheet starts in the supply centres' category, so the new
+        // supplier is in the order's list and chosen for it.
+        open(TrxType::PurchaseOrder, 0);
+        ModalResponder answers;
+        answers.queueButton(QMessageBox::Yes);
+        QString category;
+        answers.setOtherHandler([&](QWidget *w) {
+            auto *sheet = qobject_cast<frmClients *>(w);
+            if (!sheet)
+                return;
+            category = sheet->findChild<QComboBox *>("cmbCategory")->currentData().toString();
+            QTest::keyClicks(sheet->findChild<QLineEdit *>("txtContact"), "Nell");
+            QTimer::singleShot(0, sheet, [sheet] { sheet->findChild<QPushButton *>("cmdOK")->click(); });
+        });
+        chooseRecipient("Northern Supplies");
+        QTRY_COMPARE(category, QStringLiteral("SA"));
+        QCOMPARE(answers.texts().value(0), QStringLiteral("This Supplier does not exist. Would you like to add details now?"));
+        const int code = scalar("SELECT Code FROM RECIPIENTS WHERE Company = 'Northern Supplies' AND Category = 'SA'").toInt();
+        QVERIFY(code > 0);
+        QCOMPARE(m_window->document().header().recipient, code);
+        QVERIFY(child<QComboBox>("cmbRecipient")->findText("Northern Supplies") >= 0);
+    }
+
+    void remarkIsSelectedWhenEntered()
+    {
+        open(TrxType::Invoice, 0);
+        auto *remark = child<QLineEdit>("txtComment");
+        QCOMPARE(remark->placeholderText(), QStringLiteral("<Enter remarks here.>"));
+        QTest::keyClicks(remark, "Deliver Friday");
+        child<QLineEdit>("txtReference")->setFocus();
+        QTest::mouseClick(remark, Qt::LeftButton, {}, QPoint(5, remark->height() / 2));
+        QTRY_COMPARE(remark->selectedText(), QStringLiteral("Deliver Friday"));
+        QCOMPARE(m_window->document().header().remark, QStringLiteral("Deliver Friday"));
     }
 
     void calendarPicksTheDate()
@@ -455,6 +725,16 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("0"));
         box->setText(".");
         QCOMPARE(m_window->document().header().discount, Decimal4());
+        // A lone point counts as 0, as the total shows.
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
+        box->setText("5");
+        QCOMPARE(panel("TotalAmount"), QStringLiteral("114.00"));
+        box->setText(".");
+        QCOMPARE(m_window->document().header().discount, Decimal4());
+        QCOMPARE(panel("TotalAmount"), QStringLiteral("120.00"));
+        box->setText(".5");
+        QCOMPARE(panel("TotalAmount"), QStringLiteral("119.40"));
     }
 
     void processedDocumentIsReadOnly()
@@ -582,6 +862,19 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("(Autonumber)"));
         QVERIFY(action("Begin")->isEnabled());
+    }
+
+    void f1OpensTheWindowsHelpPage()
+    {
+        const QString from = QStringLiteral(MERCANTA_SOURCE_DIR "/resources/Help");
+        QDir().mkpath(m_dir + "/Help");
+        for (const QString &name : QDir(from).entryList(QDir::Files))
+            QVERIFY(QFile::copy(from + '/' + name, m_dir + "/Help/" + name));
+        open(TrxType::Invoice, 0);
+        QTest::keyClick(child<QLineEdit>("txtReference"), Qt::Key_F1);
+        auto *help = m_window->findChild<frmHelp *>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->currentTopic(), QString::fromLatin1(HelpTopic::Transactions));
     }
 
     void notFoundOpensNew()

@@ -2,6 +2,7 @@
 // reservations and postings, all against the real driver.
 #include "data/dataevents.h"
 #include "data/datasource.h"
+#include "reports/reportrunner.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "transactions/lineediting.h"
@@ -9,7 +10,9 @@
 #include "transactions/trxdocument.h"
 #include "transactions/trxtypes.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -339,6 +342,8 @@ private slots:
         QTest::newRow("price plain") << "price" << "12.50" << "12.5000";
         QTest::newRow("price leading point") << "price" << ".5" << "0.5000";
         QTest::newRow("price too large") << "price" << "1000000" << "";
+        QTest::newRow("price largest shown") << "price" << "999999.99" << "999999.9900";
+        QTest::newRow("price beyond what is shown") << "price" << "999999.995" << "";
         QTest::newRow("price negative") << "price" << "-3" << "";
         QTest::newRow("price empty") << "price" << "" << "0.0000";
     }
@@ -547,6 +552,74 @@ private slots:
         QVERIFY(!r.isChanged());
     }
 
+    void changedTaxRateIsAChangeUntilSaved()
+    {
+        QCOMPARE(saveNew(TrxType::Invoice, {{100, true, 1}}), 1);
+        QCOMPARE(saveNew(TrxType::CreditNote, {{100, true, 1}}, true), 1);
+        QVERIFY(exec("UPDATE SYSTEMINFO SET TaxRate = 15"));
+        TrxDocument d = opened(TrxType::Invoice, 1);
+        // Stored at 14 %, it would be saved (and then printed) at 15 %.
+        QVERIFY(d.isChanged());
+        QCOMPARE(cents(d.totals().tax), QStringLiteral("15.65"));
+        QVERIFY(d.save(db()).saved);
+        QCOMPARE(scalar("SELECT TrxVat FROM TRANSACTIONS WHERE TrxType = 1").toDouble(), 15.0);
+        QVERIFY(!opened(TrxType::Invoice, 1).isChanged());
+        // A processed document keeps the rate it was billed at.
+        const TrxDocument done = opened(TrxType::CreditNote, 1);
+        QVERIFY(!done.isChanged());
+        QCOMPARE(done.header().taxRate, dec("14"));
+    }
+
+    void storedAndPrintedTotalsAreTheShownOnes()
+    {
+        // Documents as the window makes and saves them, then read the way
+        // the transaction report reads them: the stored total, the printed
+        // total and tax and each printed line total are the shown ones.
+        QDir().mkpath(m_dir + "/Reports");
+        QVERIFY(QFile::copy(TestEnv::buildAppDir() + "/Reports/TRX.rpt", m_dir + "/Reports/TRX.rpt"));
+        QRandomGenerator rng(5302);
+        const int codes[] = {100, 200, 300, 400};
+        const char *rates[] = {"14", "15.5", "7.75", "0", "16.6667"};
+        for (int round = 0; round < 30; ++round) {
+            QVERIFY(exec("UPDATE SYSTEMINFO SET TaxRate = ?", {dec(rates[round % 5]).toDouble()}));
+            const int type = std::array{TrxType::Invoice, TrxType::CreditNote, TrxType::PurchaseOrder}[round % 3];
+            TrxDocument d = opened(type, 0);
+            d.setRecipient(type == TrxType::PurchaseOrder ? supplier() : customer());
+            d.setDiscount(Decimal4::fromUnits(rng.bounded(200001))); // up to 20 %, four decimals
+            for (int i = 0, n = 1 + rng.bounded(6); i < n; ++i) {
+                d.appendLine(product(codes[rng.bounded(4)]));
+                if (rng.bounded(2))
+                    d.toggleLineCase(i);
+                d.setLineQuantity(i, rng.bounded(1000));
+                if (rng.bounded(2))
+                    d.setLinePrice(i, Money::fromUnits(rng.bounded(100000000)));
+                if (rng.bounded(2))
+                    d.setLineDiscount(i, Decimal4::fromUnits(rng.bounded(1000001)));
+            }
+            const DocumentTotals shown = d.totals();
+            const auto out = d.save(db());
+            QVERIFY2(out.saved, qPrintable(out.message));
+            QCOMPARE(Money::fromVariant(scalar("SELECT TrxTotal FROM TRANSACTIONS WHERE TrxID = ?", {qlonglong(out.trxId)})),
+                     std::optional<Money>(shown.total));
+
+            QString error;
+            const auto printed = prepareReport(db(), m_dir, Company,
+                                               {QStringLiteral("Transaction Report"), std::nullopt, std::nullopt,
+                                                out.number, QString::number(type)},
+                                               &error);
+            QVERIFY2(printed, qPrintable(error));
+            const ReportData &rows = printed->data;
+            QCOMPARE(rows.rows.size(), d.lineCount());
+            for (int i = 0; i < d.lineCount(); ++i) {
+                const TrxLine &l = d.line(i);
+                QCOMPARE(rows.rows[i][rows.column("LineTotal")].toString(),
+                         lineTotal(l.quantity, l.price, l.discount).toSqlText());
+                QCOMPARE(rows.rows[i][rows.column("DocumentTotal")].toString(), shown.total.toSqlText());
+                QCOMPARE(rows.rows[i][rows.column("DocumentTax")].toString(), shown.tax.toSqlText());
+            }
+        }
+    }
+
     void mainConnectionStaysFreeWhileEditing()
     {
         // A customer added while a document holds unsaved changes is stored
@@ -658,6 +731,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("too many units") << "units" << "Line 2 (product 500)";
         QTest::newRow("product gone") << "product" << "Line 2 (product 300)";
+        QTest::newRow("row refused") << "refused" << "Line 2 (product 300): the product's stock figures could not be changed.";
     }
 
     void processingIsAllOrNothing()
@@ -668,6 +742,10 @@ private slots:
         TrxDocument d = opened(TrxType::CreditNote, 1);
         if (fault == "units") {
             d.setLineQuantity(1, 33); // 33,000 items
+        } else if (fault == "refused") {
+            // The database refuses to store the second line's product row.
+            QVERIFY(exec("CREATE TRIGGER refuse_300 BEFORE UPDATE OF OnHand ON PRODUCTS WHEN NEW.Code = 300 "
+                         "BEGIN SELECT RAISE(ABORT, 'stock figures locked'); END"));
         } else {
             // Gone meanwhile: the line is taken off the stored document by
             // hand and the product deleted, while the window still shows it.

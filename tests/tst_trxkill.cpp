@@ -8,6 +8,7 @@
 #include "transactions/trxtypes.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
@@ -76,24 +77,35 @@ private slots:
                          {code}));
         DataSource::closeAll();
 
+        // At least MinRounds kills, and more until enough of them landed
+        // inside a save: on a loaded machine fewer do, so it takes more
+        // rounds, never a weaker check.
+        constexpr int MinRounds = 8, MaxRounds = 60, WantedMidway = 4;
         QRandomGenerator rng(7);
         int killedMidway = 0;
-        for (int round = 0; round < 8; ++round) {
+        int round = 0;
+        for (; round < MinRounds || (killedMidway < WantedMidway && round < MaxRounds); ++round) {
             QProcess child;
             child.setProgram(QCoreApplication::applicationFilePath());
             child.setArguments({QStringLiteral("--save-loop"), dir});
             child.start();
-            QVERIFY(child.waitForStarted());
+            QVERIFY(child.waitForStarted(60000));
             // Let it finish a few saves, then kill it at some moment of the next.
+            // The deadline only catches a saving program that hangs.
             QByteArray dots;
-            while (dots.count('.') < 2 && child.state() == QProcess::Running) {
-                child.waitForReadyRead(5000);
+            QDeadlineTimer deadline(120000);
+            while (dots.count('.') < 2 && child.state() == QProcess::Running && !deadline.hasExpired()) {
+                child.waitForReadyRead(1000);
                 dots += child.readAllStandardOutput();
             }
-            QCOMPARE(child.state(), QProcess::Running);
+            QVERIFY2(child.state() == QProcess::Running,
+                     qPrintable(QStringLiteral("the saving program ended with %1 after \"%2\"")
+                                    .arg(child.exitCode())
+                                    .arg(QString::fromLatin1(dots))));
+            QVERIFY2(dots.count('.') >= 2, "the saving program stored no two documents in two minutes");
             QTest::qWait(int(rng.bounded(60)));
             ::kill(pid_t(child.processId()), SIGKILL);
-            QVERIFY(child.waitForFinished(5000));
+            QVERIFY(child.waitForFinished(60000));
             dots += child.readAllStandardOutput();
 
             QCOMPARE(DataSource::openMain(dir).status, DataSource::Status::Ok);
@@ -122,8 +134,8 @@ private slots:
                 ++killedMidway;
             DataSource::closeAll();
         }
-        qInfo("%d of 8 kills landed inside a save", killedMidway);
-        QVERIFY2(killedMidway > 0, "no kill landed inside a save");
+        qInfo("%d of %d kills landed inside a save", killedMidway, round);
+        QVERIFY2(killedMidway >= WantedMidway, "too few kills landed inside a save");
     }
 };
 

@@ -100,6 +100,10 @@ private slots:
     void introductionSwitch();
     void cancelAndEscape_data();
     void cancelAndEscape();
+    void cancelAtEveryPage_data();
+    void cancelAtEveryPage();
+    void enterWalksThrough_data() { introductionSwitch_data(); }
+    void enterWalksThrough();
     void helpOpensTheWizardsPage_data() { introductionSwitch_data(); }
     void helpOpensTheWizardsPage();
 
@@ -122,6 +126,7 @@ private slots:
     void searchKinds();
     void searchBackForgetsName();
     void searchResults();
+    void searchDatabaseErrorLeavesWizardUsable();
 
     void statsPresets_data();
     void statsPresets();
@@ -136,6 +141,10 @@ private slots:
     void windowWizardButtonFillsThatWindow();
     void searchFinishOpensTheDocument();
     void explorerDropEntryPreparesTheWizard();
+    void explorerDropOfDeletedItemsStoresTheRest();
+    void explorerWindowOffersTheWizards();
+    void windowButtonCancelledReopens_data();
+    void windowButtonCancelledReopens();
 
 private:
     frmTRXWizard *trxOnPage(int page, qint32 option);
@@ -427,6 +436,8 @@ void TestWizards::completionMisses()
     QCOMPARE(company->text(), QStringLiteral("Acq")); // typed over the completion of "Acme"
     for (int i = 0; i < 3; ++i)
         QCOMPARE(w->cmbRecipient[i]->currentIndex(), -1);
+    QCOMPARE(w->cmbRecipient[0]->currentText(), QString());
+    QCOMPARE(w->cmbRecipient[1]->currentText(), QString());
     QVERIFY(!w->cmdNext->isEnabled());
 }
 
@@ -556,6 +567,14 @@ void TestWizards::summaryAndLastPage()
     w->cmdBack->click();
     QCOMPARE(w->cmbRecipient[2]->currentText(), QStringLiteral("Acme"));
     QVERIFY(w->cmdNext->isEnabled());
+    // Text put into the company box without typing (a paste from its menu)
+    // completes nothing: the summary names the recipient the document goes to.
+    w->cmbRecipient[2]->lineEdit()->setText(QStringLiteral("Someone Else"));
+    w->cmdNext->click();
+    w->cmdNext->click();
+    QCOMPARE(w->currentStep(), 4);
+    QCOMPARE(w->lblDetails->text().split(QLatin1Char('\n')).value(2), QStringLiteral("Customer: Acme"));
+    QCOMPARE(w->request().recipient, m_acme);
 }
 
 void TestWizards::dropProducts()
@@ -1184,6 +1203,380 @@ void TestWizards::explorerDropEntryPreparesTheWizard()
     QCOMPARE(step, 2);
     QCOMPARE(picked, (QStringList{"101", "102"})); // list order
     QCOMPARE(countOf("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+}
+
+namespace {
+
+// Drives a wizard that opened on page 1 to the page, making the choice each
+// page passed asks for (the first product, the first result, "Last month.").
+void driveTo(WizardFrame *w, Kind kind, int page)
+{
+    if (page == 0) {
+        w->cmdBack->click();
+        return;
+    }
+    auto pick = [](QComboBox *box, int row) {
+        box->setCurrentIndex(row);
+        emit box->activated(row);
+    };
+    switch (kind) {
+    case Kind::Transaction: {
+        auto *t = static_cast<frmTRXWizard *>(w);
+        t->radTrxType[0]->click();
+        if (page == 1)
+            return;
+        t->cmdNext->click();
+        pick(t->cmbRecipient[2], 1);
+        if (page == 2)
+            return;
+        t->cmdNext->click();
+        t->lsvLeft->selectionModel()->select(t->leftModel()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        t->cmdAdd->click();
+        if (page == 3)
+            return;
+        t->cmdNext->click();
+        break;
+    }
+    case Kind::Search: {
+        auto *s = static_cast<frmSearchWizard *>(w);
+        s->radSearch[0]->click();
+        if (page == 1)
+            return;
+        s->cmdNext->click();
+        pick(s->cmbSearch, s->cmbSearch->findText(QStringLiteral("Acme")));
+        if (page == 2)
+            return;
+        s->cmdNext->click();
+        QTest::mouseClick(s->lsvSearch->viewport(), Qt::LeftButton, {},
+                          s->lsvSearch->visualRect(s->results()->index(0, 0)).center());
+        break;
+    }
+    case Kind::Statistics: {
+        auto *st = static_cast<frmStatsWizard *>(w);
+        st->radPeriod[4]->click();
+        if (page == 1)
+            return;
+        st->cmdNext->click();
+        st->radType[1]->click();
+        st->chkPreview->click();
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void TestWizards::cancelAtEveryPage_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("escape");
+    const struct {
+        Kind kind;
+        const char *name;
+        int pages;
+    } wizards[] = {{Kind::Transaction, "transaction", 5}, {Kind::Search, "search", 4}, {Kind::Statistics, "statistics", 3}};
+    for (const auto &w : wizards) {
+        for (int page = 0; page < w.pages; ++page) {
+            for (bool escape : {false, true})
+                QTest::addRow("%s, page %d, %s", w.name, page, escape ? "Esc" : "Cancel") << w.kind << page << escape;
+        }
+    }
+}
+
+void TestWizards::cancelAtEveryPage()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, page);
+    QFETCH(bool, escape);
+    QVERIFY(addTransaction(101, m_acme));
+    const QString before = databaseState();
+    bool reached = false;
+    bool otherWindow = false;
+    auto leave = [&](WizardFrame *w) {
+        driveTo(w, kind, page);
+        reached = w->currentStep() == page && (page < w->pageCount() - 1 || kind == Kind::Statistics
+                                               || w->cmdFinish->isEnabled());
+        ModalResponder others; // nothing else may open
+        others.setOtherHandler([&](QWidget *o) {
+            otherWindow = true;
+            static_cast<QDialog *>(o)->reject();
+        });
+        if (escape)
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            w->cmdCancel->click();
+        QVERIFY(!w->isVisible());
+    };
+    bool cancelled = false;
+    switch (kind) {
+    case Kind::Transaction:
+        whenShown<frmTRXWizard>([&](frmTRXWizard *w) { leave(w); });
+        cancelled = frmTRXWizard::TransactionWizard(m_session, nullptr);
+        break;
+    case Kind::Search:
+        whenShown<frmSearchWizard>([&](frmSearchWizard *w) { leave(w); });
+        cancelled = frmSearchWizard::SearchWizard(m_session, nullptr);
+        break;
+    case Kind::Statistics: {
+        frmStatsWizard w(m_session, nullptr);
+        whenShown<frmStatsWizard>([&](frmStatsWizard *s) { leave(s); });
+        cancelled = w.exec() == QDialog::Rejected && w.cancelled();
+        break;
+    }
+    }
+    QVERIFY(reached);
+    QVERIFY(cancelled);
+    QVERIFY(!otherWindow);
+    QCOMPARE(previews().size(), 0);
+    QCOMPARE(databaseState(), before);
+}
+
+void TestWizards::enterWalksThrough()
+{
+    QFETCH(Kind, kind);
+    if (kind == Kind::Statistics)
+        QVERIFY(reportSandbox(m_session));
+    else
+        QVERIFY(addTransaction(102, m_acme));
+    auto enter = [](WizardFrame *w, int expected) {
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(w->currentStep(), expected);
+    };
+    QString shown;
+    // The document the transaction and search wizards' finish shows.
+    if (kind != Kind::Statistics)
+        whenShown<frmTransactions>([&](frmTransactions *t) {
+        QStringList lines;
+        for (const TrxLine &l : t->document().lines())
+            lines.append(QString::number(l.product.code));
+        shown = QStringLiteral("%1 %2 %3").arg(t->document().type()).arg(t->document().header().recipient).arg(lines.join(QLatin1Char(',')));
+        t->reject();
+    });
+    switch (kind) {
+    case Kind::Transaction: {
+        whenShown<frmTRXWizard>([&](frmTRXWizard *w) {
+            enter(w, 1); // nothing chosen: Enter does nothing
+            w->radTrxType[0]->click();
+            enter(w, 2);
+            enter(w, 2);
+            w->cmbRecipient[2]->setCurrentIndex(1);
+            emit w->cmbRecipient[2]->activated(1);
+            enter(w, 3);
+            enter(w, 3);
+            w->lsvLeft->selectionModel()->select(w->leftModel()->index(1, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            w->cmdAdd->click();
+            enter(w, 4);
+            QTest::keyClick(w, Qt::Key_Return); // "&Finish"
+        });
+        QVERIFY(!frmTRXWizard::TransactionWizard(m_session, nullptr));
+        QCOMPARE(shown, QStringLiteral("1 %1 102").arg(m_acme));
+        break;
+    }
+    case Kind::Search: {
+        whenShown<frmSearchWizard>([&](frmSearchWizard *w) {
+            enter(w, 1);
+            w->radSearch[0]->click();
+            enter(w, 2);
+            enter(w, 2);
+            const int row = w->cmbSearch->findText(QStringLiteral("Acme"));
+            w->cmbSearch->setCurrentIndex(row);
+            emit w->cmbSearch->activated(row);
+            enter(w, 3);
+            enter(w, 3); // no result picked yet
+            QVERIFY(w->isVisible());
+            QTest::mouseClick(w->lsvSearch->viewport(), Qt::LeftButton, {},
+                              w->lsvSearch->visualRect(w->results()->index(0, 0)).center());
+            QTest::keyClick(w, Qt::Key_Return);
+        });
+        QVERIFY(!frmSearchWizard::SearchWizard(m_session, nullptr));
+        QCOMPARE(shown, QStringLiteral("1 %1 102").arg(m_acme));
+        break;
+    }
+    case Kind::Statistics: {
+        frmStatsWizard w(m_session, nullptr);
+        w.setToday(QDate(2026, 4, 15));
+        whenShown<frmStatsWizard>([&](frmStatsWizard *s) {
+            enter(s, 1);
+            s->radPeriod[4]->click();
+            enter(s, 2);
+            enter(s, 2); // no report chosen yet
+            QVERIFY(s->isVisible());
+            s->radType[1]->click();
+            s->chkPreview->click();
+            QTest::keyClick(s, Qt::Key_Return);
+        });
+        QCOMPARE(w.exec(), int(QDialog::Accepted));
+        QTRY_COMPARE(previews().size(), 1);
+        QCOMPARE(previews().first()->windowTitle(), QStringLiteral("Sales Report"));
+        previews().first()->close();
+        break;
+    }
+    }
+}
+
+void TestWizards::searchDatabaseErrorLeavesWizardUsable()
+{
+    QVERIFY(addTransaction(101, m_acme));
+    m_wizard = std::make_unique<frmSearchWizard>(m_session, nullptr);
+    auto *w = static_cast<frmSearchWizard *>(m_wizard.get());
+    w->show();
+    w->radSearch[0]->click();
+    w->cmdNext->click();
+    auto pickAcme = [w] {
+        const int row = w->cmbSearch->findText(QStringLiteral("Acme"));
+        w->cmbSearch->setCurrentIndex(row);
+        emit w->cmbSearch->activated(row);
+    };
+    pickAcme();
+    QVERIFY(exec("ALTER TABLE TRANSACTIONS RENAME TO TRANSACTIONS_AWAY"));
+    {
+        ModalResponder responder;
+        w->cmdNext->click();
+        QTRY_COMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts().first().startsWith("The transactions could not be read from the database."),
+                 qPrintable(responder.texts().first()));
+        QCOMPARE(responder.icons().first(), QMessageBox::Warning);
+    }
+    QCOMPARE(w->currentStep(), 3);
+    QCOMPARE(w->results()->rowCount(), 0);
+    QVERIFY(!w->cmdFinish->isEnabled());
+    QVERIFY(w->cmdBack->isEnabled());
+    QVERIFY(exec("ALTER TABLE TRANSACTIONS_AWAY RENAME TO TRANSACTIONS"));
+    w->cmdBack->click();
+    pickAcme();
+    w->cmdNext->click();
+    QCOMPARE(w->results()->rowCount(), 1);
+
+    // The names of a kind, the same way.
+    w->cmdBack->click();
+    w->cmdBack->click();
+    w->radSearch[2]->click();
+    QVERIFY(exec("ALTER TABLE PRODUCTS RENAME TO PRODUCTS_AWAY"));
+    {
+        ModalResponder responder;
+        w->cmdNext->click();
+        QTRY_COMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts().first().startsWith("The names to search for could not be read from the database."),
+                 qPrintable(responder.texts().first()));
+    }
+    QCOMPARE(w->currentStep(), 2);
+    QCOMPARE(w->cmbSearch->count(), 0);
+    QVERIFY(!w->cmdNext->isEnabled());
+    QVERIFY(exec("ALTER TABLE PRODUCTS_AWAY RENAME TO PRODUCTS"));
+    w->cmdBack->click();
+    w->cmdNext->click();
+    QCOMPARE(texts(w->cmbSearch), (QStringList{"Soap", "Shampoo", "Polish", "Brochure"}));
+}
+
+void TestWizards::explorerDropOfDeletedItemsStoresTheRest()
+{
+    QVERIFY(exec("INSERT INTO SYSTEMINFO (ID, CompanyName, TaxRate, TaxName) VALUES (1, ?, 14, 'VAT')",
+                 {m_session.companyName}));
+    auto explorer = startExplorer(m_session);
+    clickNode(*explorer, "AA");
+    selectRows(*explorer, {0, 1});
+    // Deleted elsewhere while the list still shows it.
+    QVERIFY(exec("DELETE FROM PRODUCTS WHERE Code = 102"));
+    ModalResponder responder;
+    QStringList picked;
+    whenShown<frmTRXWizard>([&](frmTRXWizard *w) {
+        picked = w->rightModel()->codes();
+        QCOMPARE(w->currentStep(), 2);
+        QCOMPARE(w->transactionType(), -1);
+        w->cmbRecipient[2]->setCurrentIndex(1);
+        emit w->cmbRecipient[2]->activated(1);
+        w->cmdNext->click();
+        w->cmdNext->click();
+        QCOMPARE(w->currentStep(), 4);
+        w->cmdFinish->click();
+    });
+    whenShown<frmTransactions>([&](frmTransactions *t) {
+        t->findChild<QAction *>(QStringLiteral("Save"))->trigger();
+        t->reject();
+    });
+    // The drop menu's "Credi&t".
+    explorer->DoPopupCommand(18);
+    QCOMPARE(picked, QStringList{"101"});
+    QCOMPARE(responder.texts().value(0), QStringLiteral("These products no longer exist and were left out: 102."));
+    QCOMPARE(countOf("SELECT COUNT(*) FROM TRANSACTIONS WHERE TrxType = -1 AND TrxNumber = 1 AND TrxRecipient = ?",
+                     {m_acme}),
+             1);
+    const int id = scalar(QStringLiteral("SELECT TrxID FROM TRANSACTIONS")).toInt();
+    QCOMPARE(storedLines(id), QStringList{"101/0/0"});
+}
+
+void TestWizards::explorerWindowOffersTheWizards()
+{
+    // A new invoice from the explorer: its "Wizard" and "Search" work, and a
+    // cancelled search leaves it on a new invoice.
+    auto explorer = startExplorer(m_session);
+    QStringList enabled;
+    bool ownedByTheWindow = false;
+    QString after;
+    whenShown<frmTransactions>([&](frmTransactions *t) {
+        for (const char *key : {"Wizard", "Search"}) {
+            if (t->findChild<QAction *>(QString::fromLatin1(key))->isEnabled())
+                enabled.append(QString::fromLatin1(key));
+        }
+        whenShown<frmSearchWizard>([&](frmSearchWizard *w) {
+            ownedByTheWindow = w->parentWidget() == t;
+            w->reject();
+        });
+        t->findChild<QAction *>(QStringLiteral("Search"))->trigger();
+        after = QStringLiteral("%1 %2").arg(t->document().type()).arg(t->document().isNew());
+        t->reject();
+    });
+    explorer->runCommand(Command::NewInvoice);
+    QCOMPARE(enabled, (QStringList{"Wizard", "Search"}));
+    QVERIFY(ownedByTheWindow);
+    QCOMPARE(after, QStringLiteral("1 1"));
+}
+
+void TestWizards::windowButtonCancelledReopens_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Wizard") << "Wizard";
+    QTest::newRow("Search") << "Search";
+}
+
+void TestWizards::windowButtonCancelledReopens()
+{
+    QFETCH(QString, button);
+    QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient, TrxRef, TrxDate) VALUES (5, 1, ?, 'R-5', ?)",
+                 {m_acme, QDate(2024, 3, 15)}));
+    frmTransactions window(m_session, nullptr);
+    connectWizards(m_session, window);
+    QString afterCancel;
+    QStringList asked;
+    whenShown<frmTransactions>([&](frmTransactions *t) {
+        auto *reference = t->findChild<QLineEdit *>(QStringLiteral("txtReference"));
+        QCOMPARE(reference->text(), QStringLiteral("R-5"));
+        reference->setFocus();
+        QTest::keyClicks(reference, "X");
+        QVERIFY(t->document().isChanged());
+        ModalResponder responder;
+        responder.queueButton(QMessageBox::No); // not saved
+        if (button == "Wizard")
+            whenShown<frmTRXWizard>([](frmTRXWizard *w) { w->cmdCancel->click(); });
+        else
+            whenShown<frmSearchWizard>([](frmSearchWizard *w) { w->cmdCancel->click(); });
+        t->findChild<QAction *>(button)->trigger();
+        asked = responder.texts();
+        // The window's own document again, as stored.
+        afterCancel = QStringLiteral("%1/%2/%3/%4")
+                          .arg(t->document().type())
+                          .arg(t->document().header().number)
+                          .arg(reference->text())
+                          .arg(t->document().isChanged());
+        t->reject();
+    });
+    window.OpenTransaction(1, 5);
+    QCOMPARE(asked, QStringList{"Do you wish to save your changes?"});
+    QCOMPARE(afterCancel, QStringLiteral("1/5/R-5/0"));
+    QCOMPARE(scalar(QStringLiteral("SELECT TrxRef FROM TRANSACTIONS")).toString(), QStringLiteral("R-5"));
 }
 
 MERCANTA_TEST_MAIN(TestWizards)

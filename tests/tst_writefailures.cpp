@@ -21,6 +21,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace mercanta;
 using mercanta::test::ModalResponder;
 using mercanta::test::TestEnv;
@@ -46,13 +49,48 @@ void chooseCategory(QWidget *sheet, const QString &description)
     box->setCurrentIndex(box->findText(description));
 }
 
+// How a write comes to fail on the disk while the program runs.
+enum class WriteBlock {
+    Immutable, // the database file and its log made immutable (needs the super-user)
+    SizeLimit, // the process may not write any byte into a file, as on a full disk
+};
+
 // The database file and its write-ahead log made immutable and back, as a
-// full disk, a lost mount or a backup tool's lock would leave them.
+// lost mount or a backup tool's lock would leave them.
 bool setImmutable(const QString &path, bool on)
 {
     return QProcess::execute(QStringLiteral("chattr"),
                              {on ? QStringLiteral("+i") : QStringLiteral("-i"), path, path + QStringLiteral("-wal")})
            == 0;
+}
+
+// A file size limit of 0: every write into a file fails, for any user, while
+// the files stay as they are. The signal the limit raises is ignored, so the
+// write just fails.
+bool setNoFileWrites(bool on)
+{
+    static rlimit before{};
+    static bool set = false;
+    if (on == set)
+        return true;
+    if (on) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        if (::getrlimit(RLIMIT_FSIZE, &before) != 0)
+            return false;
+        rlimit none = before;
+        none.rlim_cur = 0;
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0)
+            return false;
+    } else if (::setrlimit(RLIMIT_FSIZE, &before) != 0) {
+        return false;
+    }
+    set = on;
+    return true;
+}
+
+bool blockWrites(WriteBlock how, const QString &path, bool on)
+{
+    return how == WriteBlock::Immutable ? setImmutable(path, on) : setNoFileWrites(on);
 }
 
 } // namespace
@@ -86,6 +124,7 @@ private slots:
 
     void cleanup()
     {
+        setNoFileWrites(false);
         setImmutable(path(), false);
         DataSource::closeAll();
     }
@@ -93,9 +132,16 @@ private slots:
     // A write that fails on the disk is reported; once the disk takes
     // writes again, the next OK in the same sheet stores the row once and
     // says nothing, and later saves behave normally.
+    void afterAFailedWriteEverySaveTellsTheTruth_data()
+    {
+        QTest::addColumn<WriteBlock>("how");
+        QTest::newRow("immutable files") << WriteBlock::Immutable;
+        QTest::newRow("no file writes") << WriteBlock::SizeLimit;
+    }
     void afterAFailedWriteEverySaveTellsTheTruth()
     {
-        if (!setImmutable(path(), true))
+        QFETCH(WriteBlock, how);
+        if (!blockWrites(how, path(), true))
             QSKIP("making files immutable needs chattr and root");
 
         ModalResponder responder;
@@ -121,7 +167,7 @@ private slots:
             click(s, "cmdOK");
             QVERIFY(s->isVisible()); // refused: the sheet stays with what was typed
             QCOMPARE(edit(s, "Company")->text(), QStringLiteral("Fresh Client"));
-            QVERIFY(setImmutable(path(), false));
+            QVERIFY(blockWrites(how, path(), false));
             click(s, "cmdOK");
             closedAfterRetry = !s->isVisible();
         });

@@ -110,7 +110,11 @@ int ReportCommand::run(const QString &programDir, const QString &company, QTextS
     {
         // The outcome holds a handle on the connection, which must be gone
         // before the connections close.
-        const DataSource::Outcome opened = DataSource::openMain(programDir);
+        DataSource::Outcome opened = DataSource::openMain(programDir);
+        // A report only reads: a file or folder that cannot be written is
+        // opened for viewing, as start-up offers, without asking.
+        if (opened.status == DataSource::Status::ReadOnly)
+            opened = DataSource::openMain(programDir, DataSource::Access::ViewOnly);
         if (opened.status != DataSource::Status::Ok) {
             err << opened.message << '\n';
             return Failed;

@@ -74,8 +74,10 @@ void addDocumentFigures(ReportData &data)
     const int price = data.column(QStringLiteral("TRXItems.Price"));
     const int discount = data.column(QStringLiteral("TRXItems.Discount"));
     const int docDiscount = data.column(QStringLiteral("Transactions.TrxDiscount"));
-    const int rate = data.column(QStringLiteral("Transactions.TrxVat"));
-    if (qty < 0 || price < 0 || discount < 0 || docDiscount < 0 || rate < 0)
+    const int storedRate = data.column(QStringLiteral("Transactions.TrxVat"));
+    const int status = data.column(QStringLiteral("Transactions.TRXSTATUS"));
+    const int currentRate = data.column(QStringLiteral("SystemInfo.TaxRate"));
+    if (qty < 0 || price < 0 || discount < 0 || docDiscount < 0 || storedRate < 0)
         return;
     QList<documentmath::Line> lines;
     for (const QVariantList &row : data.rows) {
@@ -85,16 +87,22 @@ void addDocumentFigures(ReportData &data)
         l.discount = row[discount].toDouble();
         lines << l;
     }
-    // The rate in force when the document was saved: the one it was billed at.
+    // The rate the transaction window shows the document at: a processed
+    // document keeps the rate it was billed at, one not yet processed is
+    // saved at the company's rate in force now.
     documentmath::Totals t;
-    if (!data.rows.isEmpty())
-        t = documentmath::totals(lines, Decimal4::fromVariant(data.rows[0][docDiscount]).value_or(Decimal4()),
-                                 Decimal4::fromVariant(data.rows[0][rate]).value_or(Decimal4()));
+    Decimal4 rate;
+    if (!data.rows.isEmpty()) {
+        const QVariantList &first = data.rows[0];
+        const bool current = status >= 0 && currentRate >= 0 && first[status].toInt() == 0;
+        rate = Decimal4::fromVariant(first[current ? currentRate : storedRate]).value_or(Decimal4());
+        t = documentmath::totals(lines, Decimal4::fromVariant(first[docDiscount]).value_or(Decimal4()), rate);
+    }
     data.columns << QStringLiteral("LineTotal") << QStringLiteral("DocumentNet") << QStringLiteral("DocumentDiscount")
-                 << QStringLiteral("DocumentTotal") << QStringLiteral("DocumentTax");
+                 << QStringLiteral("DocumentTotal") << QStringLiteral("DocumentTax") << QStringLiteral("DocumentTaxRate");
     for (int i = 0; i < data.rows.size(); ++i) {
         data.rows[i] << documentmath::lineTotal(lines[i]).toSqlText() << t.net.toSqlText() << t.discount.toSqlText()
-                     << t.total.toSqlText() << t.tax.toSqlText();
+                     << t.total.toSqlText() << t.tax.toSqlText() << rate.toText();
     }
 }
 

@@ -29,7 +29,7 @@ struct ReportData {
 
 // The transaction report's computed columns, by the transaction window's
 // own arithmetic: each line's total, and the document's net, discount,
-// total and contained tax on every row.
+// total, contained tax and the tax rate it is computed at on every row.
 void addDocumentFigures(ReportData &data);
 
 } // namespace mercanta

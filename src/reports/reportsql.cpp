@@ -17,6 +17,12 @@ const char *const SystemInfoColumns =
     "SystemInfo.CompanyName, SystemInfo.CompanyReg, SystemInfo.Address1, SystemInfo.Address2, "
     "SystemInfo.Address3, SystemInfo.AddressCode, SystemInfo.Phone, SystemInfo.Facsimile ";
 
+// The details of the company name in use, joined to every row: one row at
+// most, so a second row of the same name cannot print each line twice, and
+// the rows are printed even when the company has no details yet.
+const char *const CompanyRow =
+    "LEFT JOIN (SELECT * FROM SystemInfo WHERE CompanyName = ? ORDER BY ID LIMIT 1) AS SystemInfo ON 1 = 1 ";
+
 } // namespace
 
 BoundQuery forReport(ReportDef::Id report, const Arguments &a)
@@ -31,18 +37,19 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
                      "Products.Description, Products.CaseLot, "
                      "Transactions.TrxNumber, Transactions.TrxType, Transactions.TrxDate, Transactions.TrxRef, "
                      "Transactions.TrxNote, Transactions.TrxVat, Transactions.TrxTotal, Transactions.TrxDiscount, "
+                     "Transactions.TRXSTATUS, "
                      "Recipients.Company, Recipients.Address1, Recipients.Address2, Recipients.Address3, "
                      "Recipients.AddressCode, "
                      "SystemInfo.TaxReg, SystemInfo.TaxRate, SystemInfo.TaxName, ")
                  + QLatin1String(SystemInfoColumns)
-                 + QStringLiteral("FROM SystemInfo, (((TRXItems INNER JOIN Transactions "
+                 + QStringLiteral("FROM (((TRXItems INNER JOIN Transactions "
                                   "ON TRXItems.TrxID = Transactions.TrxID) "
                                   "INNER JOIN Products ON TRXItems.Code = Products.Code) "
-                                  "INNER JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code) "
-                                  "WHERE Transactions.TrxNumber = ? AND Transactions.TrxType = ? "
-                                  "AND SystemInfo.CompanyName = ? "
+                                  "INNER JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code) ")
+                 + QLatin1String(CompanyRow)
+                 + QStringLiteral("WHERE Transactions.TrxNumber = ? AND Transactions.TrxType = ? "
                                   "ORDER BY TRXItems.ID;");
-        q.values = {a.number, a.type, a.companyName};
+        q.values = {a.companyName, a.number, a.type};
         break;
     case I::DistributorPriceList:
         q.text = QStringLiteral(
@@ -56,8 +63,9 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
         q.text = QStringLiteral("SELECT Products.Code, Categories.Description, Products.Description, "
                                 "Products.CaseLot, Products.CSRP, Products.SRP, ")
                  + QLatin1String(SystemInfoColumns)
-                 + QStringLiteral("FROM SystemInfo, Categories INNER JOIN Products ON Categories.ID = Products.Category "
-                                  "WHERE Products.Category LIKE 'A%' AND SystemInfo.CompanyName = ? "
+                 + QStringLiteral("FROM Categories INNER JOIN Products ON Categories.ID = Products.Category ")
+                 + QLatin1String(CompanyRow)
+                 + QStringLiteral("WHERE Products.Category LIKE 'A%' "
                                   "ORDER BY Products.Category, Products.Code;");
         q.values = {a.companyName};
         break;

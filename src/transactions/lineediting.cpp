@@ -24,7 +24,8 @@ int caseLotOf(const TrxLine &line)
 
 Money maxPrice()
 {
-    return Money::fromUnits(std::int64_t(999999) * Money::Scale + 9999);
+    // What the cell shows in full: 999,999.99.
+    return Money::fromUnits(std::int64_t(99999999) * (Money::Scale / 100));
 }
 
 void recalculateLine(TrxLine &line, LineField edited)

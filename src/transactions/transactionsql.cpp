@@ -1,6 +1,7 @@
 #include "transactions/transactionsql.h"
 
 #include "data/dbtransaction.h"
+#include "data/editablerecord.h"
 #include "editors/companyrow.h"
 #include "transactions/linemath.h"
 #include "transactions/trxtypes.h"
@@ -263,8 +264,10 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
 
     DbTransaction scope(db, events);
     if (!scope.isActive())
-        return fail(QStringLiteral("The document could not be saved: the database did not let it start writing.\n\n")
-                    + scope.lastError().text());
+        return fail(scope.isBusy() ? EditableRecord::busyMessage()
+                                   : QStringLiteral("The document could not be saved: the database did not let it "
+                                                    "start writing.\n\n")
+                                         + scope.lastError().text());
 
     QSqlQuery q(db);
     q.setForwardOnly(true);

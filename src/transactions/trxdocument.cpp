@@ -40,10 +40,12 @@ TrxDocument::OpenResult TrxDocument::open(const QSqlDatabase &db, int type, int 
     if (!trxsql::readLines(db, h.trxId, &lines, &m_error))
         return OpenResult::Failed;
     m_header = h;
-    // An unprocessed document is stored with the rate in force now.
+    m_stored = h;
+    // An unprocessed document is stored with the rate in force now; when
+    // that is not the stored one, the document differs from what a print
+    // would show until it is saved.
     if (!h.processed)
         m_header.taxRate = m_tax.rate;
-    m_stored = m_header;
     m_lines = lines;
     return OpenResult::Opened;
 }
@@ -149,7 +151,7 @@ bool TrxDocument::headerChanged() const
     const TrxHeader &a = m_header;
     const TrxHeader &b = m_stored;
     return a.date != b.date || a.recipient != b.recipient || a.reference != b.reference || a.remark != b.remark
-           || a.discount != b.discount || m_processTicked || totals().total != b.total;
+           || a.discount != b.discount || a.taxRate != b.taxRate || m_processTicked || totals().total != b.total;
 }
 
 trxsql::SaveOutcome TrxDocument::save(const QSqlDatabase &db, DataEvents *events)

@@ -254,8 +254,7 @@ void frmExplorer::SetUpMenus()
 
     if (!m_fileNewShown) {
         m_fileNewShown = true;
-        // The new transactions and the transaction search open windows that
-        // are not part of the program yet: shown, but disabled.
+        // The new transactions, new items and the transaction search, once.
         QList<QAction *> entries;
         for (int i = 0;; ++i) {
             const std::optional<Command> c = fileNewCommand(i);

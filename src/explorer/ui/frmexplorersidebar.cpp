@@ -18,8 +18,7 @@ void frmExplorer::LoadSideBarButtons()
     if (!sftButton.isEmpty())
         return;
     // Each button shows its command's action: its picture, its tooltip and
-    // whether it is available (the inventory window and the transaction and
-    // statistics wizards are not part of the program yet).
+    // whether it is available.
     for (int i = 0;; ++i) {
         const std::optional<Command> command = sideBarCommand(i);
         if (!command)

@@ -238,10 +238,12 @@ void frmTransactions::buildControls()
     txtComment->setObjectName(QStringLiteral("txtComment"));
     txtComment->setMaxLength(50);
     txtComment->setPlaceholderText(QStringLiteral("<Enter remarks here.>"));
+    txtComment->installEventFilter(this);
     connect(txtComment, &QLineEdit::textEdited, this, [this](const QString &t) { m_doc->setRemark(t); });
     txtDiscount = new QLineEdit(header);
     txtDiscount->setObjectName(QStringLiteral("txtDiscount"));
     txtDiscount->setMaximumWidth(px(915));
+    txtDiscount->setMaxLength(10); // "100" or less, with decimals: any longer text is no percentage
     new NumericKeyFilter(txtDiscount);
     connect(txtDiscount, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.isEmpty()) {
@@ -255,9 +257,10 @@ void frmTransactions::buildControls()
             txtDiscount->selectAll();
             return;
         }
-        // A lone "." is still being typed: the discount stays as it was.
-        if (value && !m_loading)
-            m_doc->setDiscount(*value);
+        // A lone "." is no number yet: it counts as 0, as the empty box does,
+        // so that the totals never show a discount the box does not.
+        if (!m_loading)
+            m_doc->setDiscount(value.value_or(Decimal4()));
         showTotals();
     });
     cmdDetails = new QPushButton(QStringLiteral("Details >>"), header);
@@ -296,6 +299,13 @@ void frmTransactions::buildControls()
     m_panels.value(QStringLiteral("VATAmount"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_panels.value(QStringLiteral("TotalAmount"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     outer->addWidget(stbTransactions);
+
+    // The grid's caption bar.
+    auto *gridCaption = new QLabel(QStringLiteral("Transaction Items"), this);
+    gridCaption->setObjectName(QStringLiteral("lblLineItems"));
+    gridCaption->setAlignment(Qt::AlignCenter);
+    gridCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    outer->addWidget(gridCaption);
 
     dbgLineItems = new QTableView(this);
     dbgLineItems->setObjectName(QStringLiteral("dbgLineItems"));
@@ -692,6 +702,10 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
         if (!calDate->isVisible())
             showCalendar();
         return true;
+    }
+    if (watched == txtComment && event->type() == QEvent::FocusIn) {
+        // The whole remark selected, also when a click placed the caret.
+        QTimer::singleShot(0, txtComment, &QLineEdit::selectAll);
     }
     if (watched == cmbRecipient && event->type() == QEvent::FocusOut) {
         auto *fe = static_cast<QFocusEvent *>(event);

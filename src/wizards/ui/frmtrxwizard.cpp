@@ -318,11 +318,15 @@ void frmTRXWizard::enterStep(int step)
         updateNextForProducts();
         break;
     }
-    case 4:
-        lblDetails->setText(wizardtext::transactionSummary(m_type, cmbRecipient[CompanyBox]->currentText(),
-                                                           m_right->codes()));
+    case 4: {
+        // The company of the recipient the document goes to, whatever else
+        // the company box may hold by now.
+        const int row = offeredRowOfCodeBox();
+        const QString company = row >= 0 ? m_rows.at(row).company : cmbRecipient[CompanyBox]->currentText();
+        lblDetails->setText(wizardtext::transactionSummary(m_type, company, m_right->codes()));
         markFinished();
         break;
+    }
     default:
         break;
     }
