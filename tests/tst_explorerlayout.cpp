@@ -272,6 +272,12 @@ private slots:
         QCOMPARE(twipsToPixels(1115), 74);
         QCOMPARE(twipsToPixelDistance(720), 48.0); // a tab stop
         QCOMPARE(twipsToPixelDistance(7), 7.0 / 15.0);
+        // A minimum rounds up, so the window never falls below 5000 x 6200 twips.
+        QCOMPARE(twipsToPixelsAtLeast(5000), 334);
+        QCOMPARE(twipsToPixelsAtLeast(6200), 414);
+        QCOMPARE(twipsToPixelsAtLeast(6195), 413);
+        QCOMPARE(twipsToPixelsAtLeast(16), 2);
+        QCOMPARE(twipsToPixelsAtLeast(0), 0);
     }
 };
 
