@@ -1,4 +1,5 @@
-// The style wrapper that reads the toolbars' overflow arrows only when drawn.
+// The style wrapper that makes the toolbars' overflow arrows without loading
+// every picture-format plug-in, and only when they are drawn.
 #include "common/ui/deferredstyle.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ private slots:
     }
 
     // First, while nothing has been drawn in this process.
-    void windowsAreMadeWithoutPictureFormats()
+    void arrowsAreMadeAndDrawnWithoutPictureFormats()
     {
         const QDir formats(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats"));
         if (formats.entryList(QDir::Files).isEmpty())
@@ -67,8 +68,16 @@ private slots:
         auto *side = new QToolBar(&window);
         window.addToolBar(Qt::LeftToolBarArea, side);
         QVERIFY(!pictureFormatLoaded());
-        // Drawing the arrow reads it, and that is seen.
+        window.resize(40, 40); // the toolbar overflows: its arrow is drawn
+        window.show();
+        QVERIFY(!window.grab().isNull());
         QVERIFY(!drawn(QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton)).isNull());
+        QVERIFY(!drawn(QApplication::style()->standardIcon(QStyle::SP_ToolBarVerticalExtensionButton)).isNull());
+        QVERIFY(!pictureFormatLoaded());
+        // A picture read the usual way loads them, and that is seen.
+        QIcon usual;
+        usual.addFile(QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-16.png"));
+        QVERIFY(!drawn(usual).isNull());
         QVERIFY(pictureFormatLoaded());
     }
 

@@ -1,7 +1,9 @@
 #include "common/ui/deferredstyle.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -12,6 +14,32 @@
 namespace mercanta {
 
 namespace {
+
+// Qt's own styles draw the arrows from these pictures of Qt's, in these
+// sizes. Read as what they are, not through QIcon::addFile, which asks every
+// picture-format plug-in whether it reads PNG, and so loads them all.
+QIcon builtInArrow(const QStyle *base, QStyle::StandardPixmap which, Qt::LayoutDirection direction)
+{
+    const QString style = base->name();
+    if (style != QLatin1String("fusion") && style != QLatin1String("windows"))
+        return {};
+    const bool horizontal = which == QStyle::SP_ToolBarHorizontalExtensionButton;
+    const QString stem = horizontal ? (direction == Qt::RightToLeft ? QStringLiteral("toolbar-ext-h-rtl-")
+                                                                    : QStringLiteral("toolbar-ext-h-"))
+                                    : QStringLiteral("toolbar-ext-v-");
+    const QList<int> sizes = horizontal ? QList<int>{8, 16, 32} : QList<int>{5, 10, 20};
+    QIcon icon;
+    for (int size : sizes) {
+        const QString path = QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1%2.png").arg(stem).arg(size);
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = QFile::exists(path) ? reader.read() : QImage();
+        if (image.isNull())
+            return {}; // another Qt: the style itself decides
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
 
 // The base style's picture, asked for on first use with the direction the
 // caller had: the style chooses a mirrored arrow for right-to-left.
@@ -57,7 +85,9 @@ private:
         if (!m_icon) {
             QStyleOption option;
             option.direction = m_direction;
-            m_icon = m_base ? m_base->standardIcon(m_which, &option) : QIcon();
+            m_icon = m_base ? builtInArrow(m_base, m_which, m_direction) : QIcon();
+            if (m_base && m_icon->isNull())
+                m_icon = m_base->standardIcon(m_which, &option);
         }
         return *m_icon;
     }
