@@ -699,6 +699,33 @@ private slots:
         QCOMPARE(m_window->document().lineCount(), 1);
     }
 
+    void refusedCellStopsTheSave()
+    {
+        open(TrxType::Invoice, 0);
+        chooseRecipient("Abbot Stores");
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
+        auto *grid = child<QTableView>("dbgLineItems");
+        const QModelIndex price = m_window->lineModel()->index(0, LineItemsModel::Price);
+        grid->setFocus();
+        grid->setCurrentIndex(price);
+        grid->edit(price);
+        auto *editor = grid->findChild<QLineEdit *>("txtPrice");
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Backspace); // the selected price goes
+        QTest::keyClicks(editor, ".");
+        QCOMPARE(editor->text(), QStringLiteral("."));
+        ModalResponder answers;
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(answers.texts(), QStringList{"The price must be a number, such as 12.50."});
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+        QCOMPARE(m_window->document().line(0).price, *Money::parse("120"));
+        // Corrected, it is stored.
+        action("Save")->trigger();
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 1);
+    }
+
     void deleteKeyRemovesTheLine()
     {
         open(TrxType::Invoice, 0);
