@@ -582,6 +582,9 @@ private slots:
         const char *rates[] = {"14", "15.5", "7.75", "0", "16.6667"};
         for (int round = 0; round < 30; ++round) {
             QVERIFY(exec("UPDATE SYSTEMINFO SET TaxRate = ?", {dec(rates[round % 5]).toDouble()}));
+            // Thirty documents of large quantities would hold more units than
+            // a stock figure can; only the money matters here.
+            QVERIFY(exec("UPDATE PRODUCTS SET Reserved = 0, OnOrder = 0"));
             const int type = std::array{TrxType::Invoice, TrxType::CreditNote, TrxType::PurchaseOrder}[round % 3];
             TrxDocument d = opened(type, 0);
             d.setRecipient(type == TrxType::PurchaseOrder ? supplier() : customer());
@@ -732,6 +735,8 @@ private slots:
         QTest::newRow("too many units") << "units" << "Line 2 (product 500)";
         QTest::newRow("product gone") << "product" << "Line 2 (product 300)";
         QTest::newRow("row refused") << "refused" << "Line 2 (product 300): the product's stock figures could not be changed.";
+        QTest::newRow("on hand past its limit")
+            << "onhand" << "Line 2 (product 300): its On Hand figure would become 32";
     }
 
     void processingIsAllOrNothing()
@@ -742,6 +747,8 @@ private slots:
         TrxDocument d = opened(TrxType::CreditNote, 1);
         if (fault == "units") {
             d.setLineQuantity(1, 33); // 33,000 items
+        } else if (fault == "onhand") {
+            QVERIFY(exec("UPDATE PRODUCTS SET OnHand = 32767 WHERE Code = 300"));
         } else if (fault == "refused") {
             // The database refuses to store the second line's product row.
             QVERIFY(exec("CREATE TRIGGER refuse_300 BEFORE UPDATE OF OnHand ON PRODUCTS WHEN NEW.Code = 300 "
@@ -762,6 +769,38 @@ private slots:
         QCOMPARE(scalar("SELECT TRXSTATUS FROM TRANSACTIONS").toInt(), 0);
         QVERIFY(d.isEditable());
         QVERIFY(d.processTicked()); // what the user asked stays shown
+    }
+
+    void heldUnitsStayInSixteenBits_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("invoice reserves") << TrxType::Invoice << "Reserved" << "its Reserved figure would become";
+        QTest::newRow("order is on order") << TrxType::PurchaseOrder << "OnOrder" << "its On Order figure would become";
+    }
+
+    void heldUnitsStayInSixteenBits()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, figure);
+        QFETCH(QString, message);
+        QVERIFY(exec(QStringLiteral("UPDATE PRODUCTS SET %1 = 32760 WHERE Code = 300").arg(figure)));
+        TrxDocument d = opened(type, 0);
+        d.setRecipient(type == TrxType::PurchaseOrder ? supplier() : customer());
+        d.appendLine(product(300));
+        d.setLineQuantity(0, 8);
+        const auto out = d.save(db());
+        QVERIFY(!out.saved);
+        QVERIFY2(out.message.startsWith(QStringLiteral("Line 1 (product 300): ") + message), qPrintable(out.message));
+        // Nothing of the document is stored and its number is not used up.
+        QCOMPARE(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+        QCOMPARE(productInt(figure.toLatin1().constData(), 300), 32760);
+        d.setLineQuantity(0, 7);
+        const auto retry = d.save(db());
+        QVERIFY2(retry.saved, qPrintable(retry.message));
+        QCOMPARE(retry.number, 1);
+        QCOMPARE(productInt(figure.toLatin1().constData(), 300), 32767);
     }
 
     void reservationInvariantOverRandomEdits()

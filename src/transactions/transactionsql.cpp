@@ -440,6 +440,8 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
             "OnOrder = COALESCE(OnOrder, 0) + ?, HTD = COALESCE(HTD, 0) + ?, YTD = COALESCE(YTD, 0) + ?, "
             "MTD = COALESCE(MTD, 0) + ? WHERE Code = ?")))
         return dbFail(QStringLiteral("The stock figures could not be changed."), stock);
+    QSqlQuery figures(db);
+    figures.setForwardOnly(true);
     QVariantList movedProducts;
     for (int code : codesInOrder) {
         const qint64 now = newUnits.value(code);
@@ -470,6 +472,21 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
             return dbFail(who + QStringLiteral(": the product's stock figures could not be changed."), stock);
         if (stock.numRowsAffected() != 1)
             return fail(who + QStringLiteral(": the product is no longer in the catalogue, so nothing was posted."));
+        // The figures are 16-bit everywhere else (the product sheet refuses
+        // to store them otherwise), so a move past the limit is refused here.
+        if (!run(figures, QStringLiteral("SELECT OnHand, Reserved, OnOrder FROM PRODUCTS WHERE Code = ?"), {code})
+            || !figures.next())
+            return dbFail(who + QStringLiteral(": the product's stock figures could not be read."), figures);
+        const std::pair<const char *, qint64> moved[] = {{"On Hand", onHand}, {"Reserved", reserved}, {"On Order", onOrder}};
+        for (int f = 0; f < 3; ++f) {
+            const qint64 value = figures.value(f).toLongLong();
+            if (moved[f].second != 0 && (value < -32768 || value > 32767))
+                return fail(who
+                            + QStringLiteral(": its %1 figure would become %2, outside what a stock figure can hold "
+                                             "(-32,768 to 32,767). Nothing was saved.")
+                                  .arg(QLatin1String(moved[f].first), QLocale().toString(value)));
+        }
+        figures.finish();
         movedProducts.append(code);
     }
 
