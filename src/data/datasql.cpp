@@ -16,7 +16,7 @@ namespace mercanta::datasql {
 //   they run with foreign keys enforced.
 // - Make the same change in schema.sql (new columns at the end of their
 //   table, as ALTER TABLE puts them): the delivered database is made from it,
-//   and tst_schemaversion checks that an upgraded database matches it.
+//   and tst_schemaupgrade checks that an upgraded database matches it.
 const QList<Migration> &migrations()
 {
     static const QList<Migration> list = {

@@ -4,6 +4,7 @@
 #include "common/programinfo.h"
 #include "common/settings.h"
 #include "common/settingsstore.h"
+#include "common/ui/deferredstyle.h"
 #include "common/ui/shortdatecheck.h"
 #include "common/ui/waitcursor.h"
 #include "auxiliary/ui/frmabout.h"
@@ -70,6 +71,7 @@ bool Startup::obtainCompanyName()
 
 Startup::Result Startup::start()
 {
+    deferStyleIcons();
     // The splash stands while the slow steps run.
     auto *splash = new frmSplash();
     splash->show();
@@ -129,16 +131,20 @@ Startup::Result Startup::start()
         return Result::AlreadyRunning;
     }
 
-    // The main window, completed in its fixed order.
-    m_explorer = new frmExplorer(m_session);
-    m_explorer->installEventFilter(this);
-    connect(m_explorer, &frmExplorer::optionsRequested, this, &Startup::showOptions);
-    connect(m_explorer, &frmExplorer::aboutRequested, this, [this] { showAbout(true); });
-    m_explorer->CreateSideBarButtons();
-    m_explorer->AttachImageLists();
-    m_explorer->BuildCategoryTree();
-    m_explorer->InitializeCombo();
-    m_explorer->SetUpMenus();
+    // The main window, completed in its fixed order. Its settings are read
+    // through one look at the store instead of one each.
+    {
+        const SettingsStore::Batch oneLook;
+        m_explorer = new frmExplorer(m_session);
+        m_explorer->installEventFilter(this);
+        connect(m_explorer, &frmExplorer::optionsRequested, this, &Startup::showOptions);
+        connect(m_explorer, &frmExplorer::aboutRequested, this, [this] { showAbout(true); });
+        m_explorer->CreateSideBarButtons();
+        m_explorer->AttachImageLists();
+        m_explorer->BuildCategoryTree();
+        m_explorer->InitializeCombo();
+        m_explorer->SetUpMenus();
+    }
     m_instance.listen(caption);
     connect(&m_instance, &SingleInstance::activationRequested, this, [this] {
         if (!m_explorer)

@@ -27,6 +27,9 @@ ShortDateCheckResult runShortDateCheck(QWidget *owner)
 
 ShortDateCheckResult runShortDateCheck(QWidget *owner, const QString &pattern)
 {
+    // The search through the PATH is only for the question.
+    if (shortDateHasFourDigitYear(pattern))
+        return ShortDateCheckResult::FourDigitYear;
     return runShortDateCheck(owner, pattern, findRegionSettingsTool());
 }
 
