@@ -699,6 +699,63 @@ private slots:
         QCOMPARE(m_window->document().lineCount(), 1);
     }
 
+    void caseBoxChangesByTheMouseOnly()
+    {
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, SRP) VALUES (300, 'AA', 'Sponge', "
+                     "1, 5, 5)"));
+        open(TrxType::Invoice, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100")); // cases of 6
+        QVERIFY(typeCell(1, LineItemsModel::Code, "300")); // cases of 1
+        auto *grid = child<QTableView>("dbgLineItems");
+        auto click = [&](int row) {
+            const QModelIndex box = m_window->lineModel()->index(row, LineItemsModel::CaseQty);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(box).center());
+        };
+        const TrxDocument &d = m_window->document();
+        click(0);
+        QVERIFY(!d.line(0).caseQty);
+        QCOMPARE(d.line(0).price, *Money::parse("20")); // the single retail price
+        click(0);
+        QVERIFY(d.line(0).caseQty);
+        QCOMPARE(d.line(0).price, *Money::parse("120"));
+        // Keys never change it.
+        grid->setFocus();
+        grid->setCurrentIndex(m_window->lineModel()->index(0, LineItemsModel::CaseQty));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QTest::keyClick(grid, Qt::Key_X);
+        QVERIFY(d.line(0).caseQty);
+        // A case of one stays a case.
+        click(1);
+        QVERIFY(d.line(1).caseQty);
+    }
+
+    void refusedCellStopsTheSave()
+    {
+        open(TrxType::Invoice, 0);
+        chooseRecipient("Abbot Stores");
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
+        auto *grid = child<QTableView>("dbgLineItems");
+        const QModelIndex price = m_window->lineModel()->index(0, LineItemsModel::Price);
+        grid->setFocus();
+        grid->setCurrentIndex(price);
+        grid->edit(price);
+        auto *editor = grid->findChild<QLineEdit *>("txtPrice");
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Backspace); // the selected price goes
+        QTest::keyClicks(editor, ".");
+        QCOMPARE(editor->text(), QStringLiteral("."));
+        ModalResponder answers;
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE(answers.texts(), QStringList{"The price must be a number, such as 12.50."});
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+        QCOMPARE(m_window->document().line(0).price, *Money::parse("120"));
+        // Corrected, it is stored.
+        action("Save")->trigger();
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 1);
+    }
+
     void deleteKeyRemovesTheLine()
     {
         open(TrxType::Invoice, 0);
@@ -771,6 +828,16 @@ private slots:
         QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
         QCOMPARE(panel("Placeholder"), QStringLiteral("Warning! There is insufficient stock of this item."));
         QVERIFY(m_window->lineModel()->toggleCase(0));
+        QCOMPARE(panel("Placeholder"), QString());
+        // Moving between a short line and a covered one shows and clears it.
+        QVERIFY(typeCell(1, LineItemsModel::Code, "200"));
+        QVERIFY(typeCell(1, LineItemsModel::Qty, "2")); // 24 items
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setCurrentIndex(m_window->lineModel()->index(0, LineItemsModel::Qty));
+        QCOMPARE(panel("Placeholder"), QString());
+        grid->setCurrentIndex(m_window->lineModel()->index(1, LineItemsModel::Qty));
+        QCOMPARE(panel("Placeholder"), QStringLiteral("Warning! There is insufficient stock of this item."));
+        grid->setCurrentIndex(m_window->lineModel()->index(0, LineItemsModel::Code));
         QCOMPARE(panel("Placeholder"), QString());
         open(TrxType::CreditNote, 0);
         QVERIFY(typeCell(0, LineItemsModel::Code, "200"));

@@ -803,6 +803,29 @@ private slots:
         QCOMPARE(productInt(figure.toLatin1().constData(), 300), 32767);
     }
 
+    void totalBeyondTheStoredLimitIsRefused()
+    {
+        // Four lines at the largest price and quantity add up to more than
+        // the file keeps exactly; the document is refused whole.
+        TrxDocument d = opened(TrxType::CreditNote, 0);
+        d.setRecipient(customer());
+        for (int i = 0; i < 4; ++i) {
+            d.appendLine(product(300));
+            d.setLineQuantity(i, 32767);
+            d.setLinePrice(i, Money::fromUnits(9'999'999'900)); // 999,999.99
+        }
+        QVERIFY(!d.totals().total.isStorable());
+        const auto out = d.save(db());
+        QVERIFY(!out.saved);
+        QVERIFY2(out.message.startsWith(QStringLiteral("The document's total of ")), qPrintable(out.message));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+        QCOMPARE(scalar("SELECT NEXTCREDIT FROM SYSTEMINFO").toInt(), 1);
+        d.removeLine(3);
+        const auto retry = d.save(db());
+        QVERIFY2(retry.saved, qPrintable(retry.message));
+        QCOMPARE(Money::fromVariant(scalar("SELECT TrxTotal FROM TRANSACTIONS")), std::optional<Money>(d.totals().total));
+    }
+
     void reservationInvariantOverRandomEdits()
     {
         // Edits, saves, abandons and processing in a fixed random order.

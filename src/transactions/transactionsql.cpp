@@ -262,6 +262,12 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
         return fail(what + QStringLiteral("\n\n") + errorText(q));
     };
 
+    // Beyond this the file's money column no longer keeps the total exactly.
+    if (!h.total.isStorable())
+        return fail(QStringLiteral("The document's total of %1 is more than a document can hold (at most %2). "
+                                   "Split it into several documents.")
+                        .arg(h.total.format(QLocale()), Money::largestStored().format(QLocale())));
+
     DbTransaction scope(db, events);
     if (!scope.isActive())
         return fail(scope.isBusy() ? EditableRecord::busyMessage()

@@ -323,6 +323,7 @@ void frmTransactions::buildControls()
     dbgLineItems->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(dbgLineItems, 1);
     connect(m_lines, &LineItemsModel::refused, this, [this](const QString &message) {
+        m_cellRefused = true;
         QTimer::singleShot(0, this, [this, message] { tell(this, message); });
     });
     connect(m_lines, &LineItemsModel::linesEdited, this, [this](int row) {
@@ -572,8 +573,14 @@ void frmTransactions::runCommand(TrxCommand command)
     calDate->hide();
     // A cell being typed into counts for "Save"; other commands drop it.
     QWidget *focus = QApplication::focusWidget();
-    if (command == C::Save && focus && focus != dbgLineItems && dbgLineItems->isAncestorOf(focus))
+    if (command == C::Save && focus && focus != dbgLineItems && dbgLineItems->isAncestorOf(focus)) {
+        m_cellRefused = false;
         dbgLineItems->setFocus(); // the editor hands its text to the line as it loses the focus
+        // A refused cell stops the save: its message follows, and the user
+        // corrects the cell before anything is stored.
+        if (m_cellRefused)
+            return;
+    }
     takeRecipient();
     const int type = m_doc->type();
     const int number = m_doc->header().number;

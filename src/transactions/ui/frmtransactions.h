@@ -113,6 +113,7 @@ private:
     bool m_loading = false;
     bool m_takingRecipient = false;
     bool m_closing = false; // the window is going: the recipient box asks nothing more
+    bool m_cellRefused = false; // a typed cell value was refused since this was last cleared
 
     QToolBar *tlbTransaction = nullptr;
     std::array<QAction *, std::size_t(TrxCommand::Count)> m_actions = {};
