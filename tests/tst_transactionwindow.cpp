@@ -30,6 +30,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -697,6 +698,47 @@ private slots:
         QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(answers.texts(), QStringList{"You need to enter a Customer."});
         QCOMPARE(m_window->document().lineCount(), 1);
+    }
+
+    void theOpenListTakesEnterAndShowsItsRows_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("Enter") << false;
+        QTest::newRow("click") << true;
+    }
+    void theOpenListTakesEnterAndShowsItsRows()
+    {
+        QFETCH(bool, byMouse);
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (201, 'AA', 'Cream'), "
+                     "(202, 'AA', 'Soap')"));
+        open(TrxType::Invoice, 0);
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        const QModelIndex cell = m_window->lineModel()->index(0, LineItemsModel::Code);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = grid->findChild<ProductCodeEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "20");
+        auto *list = qobject_cast<QTreeView *>(editor->productCompleter()->popup());
+        QVERIFY(list);
+        QTRY_VERIFY(list->isVisible());
+        // Every row listed fits below the column headings.
+        QCOMPARE(editor->searchModel()->rowCount(), 3);
+        const int rowHeight = list->visualRect(list->model()->index(0, 0)).height();
+        QVERIFY(rowHeight > 0);
+        QTRY_VERIFY2(list->viewport()->height() >= 3 * rowHeight, qPrintable(QString::number(list->viewport()->height())));
+        // With the list open the keys reach the list, not the editor: Enter
+        // (or a click) on a listed product adds the line at once.
+        const QModelIndex second = list->model()->index(2, 0);
+        list->setCurrentIndex(second);
+        if (byMouse)
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+        else
+            QTest::keyClick(list, Qt::Key_Return);
+        QTRY_COMPARE(m_window->document().lineCount(), 1);
+        QCOMPARE(m_window->document().line(0).product.code, 202);
+        QTRY_VERIFY(!grid->findChild<ProductCodeEdit *>());
     }
 
     void caseBoxChangesByTheMouseOnly()

@@ -21,7 +21,15 @@ QWidget *LineItemsDelegate::createEditor(QWidget *parent, const QStyleOptionView
                                          const QModelIndex &index) const
 {
     switch (index.column()) {
-    case LineItemsModel::Code: return new ProductCodeEdit(m_db, parent);
+    case LineItemsModel::Code: {
+        auto *e = new ProductCodeEdit(m_db, parent);
+        auto *self = const_cast<LineItemsDelegate *>(this);
+        connect(e, &ProductCodeEdit::productChosen, self, [self, e] {
+            emit self->commitData(e);
+            emit self->closeEditor(e, QAbstractItemDelegate::SubmitModelCache);
+        });
+        return e;
+    }
     case LineItemsModel::Qty: {
         auto *e = new QLineEdit(parent);
         e->setObjectName(QStringLiteral("txtQty"));

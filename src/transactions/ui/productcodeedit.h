@@ -22,6 +22,10 @@ public:
     // Shows the list for the current text.
     void dropDown();
 
+signals:
+    // A product was picked in the open list.
+    void productChosen();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
