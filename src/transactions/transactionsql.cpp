@@ -97,11 +97,12 @@ std::optional<int> readNextNumber(const QSqlDatabase &db, int type, const QStrin
     return CompanyRow::nextNumber(db, companyName, type);
 }
 
+// Of two rows with the company's name, the first stored: the one the counters and the printed documents use.
 std::optional<TaxSettings> readTaxSettings(const QSqlDatabase &db, const QString &companyName)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("SELECT TaxReg, TaxRate, TaxName FROM SYSTEMINFO WHERE CompanyName = ?"),
+    if (!run(q, QStringLiteral("SELECT TaxReg, TaxRate, TaxName FROM SYSTEMINFO WHERE CompanyName = ? ORDER BY ID"),
              {companyName})
         || !q.next())
         return std::nullopt;
