@@ -802,6 +802,34 @@ private slots:
         QCOMPARE(rowOf(db(), 100), before);
     }
 
+    void caseLotChangeShowsTheMovedFigures()
+    {
+        // Product 100 holds 12 a case; an open invoice has 2 cases of it.
+        QVERIFY(exec(db(), "INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Abbot Stores')"));
+        QVERIFY(exec(db(), "INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient, TRXSTATUS) "
+                           "SELECT 1, 1, Code, 0 FROM RECIPIENTS"));
+        QVERIFY(exec(db(), "INSERT INTO TRXITEMS (TrxID, Code, CaseQty, Quantity) SELECT TrxID, 100, 1, 2 FROM TRANSACTIONS"));
+        QVERIFY(exec(db(), "UPDATE PRODUCTS SET Reserved = 24 WHERE Code = 100"));
+        ModalResponder responder;
+        bool checked = false;
+        show("100", [&](frmProducts *s) {
+            edit(s, "CaseLot")->setText("10");
+            ::button(s, "cmdApply")->click();
+            QVERIFY(!s->isDirty());
+            QCOMPARE(edit(s, "Reserved")->text(), QStringLiteral("20"));
+            // A later save writes what is shown, not the figure before.
+            edit(s, "Description")->setText("Lotion, new lot");
+            ::button(s, "cmdApply")->click();
+            QVERIFY(!s->isDirty());
+            checked = true;
+            ::button(s, "cmdCancel")->click();
+        });
+        QVERIFY(checked);
+        QCOMPARE(responder.count(), 0);
+        QCOMPARE(scalar(db(), "SELECT Reserved FROM PRODUCTS WHERE Code = 100").toInt(), 20);
+        QCOMPARE(scalar(db(), "SELECT Description FROM PRODUCTS WHERE Code = 100").toString(), "Lotion, new lot");
+    }
+
     void longTextLoadsWhole()
     {
         // Read through the reader that costs two driver calls per value.

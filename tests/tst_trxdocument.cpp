@@ -2,6 +2,7 @@
 // reservations and postings, all against the real driver.
 #include "data/dataevents.h"
 #include "data/datasource.h"
+#include "editors/productrecord.h"
 #include "reports/reportrunner.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
@@ -55,16 +56,17 @@ int count(const QString &sql, const QVariantList &values = {})
     return scalar(sql, values).toInt();
 }
 
-// Reserved and OnOrder as the stored unprocessed lines say they should be.
+// Reserved and OnOrder as the stored unprocessed lines say they should be
+// (a case lot missing or below one counts as one).
 QString invariantBreach()
 {
     QSqlQuery q(DataSource::main());
     q.exec(QStringLiteral(
         "SELECT p.Code, p.Reserved, p.OnOrder, "
-        " (SELECT COALESCE(SUM(CASE WHEN i.CaseQty <> 0 THEN i.Quantity * p.CaseLot ELSE i.Quantity END), 0) "
+        " (SELECT COALESCE(SUM(CASE WHEN i.CaseQty <> 0 THEN i.Quantity * MAX(COALESCE(p.CaseLot, 1), 1) ELSE i.Quantity END), 0) "
         "    FROM TRXITEMS i INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID "
         "   WHERE i.Code = p.Code AND t.TrxType = 1 AND t.TRXSTATUS = 0), "
-        " (SELECT COALESCE(SUM(CASE WHEN i.CaseQty <> 0 THEN i.Quantity * p.CaseLot ELSE i.Quantity END), 0) "
+        " (SELECT COALESCE(SUM(CASE WHEN i.CaseQty <> 0 THEN i.Quantity * MAX(COALESCE(p.CaseLot, 1), 1) ELSE i.Quantity END), 0) "
         "    FROM TRXITEMS i INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID "
         "   WHERE i.Code = p.Code AND t.TrxType = 0 AND t.TRXSTATUS = 0) "
         "FROM PRODUCTS p"));
@@ -824,6 +826,72 @@ private slots:
         const auto retry = d.save(db());
         QVERIFY2(retry.saved, qPrintable(retry.message));
         QCOMPARE(Money::fromVariant(scalar("SELECT TrxTotal FROM TRANSACTIONS")), std::optional<Money>(d.totals().total));
+    }
+
+    void caseLotChangeMovesHeldUnits_data()
+    {
+        QTest::addColumn<QString>("lot");      // typed into the product sheet
+        QTest::addColumn<QString>("reserved"); // typed too; empty keeps what is shown
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<int>("wantReserved");
+        QTest::addColumn<int>("wantOnOrder");
+        // Open lines of product 100 (6 a case): invoice 2 cases + 3 items,
+        // order 1 case; a processed invoice and a credit note hold nothing.
+        QTest::newRow("smaller lot") << "4" << "" << true << 2 * 4 + 3 << 4;
+        QTest::newRow("larger lot") << "10" << "" << true << 2 * 10 + 3 << 10;
+        QTest::newRow("lot emptied counts as one") << "" << "" << true << 2 + 3 << 1;
+        QTest::newRow("same lot") << "6" << "" << true << 15 << 6;
+        QTest::newRow("beyond a stock figure") << "20000" << "" << false << 15 << 6;
+        QTest::newRow("typed figure is kept as typed") << "10" << "7" << true << 7 << 10;
+    }
+
+    void caseLotChangeMovesHeldUnits()
+    {
+        QFETCH(QString, lot);
+        QFETCH(QString, reserved);
+        QFETCH(bool, stored);
+        QFETCH(int, wantReserved);
+        QFETCH(int, wantOnOrder);
+        const int invoice = saveNew(TrxType::Invoice, {{100, true, 2}, {100, false, 3}});
+        QVERIFY(invoice > 0);
+        QVERIFY(saveNew(TrxType::PurchaseOrder, {{100, true, 1}}) > 0);
+        QVERIFY(saveNew(TrxType::Invoice, {{100, true, 1}}, true) > 0);
+        QVERIFY(saveNew(TrxType::CreditNote, {{100, true, 1}}) > 0);
+        QCOMPARE(productInt("Reserved", 100), 15);
+        QCOMPARE(productInt("OnOrder", 100), 6);
+        const int onHand = productInt("OnHand", 100);
+
+        ProductRecord sheet(db());
+        QVERIFY(sheet.load("100"));
+        FieldTexts texts = sheet.texts();
+        texts.insert("CaseLot", lot);
+        if (!reserved.isEmpty())
+            texts.insert("Reserved", reserved);
+        const QString category = scalar("SELECT Description FROM CATEGORIES WHERE ID = 'AA'").toString();
+        const SheetOutcome out = sheet.save(texts, category);
+        QCOMPARE(out.saved(), stored);
+        QCOMPARE(productInt("Reserved", 100), wantReserved);
+        QCOMPARE(productInt("OnOrder", 100), wantOnOrder);
+        if (!stored) {
+            QCOMPARE(out.kind, SheetOutcome::Kind::BadField);
+            QCOMPARE(out.column, QStringLiteral("CaseLot"));
+            QVERIFY2(out.message.startsWith("\"Reserved\" on the Inventory tab would become 40,003"), qPrintable(out.message));
+            QCOMPARE(productInt("CaseLot", 100), 6);
+            return;
+        }
+        // The sheet shows what was stored, so a later save keeps it.
+        QCOMPARE(sheet.shownTexts().value("Reserved"), QString::number(wantReserved));
+        if (reserved.isEmpty())
+            QCOMPARE(invariantBreach(), QString());
+
+        // Processing the invoice afterwards releases exactly what it held.
+        TrxDocument d = opened(TrxType::Invoice, invoice);
+        d.setProcessTicked(true);
+        const auto posted = d.save(db());
+        QVERIFY2(posted.saved, qPrintable(posted.message));
+        const int units = 2 * (lot.isEmpty() ? 1 : lot.toInt()) + 3;
+        QCOMPARE(productInt("Reserved", 100), wantReserved - units);
+        QCOMPARE(productInt("OnHand", 100), onHand - units);
     }
 
     void reservationInvariantOverRandomEdits()

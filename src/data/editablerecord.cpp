@@ -136,6 +136,7 @@ EditableRecord::SaveResult EditableRecord::save()
     if (!m_held)
         return SaveResult::Deleted;
     SaveResult r = SaveResult::Saved;
+    const QSqlRecord edited = m_current; // what a failed save hands back
     {
         DbTransaction transaction(m_db, m_events);
         if (!transaction.isActive())
@@ -146,8 +147,10 @@ EditableRecord::SaveResult EditableRecord::save()
         // Leaving the block rolls back whatever was not committed.
     }
     if (r != SaveResult::Saved) {
+        // What the update step set was not stored, nor the number read back.
+        m_current = edited;
         if (m_new && m_keyIsAutomatic)
-            m_current.setNull(m_keyColumn); // the number read back was never stored
+            m_current.setNull(m_keyColumn);
         return r;
     }
     // What is stored now is the base for the next save.
@@ -212,6 +215,11 @@ EditableRecord::SaveResult EditableRecord::updateRow(DbTransaction &transaction)
             return fail(QSqlError(QStringLiteral("The record was changed by another user."), QString(),
                                   QSqlError::TransactionError),
                         SaveResult::Changed);
+    }
+    if (m_updateStep) {
+        const QSqlError stepError = m_updateStep(stored, m_current);
+        if (stepError.isValid())
+            return fail(stepError, SaveResult::Refused);
     }
     QStringList sets;
     QList<QVariant> values;

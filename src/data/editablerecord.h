@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 #include "data/dataevents.h"
 
@@ -34,6 +35,14 @@ public:
 
     // Where a stored row is announced; none by default.
     void announceTo(DataEvents *events) { m_events = events; }
+
+    // Work that belongs to every update of a held row, run inside the save's
+    // transaction once the stored row is found as it was read (so stored is
+    // what is in the database now). It may set further columns of row, the
+    // values about to be written. An error it returns refuses the save
+    // (Busy when it is the lock) and nothing is stored.
+    using UpdateStep = std::function<QSqlError(const QSqlRecord &stored, QSqlRecord &row)>;
+    void setUpdateStep(UpdateStep step) { m_updateStep = std::move(step); }
 
     // Reads the row with this key; false when there is none or the read failed.
     bool fetch(const QVariant &key);
@@ -66,6 +75,7 @@ private:
 
     QSqlDatabase m_db;
     DataEvents *m_events = nullptr;
+    UpdateStep m_updateStep;
     QString m_table;
     QString m_keyColumn;
     bool m_keyIsAutomatic = false;

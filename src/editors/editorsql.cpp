@@ -61,6 +61,33 @@ bool productCodeExists(const QSqlDatabase &db, int code)
     return q.exec() && q.next() && q.value(0).toInt() > 0;
 }
 
+QString heldCasesOfProduct()
+{
+    // Type 1 is an invoice, 0 a purchase order; status 0 not yet processed.
+    return QStringLiteral(
+        "SELECT COALESCE(SUM(CASE WHEN t.TrxType = 1 THEN i.Quantity ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN t.TrxType = 0 THEN i.Quantity ELSE 0 END), 0) "
+        "FROM TRXITEMS i INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID "
+        "WHERE i.Code = ? AND i.CaseQty <> 0 AND t.TRXSTATUS = 0 AND t.TrxType IN (0, 1)");
+}
+
+QSqlError readHeldCases(const QSqlDatabase &db, const QVariant &code, HeldCases *into)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(heldCasesOfProduct()))
+        return q.lastError();
+    q.addBindValue(code);
+    if (!q.exec())
+        return q.lastError();
+    if (!q.next())
+        return q.lastError().isValid() ? q.lastError()
+                                       : QSqlError(QStringLiteral("The product's open documents could not be read."),
+                                                   QString(), QSqlError::StatementError);
+    into->onInvoices = q.value(0).toLongLong();
+    into->onOrders = q.value(1).toLongLong();
+    return QSqlError();
+}
 
 QString companyRowId()
 {

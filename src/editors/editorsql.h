@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QVariant>
 #include <QString>
 #include <optional>
 
@@ -33,6 +35,16 @@ QList<CategoryEntry> readCategories(const QSqlDatabase &db, const QString &query
 std::optional<QString> categoryId(const QSqlDatabase &db, const QString &description);
 // Whether some product has this code.
 bool productCodeExists(const QSqlDatabase &db, int code);
+
+// The cases of one product on lines of documents not yet processed, which
+// its Reserved (invoices) and OnOrder (purchase orders) hold in single items.
+struct HeldCases {
+    qint64 onInvoices = 0;
+    qint64 onOrders = 0;
+};
+QString heldCasesOfProduct();
+// Reads them for the product code; an invalid error when it worked.
+QSqlError readHeldCases(const QSqlDatabase &db, const QVariant &code, HeldCases *into);
 
 // The options dialog.
 

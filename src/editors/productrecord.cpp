@@ -1,6 +1,27 @@
 #include "editors/productrecord.h"
 
+#include <QSqlRecord>
+#include <limits>
+
 namespace mercanta {
+
+namespace {
+
+// Documents count a case as this many single items: a lot missing or
+// below 1 counts as 1.
+qint64 effectiveCaseLot(const QVariant &value)
+{
+    bool ok = false;
+    const qint64 lot = value.isNull() ? 0 : value.toLongLong(&ok);
+    return ok && lot >= 1 ? lot : 1;
+}
+
+qint64 figureOf(const QVariant &value)
+{
+    return value.isNull() ? 0 : value.toLongLong();
+}
+
+} // namespace
 
 ProductRecord::ProductRecord(const QSqlDatabase &db, const QLocale &locale)
     : SheetRecord(db, QLatin1String(editorsql::ProductsTable), false, locale)
@@ -108,6 +129,65 @@ SheetOutcome ProductRecord::explainRefusal(const FieldTexts &texts, const SheetO
 QString ProductRecord::categoryQuery() const
 {
     return editorsql::sheetProductCategories();
+}
+
+QString ProductRecord::figureName(const QString &column) const
+{
+    const SheetField *f = field(column);
+    if (!f)
+        return column;
+    QString name = f->caption;
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return QStringLiteral("\"%1\" on the %2 tab").arg(name, tabs().value(f->tab).name);
+}
+
+QSqlError ProductRecord::updateStep(const QSqlRecord &stored, QSqlRecord &row)
+{
+    const QString lotColumn = QStringLiteral("CaseLot");
+    const qint64 oldLot = effectiveCaseLot(stored.value(lotColumn));
+    const qint64 newLot = effectiveCaseLot(row.value(lotColumn));
+    if (oldLot == newLot)
+        return QSqlError();
+    // The lines refer to the product by its stored code (a code cannot
+    // change while lines refer to it).
+    editorsql::HeldCases held;
+    const QSqlError error = editorsql::readHeldCases(m_db, stored.value(QLatin1String(editorsql::KeyColumn)), &held);
+    if (error.isValid())
+        return error;
+    struct Figure {
+        QString column;
+        qint64 cases;
+        const char *documents;
+    };
+    const Figure figures[] = {{QStringLiteral("Reserved"), held.onInvoices, "unprocessed invoices"},
+                              {QStringLiteral("OnOrder"), held.onOrders, "unprocessed purchase orders"}};
+    QLocale grouped = m_locale;
+    grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
+    for (const Figure &f : figures) {
+        if (f.cases == 0)
+            continue;
+        const qint64 before = figureOf(stored.value(f.column));
+        // A figure typed in the same save is the one the user wants: it is
+        // stored as typed, not moved.
+        if (figureOf(row.value(f.column)) != before)
+            continue;
+        const qint64 after = before + (newLot - oldLot) * f.cases;
+        if (after < std::numeric_limits<qint16>::min() || after > std::numeric_limits<qint16>::max()) {
+            const QString message =
+                QStringLiteral("%1 would become %2 with %3 single items per case, for the %4 cases on %5; it must "
+                               "stay from %6 to %7. Nothing was stored. Please check %8.")
+                    .arg(figureName(f.column), grouped.toString(after), grouped.toString(newLot),
+                         grouped.toString(f.cases), QLatin1String(f.documents),
+                         grouped.toString(std::numeric_limits<qint16>::min()),
+                         grouped.toString(std::numeric_limits<qint16>::max()), figureName(lotColumn));
+            m_stepRefusal = SheetOutcome{SheetOutcome::Kind::BadField, lotColumn, message};
+            return QSqlError(message, QString(), QSqlError::StatementError);
+        }
+        row.setValue(f.column, after);
+        m_moved.append(f.column);
+    }
+    return QSqlError();
 }
 
 QString ProductRecord::changedMessage() const

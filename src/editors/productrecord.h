@@ -33,6 +33,12 @@ protected:
     SheetOutcome precheck(const FieldTexts &texts) const override;
     SheetOutcome explainRefusal(const FieldTexts &texts, const SheetOutcome &refusal) const override;
     QString categoryQuery() const override;
+    // A changed case lot moves Reserved and OnOrder by the units that the
+    // cases on documents not yet processed gain or lose.
+    QSqlError updateStep(const QSqlRecord &stored, QSqlRecord &row) override;
+
+private:
+    QString figureName(const QString &column) const;
 };
 
 } // namespace mercanta

@@ -5,6 +5,12 @@ namespace mercanta {
 SheetRecord::SheetRecord(const QSqlDatabase &db, const QString &table, bool keyIsAutomatic, const QLocale &locale)
     : m_db(db), m_record(db, table, QLatin1String(editorsql::KeyColumn), keyIsAutomatic), m_locale(locale)
 {
+    m_record.setUpdateStep([this](const QSqlRecord &stored, QSqlRecord &row) { return updateStep(stored, row); });
+}
+
+QSqlError SheetRecord::updateStep(const QSqlRecord &, QSqlRecord &)
+{
+    return QSqlError();
 }
 
 QString SheetRecord::noCategoryMessage()
@@ -45,6 +51,7 @@ bool SheetRecord::load(const QString &codeText)
 {
     bool ok = false;
     const int code = codeText.trimmed().toInt(&ok);
+    m_moved.clear();
     if (!ok || !m_record.fetch(code)) {
         m_record.release();
         m_shown.clear();
@@ -56,12 +63,14 @@ bool SheetRecord::load(const QString &codeText)
 
 void SheetRecord::startNew()
 {
+    m_moved.clear();
     m_record.startNew();
     m_shown = texts();
 }
 
 void SheetRecord::release()
 {
+    m_moved.clear();
     m_record.release();
     m_shown.clear();
 }
@@ -120,6 +129,7 @@ SheetOutcome SheetRecord::setColumns(const FieldTexts &texts, const QString &cat
 
 SheetOutcome SheetRecord::save(const FieldTexts &texts, const QString &categoryDescription)
 {
+    m_moved.clear();
     SheetOutcome outcome = precheck(texts);
     if (outcome.saved())
         outcome = setColumns(texts, categoryDescription);
@@ -127,8 +137,15 @@ SheetOutcome SheetRecord::save(const FieldTexts &texts, const QString &categoryD
         outcome = store();
     if (outcome.kind == SheetOutcome::Kind::Refused)
         outcome = explainRefusal(texts, outcome);
-    if (outcome.saved())
+    if (outcome.saved()) {
         m_shown = texts;
+        // What the save moved by itself shows as stored, so that the next
+        // save keeps it rather than writing back the text typed before.
+        for (const QString &column : std::as_const(m_moved)) {
+            if (const SheetField *f = field(column))
+                m_shown.insert(column, fieldtext::display(m_record.value(column), f->kind, m_locale));
+        }
+    }
     return outcome;
 }
 
@@ -144,7 +161,14 @@ SheetOutcome SheetRecord::explainRefusal(const FieldTexts &, const SheetOutcome 
 
 SheetOutcome SheetRecord::store()
 {
-    switch (m_record.save()) {
+    m_moved.clear();
+    m_stepRefusal.reset();
+    const EditableRecord::SaveResult result = m_record.save();
+    if (result != EditableRecord::SaveResult::Saved)
+        m_moved.clear();
+    if (result == EditableRecord::SaveResult::Refused && m_stepRefusal)
+        return *m_stepRefusal;
+    switch (result) {
     case EditableRecord::SaveResult::Saved:
         return {};
     case EditableRecord::SaveResult::Changed:

@@ -6,6 +6,8 @@
 
 #include <QLocale>
 #include <QSqlDatabase>
+#include <QStringList>
+#include <optional>
 
 namespace mercanta {
 
@@ -35,6 +37,9 @@ class SheetRecord
 public:
     SheetRecord(const QSqlDatabase &db, const QString &table, bool keyIsAutomatic, const QLocale &locale);
     virtual ~SheetRecord() = default;
+    // The held record's update step refers to this object.
+    SheetRecord(const SheetRecord &) = delete;
+    SheetRecord &operator=(const SheetRecord &) = delete;
 
     virtual const QList<SheetTab> &tabs() const = 0;
     virtual const QList<SheetField> &fields() const = 0;
@@ -54,6 +59,11 @@ public:
 
     // What each field shows for the held row (empty for a new one).
     FieldTexts texts() const;
+    // What the fields are to show now: the texts of the last load, or of the
+    // last save with the columns that save moved by itself (movedColumns())
+    // as stored.
+    const FieldTexts &shownTexts() const { return m_shown; }
+    const QStringList &movedColumns() const { return m_moved; }
     QList<CategoryEntry> categories() const;
 
     // The checks before a new row is stored, in their order: a category,
@@ -92,6 +102,10 @@ protected:
     // Turns the database's refusal into the sheet's own message.
     virtual SheetOutcome explainRefusal(const FieldTexts &texts, const SheetOutcome &refusal) const;
     virtual QString categoryQuery() const = 0;
+    // A sheet's own work in the transaction of an update, after the stored
+    // row was found as read: it may set further columns of row (named in
+    // m_moved). A refusal is given as m_stepRefusal and an error.
+    virtual QSqlError updateStep(const QSqlRecord &stored, QSqlRecord &row);
 
     SheetOutcome setColumns(const FieldTexts &texts, const QString &categoryDescription);
     SheetOutcome store();
@@ -100,6 +114,8 @@ protected:
     EditableRecord m_record;
     QLocale m_locale;
     FieldTexts m_shown; // what the fields showed at the last load or save
+    QStringList m_moved; // columns the last save set by itself
+    std::optional<SheetOutcome> m_stepRefusal;
 };
 
 } // namespace mercanta

@@ -307,6 +307,11 @@ bool PropertySheet::save()
 {
     const SheetOutcome outcome = m_record.save(typedTexts(), m_currentCategory);
     if (outcome.saved()) {
+        // Figures the save moved by itself show as stored.
+        for (const QString &column : m_record.movedColumns()) {
+            if (QLineEdit *edit = field(column))
+                edit->setText(m_record.shownTexts().value(column));
+        }
         afterSave();
         m_newMode = false;
         return true;
