@@ -410,6 +410,21 @@ private slots:
         // every line it makes.
         QCOMPARE(m_view->wordWrapMode(), QTextOption::WordWrap);
         QVERIFY(exec(m_db, "DELETE FROM PRODUCTS WHERE Code = 900"));
+
+        // A recipient row holds several such columns, all read for its pages.
+        QVERIFY(exec(m_db, "DELETE FROM RECIPIENTS WHERE Code = 900"));
+        QVERIFY(exec(m_db, "INSERT INTO RECIPIENTS (Code, Category, Company, Address1, Address2) "
+                           "VALUES (900, 'CA', ?, ?, ?)",
+                     {text, text, text}));
+        QCOMPARE(pane.FillInfoView("Recipients", item(900), caption), InfoFill::Page);
+        QVERIFY(m_view->toPlainText() == QStringLiteral("Code:\t\t900\nCompany:\t") + text
+                                             + QStringLiteral("\nCategory:\tCA\n\n"));
+        const InfoPage::Row recipient = InfoPage::fetch(m_db, "Recipients", "900");
+        QCOMPARE(recipient.status, InfoPage::Fetch::Found);
+        QVERIFY(RtfReader::parse(*InfoPage::compose("Recipients", "Address", recipient.record)).plainText()
+                == QStringLiteral("Address:\t") + text + QStringLiteral("\n\t\t") + text
+                       + QStringLiteral("\n\t\t\n\t\t\n\n"));
+        QVERIFY(exec(m_db, "DELETE FROM RECIPIENTS WHERE Code = 900"));
     }
 
     void readerTypesAndBindsValues()

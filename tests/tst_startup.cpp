@@ -4,10 +4,12 @@
 #include "app/singleinstance.h"
 #include "app/ui/startup.h"
 #include "data/datasource.h"
+#include "editors/productrecord.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/frmexplorer.h"
 #include "support/modalresponder.h"
+#include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@
 using namespace mercanta;
 using mercanta::test::ModalResponder;
 using mercanta::test::TestEnv;
+using mercanta::test::scalar;
 
 namespace {
 
@@ -244,6 +247,20 @@ private slots:
             QVERIFY(DataSource::isViewOnly());
             QCOMPARE(systemInfoRows("Acme"), 1);
             QCOMPARE(responder.count(), 1); // no options dialog that could not store
+            // A save says why nothing can be stored, and stores nothing.
+            const int products = scalar(DataSource::main(), "SELECT COUNT(*) FROM PRODUCTS").toInt();
+            ProductRecord product(DataSource::main());
+            product.startNew();
+            FieldTexts texts = product.texts();
+            texts.insert("Code", "77");
+            texts.insert("Description", "Soap");
+            const QString category =
+                scalar(DataSource::main(), "SELECT Description FROM CATEGORIES WHERE ID = 'AA'").toString();
+            const SheetOutcome out = product.save(texts, category);
+            QVERIFY(!out.saved());
+            QVERIFY2(out.message.contains("opened its database for viewing only, so nothing can be stored"),
+                     qPrintable(out.message));
+            QCOMPARE(scalar(DataSource::main(), "SELECT COUNT(*) FROM PRODUCTS").toInt(), products);
         } else {
             QVERIFY(!startup.explorer());
             QVERIFY(!DataSource::main().isOpen());

@@ -14,6 +14,7 @@
 #include "wizards/ui/frmstatswizard.h"
 #include "wizards/ui/frmtrxwizard.h"
 #include "wizards/ui/transactionwizards.h"
+#include "wizards/wizardtexts.h"
 #include "transactions/ui/frmtransactions.h"
 
 #include <QAbstractItemModelTester>
@@ -132,6 +133,7 @@ private slots:
     void statsPresets();
     void statsCustom();
     void statsCalendar();
+    void statsBackwardsPeriodIsRefused();
     void statsPicturesAndFinish();
     void statsFinishRunsThePeriodReport_data();
     void statsFinishRunsThePeriodReport();
@@ -897,6 +899,32 @@ void TestWizards::statsCalendar()
     QVERIFY(w->isVisible());
     QVERIFY(!w->cancelled());
     QCOMPARE(w->period().start, QDate(2024, 2, 10));
+}
+
+void TestWizards::statsBackwardsPeriodIsRefused()
+{
+    m_wizard = std::make_unique<frmStatsWizard>(m_session, nullptr);
+    auto *w = static_cast<frmStatsWizard *>(m_wizard.get());
+    w->setToday(QDate(2024, 3, 15));
+    w->show();
+    w->radPeriod[0]->click();
+    w->cmdStartDate->click();
+    emit w->calDates->clicked(QDate(2024, 3, 16));
+    QCOMPARE(w->period(), (Period{QDate(2024, 3, 16), QDate(2024, 3, 15)}));
+    {
+        ModalResponder responder;
+        w->cmdNext->click();
+        QCOMPARE(responder.texts(), QStringList{wizardtext::periodBackwards()});
+    }
+    QCOMPARE(w->currentStep(), 1);
+    QCOMPARE(w->period().start, QDate(2024, 3, 16));
+    // A one-day period is a period.
+    w->cmdFinishDate->click();
+    emit w->calDates->clicked(QDate(2024, 3, 16));
+    ModalResponder responder;
+    w->cmdNext->click();
+    QCOMPARE(responder.count(), 0);
+    QCOMPARE(w->currentStep(), 2);
 }
 
 void TestWizards::statsPicturesAndFinish()

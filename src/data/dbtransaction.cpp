@@ -1,5 +1,6 @@
 #include "data/dbtransaction.h"
 
+#include "data/datasource.h"
 #include "data/datasql.h"
 #include "data/sqlrefusal.h"
 
@@ -31,6 +32,15 @@ DbTransaction::DbTransaction(const QSqlDatabase &db, DataEvents *events) : m_db(
 {
     if (!m_db.isOpen()) {
         m_error = QSqlError(QStringLiteral("The database is not open."), QString(), QSqlError::ConnectionError);
+        return;
+    }
+    // Refused here in words the user can act on; the engine would only say
+    // that the database is read-only.
+    if (DataSource::isViewOnly()) {
+        m_error = QSqlError(QStringLiteral("Mercanta opened its database for viewing only, so nothing can be stored. "
+                                           "To make changes, end Mercanta, make the database file and its folder "
+                                           "writable, and start Mercanta again."),
+                            QString(), QSqlError::TransactionError);
         return;
     }
     m_outer = openTransactions().value(m_db.connectionName(), nullptr);

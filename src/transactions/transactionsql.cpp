@@ -33,6 +33,13 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
     return q.exec();
 }
 
+// A product's OnHand, Reserved and OnOrder (an empty figure counts as 0).
+struct StockFigures {
+    qint64 onHand = 0;
+    qint64 reserved = 0;
+    qint64 onOrder = 0;
+};
+
 int intOf(const QVariant &v, int fallback = 0)
 {
     bool ok = false;
@@ -343,9 +350,17 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
     const bool reserves = reservesStock(h.type);
     QHash<int, qint64> storedUnits;
     QHash<int, int> caseLots;
+    // The products' stock figures as read inside this transaction, so the
+    // figures after the moves are known without reading them back.
+    QHash<int, StockFigures> figuresBefore;
+    auto keepFigures = [&figuresBefore](int code, const QSqlQuery &row, int first) {
+        figuresBefore.insert(code, {row.value(first).toLongLong(), row.value(first + 1).toLongLong(),
+                                    row.value(first + 2).toLongLong()});
+    };
     if (!isNew) {
         if (!run(q,
-                 QStringLiteral("SELECT TRXITEMS.Code, TRXITEMS.CaseQty, TRXITEMS.Quantity, PRODUCTS.CaseLot "
+                 QStringLiteral("SELECT TRXITEMS.Code, TRXITEMS.CaseQty, TRXITEMS.Quantity, PRODUCTS.CaseLot, "
+                                "PRODUCTS.Code, PRODUCTS.OnHand, PRODUCTS.Reserved, PRODUCTS.OnOrder "
                                 "FROM TRXITEMS LEFT JOIN PRODUCTS ON PRODUCTS.Code = TRXITEMS.Code "
                                 "WHERE TRXITEMS.TrxID = ?"),
                  {qlonglong(trxId)}))
@@ -356,6 +371,8 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
             if (lot < 1)
                 lot = 1;
             caseLots.insert(code, lot);
+            if (!q.isNull(4))
+                keepFigures(code, q, 5);
             const bool byCase = intOf(q.value(1)) != 0;
             storedUnits[code] += byCase ? qint64(lot) * intOf(q.value(2)) : intOf(q.value(2));
         }
@@ -384,7 +401,8 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
         const TrxLine &l = request.lines.at(i);
         const int code = l.product.code;
         if (!caseLots.contains(code)) {
-            if (!run(lot, QStringLiteral("SELECT CaseLot FROM PRODUCTS WHERE Code = ?"), {code}))
+            if (!run(lot, QStringLiteral("SELECT CaseLot, OnHand, Reserved, OnOrder FROM PRODUCTS WHERE Code = ?"),
+                     {code}))
                 return dbFail(lineName(i, code) + QStringLiteral(": its product could not be read."), lot);
             if (!lot.next())
                 return fail(lineName(i, code)
@@ -392,6 +410,7 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
                                              "delete the line, then save again."));
             const int n = intOf(lot.value(0), 1);
             caseLots.insert(code, n < 1 ? 1 : n);
+            keepFigures(code, lot, 1);
             lot.finish();
         }
         const int caseLot = caseLots.value(code);
@@ -481,19 +500,26 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
             return fail(who + QStringLiteral(": the product is no longer in the catalogue, so nothing was posted."));
         // The figures are 16-bit everywhere else (the product sheet refuses
         // to store them otherwise), so a move past the limit is refused here.
-        if (!run(figures, QStringLiteral("SELECT OnHand, Reserved, OnOrder FROM PRODUCTS WHERE Code = ?"), {code})
-            || !figures.next())
-            return dbFail(who + QStringLiteral(": the product's stock figures could not be read."), figures);
-        const std::pair<const char *, qint64> moved[] = {{"On Hand", onHand}, {"Reserved", reserved}, {"On Order", onOrder}};
+        StockFigures moved;
+        if (const auto known = figuresBefore.constFind(code); known != figuresBefore.cend()) {
+            moved = {known->onHand + onHand, known->reserved + reserved, known->onOrder + onOrder};
+        } else {
+            if (!run(figures, QStringLiteral("SELECT OnHand, Reserved, OnOrder FROM PRODUCTS WHERE Code = ?"), {code})
+                || !figures.next())
+                return dbFail(who + QStringLiteral(": the product's stock figures could not be read."), figures);
+            moved = {figures.value(0).toLongLong(), figures.value(1).toLongLong(), figures.value(2).toLongLong()};
+            figures.finish();
+        }
+        const std::pair<const char *, qint64> changes[] = {{"On Hand", onHand}, {"Reserved", reserved}, {"On Order", onOrder}};
+        const qint64 after[] = {moved.onHand, moved.reserved, moved.onOrder};
         for (int f = 0; f < 3; ++f) {
-            const qint64 value = figures.value(f).toLongLong();
-            if (moved[f].second != 0 && (value < -32768 || value > 32767))
+            const qint64 value = after[f];
+            if (changes[f].second != 0 && (value < -32768 || value > 32767))
                 return fail(who
                             + QStringLiteral(": its %1 figure would become %2, outside what a stock figure can hold "
                                              "(-32,768 to 32,767). Nothing was saved.")
-                                  .arg(QLatin1String(moved[f].first), QLocale().toString(value)));
+                                  .arg(QLatin1String(changes[f].first), QLocale().toString(value)));
         }
-        figures.finish();
         movedProducts.append(code);
     }
 

@@ -98,6 +98,12 @@ QString chooseRecipient(qint32 trxType)
     return QStringLiteral("Please choose a %1 from the list before you go on.").arg(partyWord(trxType).toLower());
 }
 
+QString periodBackwards()
+{
+    return QStringLiteral("The start date is after the end date, so the report would list nothing. Please choose a "
+                          "start date on or before the end date.");
+}
+
 QString readFailed(const QString &what, const QString &reason)
 {
     return QStringLiteral("The %1 could not be read from the database.\n\n%2").arg(what, reason);

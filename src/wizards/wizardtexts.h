@@ -40,6 +40,8 @@ QString recipientGone();
 QString recipientNotOffered(qint32 trxType);
 // Going on from the recipient page without a recipient of the list.
 QString chooseRecipient(qint32 trxType);
+// Going on from the period page with a start after the end.
+QString periodBackwards();
 // A look-up that failed: what could not be read, and the database's reason.
 QString readFailed(const QString &what, const QString &reason);
 

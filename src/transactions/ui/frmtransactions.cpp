@@ -55,10 +55,9 @@ QMessageBox::StandardButton ask(QWidget *owner, const QString &text, QMessageBox
     return QMessageBox::StandardButton(box.exec());
 }
 
-void tell(QWidget *owner, const QString &text, QMessageBox::Icon icon = QMessageBox::NoIcon)
+void tell(QWidget *owner, const QString &text)
 {
     ask(owner, text, QMessageBox::Ok);
-    Q_UNUSED(icon);
 }
 
 const int TypeCodes[3] = {TrxType::Invoice, TrxType::CreditNote, TrxType::PurchaseOrder};

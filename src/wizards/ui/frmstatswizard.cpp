@@ -142,6 +142,15 @@ void frmStatsWizard::enterStep(int step)
     // Page 2: "&Finish" waits for a report option to be clicked anew.
 }
 
+bool frmStatsWizard::mayGoOn(int fromStep)
+{
+    if (fromStep != 1 || !m_period.complete() || m_period.start <= m_period.end)
+        return true;
+    inform(wizardtext::periodBackwards());
+    txtStartDate->setFocus();
+    return false;
+}
+
 void frmStatsWizard::showPictures(int step)
 {
     if (step == 0) {

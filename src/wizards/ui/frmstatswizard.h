@@ -44,6 +44,7 @@ public:
 
 protected:
     void enterStep(int step) override;
+    bool mayGoOn(int fromStep) override;
     bool finishWizard() override;
     void showPictures(int step) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -592,14 +592,6 @@ void frmTRXWizard::updateNextForProducts()
         disableNext();
 }
 
-void frmTRXWizard::inform(const QString &text)
-{
-    NormalCursor normal;
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramInfo::title), text, QMessageBox::Ok,
-                    isVisible() ? static_cast<QWidget *>(this) : parentWidget());
-    box.exec();
-}
-
 void frmTRXWizard::readFailed(const QString &what, const QString &reason)
 {
     NormalCursor normal;

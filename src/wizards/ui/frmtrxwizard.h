@@ -98,7 +98,6 @@ private:
     void cmdAdd_Click();
     void cmdRemove_Click();
     void updateNextForProducts();
-    void inform(const QString &text);
     void readFailed(const QString &what, const QString &reason);
 
     ProductEntryModel *m_left = nullptr;

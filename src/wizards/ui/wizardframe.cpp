@@ -1,8 +1,10 @@
 #include "wizards/ui/wizardframe.h"
 
+#include "common/programinfo.h"
 #include "common/session.h"
 #include "common/twips.h"
 #include "common/ui/pictures.h"
+#include "common/ui/waitcursor.h"
 #include "help/ui/frmhelp.h"
 #include "wizards/introduction.h"
 
@@ -11,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -228,9 +231,8 @@ void WizardFrame::showPictures(int /*step*/)
 {
     showProductPicture(!m_finished);
     showFinishPicture(m_finished);
-    const bool finish = m_finished && finishAvailable();
-    cmdFinish->setEnabled(finish);
-    if (finish)
+    cmdFinish->setEnabled(m_finished);
+    if (m_finished)
         makeDefault(cmdFinish);
     else
         cmdFinish->setDefault(false);
@@ -258,10 +260,8 @@ void WizardFrame::disableNext()
 void WizardFrame::markFinished()
 {
     m_finished = true;
-    const bool finish = finishAvailable();
-    cmdFinish->setEnabled(finish);
-    if (finish)
-        makeDefault(cmdFinish);
+    cmdFinish->setEnabled(true);
+    makeDefault(cmdFinish);
 }
 
 void WizardFrame::clearFinished()
@@ -324,6 +324,14 @@ void WizardFrame::cmdHelp_Click()
 void WizardFrame::chkShowIntro_Click(bool checked)
 {
     storeIntroductionShown(m_introduction, !checked);
+}
+
+void WizardFrame::inform(const QString &text)
+{
+    NormalCursor normal;
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramInfo::title), text, QMessageBox::Ok,
+                    isVisible() ? static_cast<QWidget *>(this) : parentWidget());
+    box.exec();
 }
 
 } // namespace mercanta

@@ -51,6 +51,8 @@ protected:
     QWidget *page(int index) const { return m_pages.value(index); }
     // A word-wrapped explanatory text.
     static QLabel *explanation(const QString &text, QWidget *parent = nullptr);
+    // A notice with only OK, over the wizard (or its owner while hidden).
+    void inform(const QString &text);
 
     // The opening: reads the introduction switch and shows the first page.
     // Called by each wizard once its pages exist.
@@ -63,9 +65,6 @@ protected:
     virtual bool mayGoOn(int /*fromStep*/) { return true; }
     // The finishing action; true when the wizard may close.
     virtual bool finishWizard() = 0;
-    // Whether the finishing action can run in this build; "&Finish" stays
-    // disabled while it cannot.
-    virtual bool finishAvailable() const { return true; }
     // Pictures and "&Finish" after a page change (step 4 of ShowStep); by
     // default the finish picture and "&Finish" follow the finished flag.
     virtual void showPictures(int step);
