@@ -112,6 +112,7 @@ private slots:
     void typeChoice();
     void enterGoesOn();
     void completion();
+    void completionTypedIntoTheBox();
     void completionMisses();
     void noValidRecipientStays();
     void productPage();
@@ -425,6 +426,25 @@ void TestWizards::completion()
     w->cmdNext->click();
     QCOMPARE(w->currentStep(), 3);
     QCOMPARE(w->recipientCode(), m_acme);
+}
+
+void TestWizards::completionTypedIntoTheBox()
+{
+    // A click or Tab gives the focus to the box, which hands the keys to its
+    // edit itself: they must complete as well.
+    frmTRXWizard *w = trxOnPage(2, 0);
+    QComboBox *box = w->cmbRecipient[2];
+    box->setFocus();
+    QTest::keyClicks(box, "ab");
+    QCOMPARE(box->lineEdit()->text(), QStringLiteral("abel & Co"));
+    QCOMPARE(box->lineEdit()->selectedText(), QStringLiteral("el & Co"));
+    QCOMPARE(w->cmbRecipient[0]->currentText(), QString::number(m_abel));
+    QVERIFY(w->cmdNext->isEnabled());
+    QTest::keyClick(box, Qt::Key_Backspace);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(w->cmbRecipient[i]->currentIndex(), -1);
+    QTest::keyClicks(box, "q");
+    QVERIFY(!w->cmdNext->isEnabled());
 }
 
 void TestWizards::completionMisses()

@@ -495,9 +495,10 @@ bool frmTRXWizard::eventFilter(QObject *watched, QEvent *event)
         for (int i = 0; i < 3; ++i) {
             if (watched == cmbRecipient[i] || watched == cmbRecipient[i]->lineEdit()) {
                 auto *key = static_cast<QKeyEvent *>(event);
-                // The box and its edit both see the key; act on it once.
-                if (watched == cmbRecipient[i] && cmbRecipient[i]->lineEdit())
-                    return false;
+                // With the focus on the box, the box hands its keys to the edit
+                // past the edit's filter; a key sent to the edit reaches the box
+                // only when the edit leaves it. Either way, taking a key twice
+                // does no harm.
                 const bool taken = recipientKey(i, key->key());
                 if (m_armed && !key->text().isEmpty())
                     m_typedLength = int(cmbRecipient[i]->lineEdit()->text().size()) + 1;
