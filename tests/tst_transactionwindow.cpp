@@ -741,6 +741,48 @@ private slots:
         QTRY_VERIFY(!grid->findChild<ProductCodeEdit *>());
     }
 
+    void theAddedLineKeepsTheCursor_data()
+    {
+        QTest::addColumn<bool>("fromList");
+        QTest::newRow("code typed, Enter") << false;
+        QTest::newRow("picked in the drop-down") << true;
+    }
+    void theAddedLineKeepsTheCursor()
+    {
+        QFETCH(bool, fromList);
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (201, 'AA', 'Cream')"));
+        open(TrxType::Invoice, 0);
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        const QModelIndex cell = m_window->lineModel()->index(0, LineItemsModel::Code);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = grid->findChild<ProductCodeEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "201");
+        if (fromList) {
+            auto *list = editor->productCompleter()->popup();
+            QTRY_VERIFY(list->isVisible());
+            list->setCurrentIndex(list->model()->index(0, 0));
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        QTRY_COMPARE(m_window->document().lineCount(), 1);
+        QTRY_VERIFY(!grid->findChild<ProductCodeEdit *>());
+        // The cursor stays on the line just added, so its quantity is the
+        // next thing typed, not a new line's code.
+        QCOMPARE(grid->currentIndex().row(), 0);
+        for (int i = 0; i < LineItemsModel::ColumnCount && grid->currentIndex().column() != LineItemsModel::Qty; ++i)
+            QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentIndex(), m_window->lineModel()->index(0, LineItemsModel::Qty));
+        QTest::keyClicks(grid, "3");
+        QVERIFY(grid->findChild<QLineEdit *>("txtQty"));
+        QTest::keyClick(grid->findChild<QLineEdit *>("txtQty"), Qt::Key_Return);
+        QTRY_COMPARE(m_window->document().line(0).quantity, 3);
+        QCOMPARE(m_window->document().lineCount(), 1);
+    }
+
     void caseBoxChangesByTheMouseOnly()
     {
         QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, SRP) VALUES (300, 'AA', 'Sponge', "

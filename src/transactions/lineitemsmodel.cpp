@@ -133,6 +133,12 @@ bool LineItemsModel::setData(const QModelIndex &index, const QVariant &value, in
             beginInsertRows({}, row, row);
             m_doc->appendLine(p);
             endInsertRows();
+            // What pointed at the empty row (the grid's cursor, the open
+            // editor) points at the line it became, not at the new empty row.
+            const QModelIndexList moved = persistentIndexList();
+            for (const QModelIndex &i : moved)
+                if (i.row() == row + 1)
+                    changePersistentIndex(i, this->index(row, i.column()));
             lineChanged(row);
             return true;
         }
