@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
@@ -149,6 +150,37 @@ private slots:
         w->toolbarButton("Save")->trigger();
         QTRY_VERIFY(!guard);
         QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() - 1);
+    }
+
+    // Refresh shows what is stored now: a document processed meanwhile
+    // moved the figures, a product gained stock, another lost its last.
+    void refreshReadsTheFiguresAgain()
+    {
+        auto *w = new frmInventory(m_session);
+        QPointer<frmInventory> guard(w);
+        QVERIFY(w->load());
+        w->show();
+        auto *grid = w->findChild<QTableView *>("dbgInventory");
+        grid->setCurrentIndex(w->model()->index(3, InventoryModel::OnHand)); // 5, Vitamins
+        w->toolbarButton("Info")->trigger();
+        QVERIFY(exec("UPDATE PRODUCTS SET OnHand = 9 WHERE Code = 20"));
+        QVERIFY(exec("UPDATE PRODUCTS SET OnHand = 3 WHERE Code = 21"));
+        QVERIFY(exec("UPDATE PRODUCTS SET Reserved = 0 WHERE Code = 30"));
+        auto undo = qScopeGuard([] {
+            exec("UPDATE PRODUCTS SET OnHand = 2 WHERE Code = 20");
+            exec("UPDATE PRODUCTS SET OnHand = 0 WHERE Code = 21");
+            exec("UPDATE PRODUCTS SET Reserved = 4 WHERE Code = 30");
+        });
+        QCOMPARE(column(*w->model(), InventoryModel::OnHand), QStringList({"2", "5", "6", "100", "0"}));
+        w->toolbarButton("Refresh")->trigger();
+        QCOMPARE(column(*w->model(), InventoryModel::Code), QStringList({"20", "21", "11", "12", "5"}));
+        QCOMPARE(column(*w->model(), InventoryModel::OnHand), QStringList({"9", "3", "5", "6", "100"}));
+        QCOMPARE(highlighted(*w->model()), QStringList({"20", "11"}));
+        QVERIFY(w->toolbarButton("Info")->isChecked());
+        QCOMPARE(grid->currentIndex().row(), 4);
+        QCOMPARE(grid->currentIndex().column(), int(InventoryModel::OnHand));
+        w->close();
+        QTRY_VERIFY(!guard);
     }
 
     void cancelCloses()

@@ -31,6 +31,16 @@ InventoryModel::InventoryModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 bool InventoryModel::load(const QSqlDatabase &db, QString *error)
 {
+    return read(db, false, error);
+}
+
+bool InventoryModel::reload(const QSqlDatabase &db, QString *error)
+{
+    return read(db, m_highlight, error);
+}
+
+bool InventoryModel::read(const QSqlDatabase &db, bool highlight, QString *error)
+{
     const BoundQuery query = ReportSql::inventoryWindow();
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -45,9 +55,13 @@ bool InventoryModel::load(const QSqlDatabase &db, QString *error)
             row << q.value(i);
         rows << row;
     }
+    if (q.lastError().isValid()) {
+        *error = q.lastError().text();
+        return false;
+    }
     beginResetModel();
     m_rows = rows;
-    m_highlight = false;
+    m_highlight = highlight;
     endResetModel();
     return true;
 }

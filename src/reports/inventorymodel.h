@@ -7,9 +7,9 @@
 namespace mercanta {
 
 // The inventory window's rows: the stock figures of every product with
-// any stock activity, by category ID then code, read once when the window
-// opens. With the highlight on, products at or below their re-order level
-// stand out.
+// any stock activity, by category ID then code, read when the window opens
+// and again on request. With the highlight on, products at or below their
+// re-order level stand out.
 class InventoryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,8 +18,12 @@ public:
 
     explicit InventoryModel(QObject *parent = nullptr);
 
-    // Reads the rows; false with the database's description on failure.
+    // Reads the rows, the highlight off; false with the database's
+    // description on failure.
     bool load(const QSqlDatabase &db, QString *error);
+    // Reads the rows again as they are stored now, keeping the highlight;
+    // on failure the rows read before stay.
+    bool reload(const QSqlDatabase &db, QString *error);
 
     static QString caption(int column);
     static int widthTwips(int column);
@@ -38,6 +42,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    bool read(const QSqlDatabase &db, bool highlight, QString *error);
+
     QList<QVariantList> m_rows;
     bool m_highlight = false;
 };

@@ -121,10 +121,32 @@ void frmInventory::ToolbarButtonClick(const QString &key)
     } else if (key == QLatin1String("Print")) {
         RunReport(m_session, ReportCatalogue::InventoryReport, std::nullopt, std::nullopt, false, 0, QString(), this);
     } else if (key == QLatin1String("Refresh")) {
-        m_model->redraw();
+        reread();
     } else if (key == QLatin1String("Info")) {
         m_model->setHighlight(!m_model->highlight());
         toolbarButton(QStringLiteral("Info"))->setChecked(m_model->highlight());
+        reread();
+    }
+}
+
+void frmInventory::reread()
+{
+    // The figures as stored now (documents processed meanwhile), on the
+    // same product as before where it is still listed.
+    const QModelIndex current = dbgInventory->currentIndex();
+    const QVariant code = current.isValid() ? m_model->index(current.row(), InventoryModel::Code).data() : QVariant();
+    QString message;
+    if (!m_model->reload(m_db, &message)) {
+        NormalCursor normal;
+        QMessageBox::warning(this, QLatin1String(ProgramInfo::title),
+                             QStringLiteral("The stock figures could not be read again: ") + message);
+        return;
+    }
+    for (int r = 0; code.isValid() && r < m_model->rowCount(); ++r) {
+        if (m_model->index(r, InventoryModel::Code).data() == code) {
+            dbgInventory->setCurrentIndex(m_model->index(r, current.column()));
+            break;
+        }
     }
 }
 

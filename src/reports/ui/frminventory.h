@@ -31,6 +31,8 @@ public:
     void ToolbarButtonClick(const QString &key);
 
 private:
+    void reread();
+
     const Session &m_session;
     QSqlDatabase m_db;
     InventoryModel *m_model;
