@@ -777,6 +777,44 @@ private slots:
         QCOMPARE(w->itemModel()->text(1, 1), QStringLiteral("2"));
     }
 
+    // In the small-icon and list modes every item fills its own cell of the
+    // grid: a long caption is cut at the cell's edge instead of running over
+    // the next item, and a short grid is not left for a caption to fit in,
+    // whichever mode the list came from and after a refresh.
+    void smallIconAndListItemsKeepToTheirCells()
+    {
+        QVERIFY(addProduct(1, "AA", "Herbal Shampoo 250ml for dry and damaged hair"));
+        QVERIFY(addProduct(2, "AA", "Deodorant Roll-on Fresh Scent Extra Long Description"));
+        QVERIFY(addProduct(3, "AA", "Zinc"));
+        auto w = start();
+        w->resize(1000, 600);
+        clickNode(*w, "AA");
+        QListView *v = icons(*w);
+        for (int mode : {1, 2, 0, 2, 1}) {
+            w->SetViewMode(mode);
+            for (int refreshed = 0; refreshed < 2; ++refreshed) {
+                if (refreshed)
+                    w->RefreshNode(w->node("AA"));
+                QCoreApplication::processEvents();
+                if (mode == 0)
+                    continue;
+                const QSize grid = v->gridSize();
+                QVERIFY(grid.isValid());
+                QCOMPARE(v->model()->rowCount(), 3);
+                QList<QRect> rects;
+                for (int row = 0; row < 3; ++row)
+                    rects.append(v->visualRect(v->model()->index(row, 0)));
+                for (int row = 0; row < 3; ++row) {
+                    const QString at = QStringLiteral("mode %1 refreshed %2 row %3").arg(mode).arg(refreshed).arg(row);
+                    QVERIFY2(rects[row].width() <= grid.width(), qPrintable(at));
+                    QVERIFY2(rects[row].width() >= grid.width() - 2 * v->spacing() - 8, qPrintable(at));
+                    for (int other = row + 1; other < 3; ++other)
+                        QVERIFY2(!rects[row].intersects(rects[other]), qPrintable(at));
+                }
+            }
+        }
+    }
+
     void listingErrorsAreReported()
     {
         QVERIFY(addProduct(1, "AA", "Soap"));

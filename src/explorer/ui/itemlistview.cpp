@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <cmath>
 #include <QHelpEvent>
 #include <QListView>
@@ -14,6 +15,32 @@
 #include <QTreeView>
 
 namespace mercanta {
+
+namespace {
+
+// In the small-icon and list modes the list lays items out in a grid, but
+// sizes each item (all of them, from the first) by its caption: a long caption
+// ran over the next item, a short one left every caption cut short. There an
+// item is its grid cell, and the caption is elided at the cell's edge.
+class GridCellDelegate : public QStyledItemDelegate
+{
+public:
+    GridCellDelegate(QListView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize grid = m_view->gridSize();
+        if (m_view->viewMode() != QListView::ListMode || !grid.isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
+        const int inner = grid.width() - 2 * m_view->spacing();
+        return QSize(inner, std::max(QStyledItemDelegate::sizeHint(option, index).height(), 1));
+    }
+
+private:
+    QListView *m_view;
+};
+
+} // namespace
 
 ItemListView::ItemListView(QWidget *parent) : QStackedWidget(parent)
 {
@@ -32,6 +59,7 @@ ItemListView::ItemListView(QWidget *parent) : QStackedWidget(parent)
         addWidget(v);
     }
     m_icons->setUniformItemSizes(true);
+    m_icons->setItemDelegate(new GridCellDelegate(m_icons));
     m_icons->setResizeMode(QListView::Adjust);
 
     m_details->setRootIsDecorated(false);
