@@ -234,6 +234,21 @@ private slots:
         QVERIFY(text.indexOf("Orvel Supply Centres") < text.indexOf("Orvel Supply Centre "));
     }
 
+    // A price too wide for its column is printed whole, not cut to "1,234,5...".
+    void wideAmountsArePrintedWhole()
+    {
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, CBV, CPV, CDP, CMP, SRP, BV, PV, DP, "
+                     "MP) VALUES (990, 'AC', 'Grand Hamper', 6, 1234567.5, 617283.75, 12, 987654.32, 999999.99, "
+                     "205761.25, 102880.63, 2, 164609.05, 166666.67)"));
+        const auto removed = qScopeGuard([] { exec("DELETE FROM PRODUCTS WHERE Code = 990"); });
+        const QString text = report({"--report", "Distributor Price List"});
+        QVERIFY(!lineWith(text, {"990", "Grand Hamper", "6", money("987654.32"), money("999999.99"), money("1234567.50"),
+                                 "12.00", money("617283.75"), money("164609.05"), money("166666.67"), money("205761.25"),
+                                 "2.00", money("102880.63")})
+                     .isEmpty());
+        QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(lineWith(text, {"990"})));
+    }
+
     // Both bounds take in their whole day; a day outside is left out.
     void periodReports()
     {

@@ -1,5 +1,6 @@
 #include "common/session.h"
 #include "data/datasource.h"
+#include "reports/reportlayout.h"
 #include "reports/reportprompts.h"
 #include "reports/ui/reportpreview.h"
 #include "reports/ui/runreport.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPrinterInfo>
 #include <QScopeGuard>
 #include <QTest>
@@ -199,6 +201,51 @@ private slots:
         const QString text = test::pdfText(pdf);
         QVERIFY(text.contains("There are no lines to print for this transaction."));
         QVERIFY(!test::lineWith(text, {"Page 1 of 1"}).isEmpty());
+    }
+
+    // Amounts, counts and dates too wide for their column are narrowed, never
+    // cut; other text is cut with an ellipsis; what fits is left alone.
+    void cellTextIsFittedToItsColumn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("figure");
+        QTest::newRow("amount") << QStringLiteral("1,234,567.50") << true;
+        QTest::newRow("negative amount") << QStringLiteral("-98,765.4321") << true;
+        QTest::newRow("bracketed amount") << QStringLiteral("(12 345,60)") << true;
+        QTest::newRow("rate") << QStringLiteral("15.125 %") << true;
+        QTest::newRow("short date") << QStringLiteral("22/12/2026") << true;
+        QTest::newRow("description") << QStringLiteral("Deodorant Roll-on Fresh Scent") << false;
+        QTest::newRow("words and digits") << QStringLiteral("Page 12 of 14") << false;
+        QTest::newRow("long date") << QStringLiteral("22 December 2026") << false;
+    }
+    void cellTextIsFittedToItsColumn()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, figure);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(8);
+        const QFontMetricsF m(font);
+        const double full = m.horizontalAdvance(text);
+        QVERIFY(full > 20);
+
+        const FittedText roomy = fitCellText(text, m, full + 1);
+        QCOMPARE(roomy.text, text);
+        QCOMPARE(roomy.scale, 1.0);
+        QCOMPARE(roomy.width, full);
+
+        const double narrow = full * 0.7;
+        const FittedText fit = fitCellText(text, m, narrow);
+        QVERIFY(fit.width <= narrow + 1e-9);
+        if (figure) {
+            QCOMPARE(fit.text, text);
+            QVERIFY(fit.scale < 1 && fit.scale > 0.6);
+            QVERIFY(qAbs(fit.width - full * fit.scale) < 1e-6);
+        } else {
+            QCOMPARE(fit.scale, 1.0);
+            QVERIFY(fit.text != text);
+            QVERIFY(fit.text.endsWith(QChar(0x2026)));
+            QCOMPARE(fit.width, m.horizontalAdvance(fit.text));
+        }
     }
 
     void everyReportPreviews()

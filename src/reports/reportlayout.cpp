@@ -109,6 +109,17 @@ private:
     mutable QHash<int, QList<std::pair<double, double>>> m_columns;
 };
 
+bool isFigure(const QString &s)
+{
+    bool digit = false;
+    for (const QChar c : s) {
+        if (c.isLetter())
+            return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
+}
+
 void Painter::prepareSums()
 {
     for (const Section &s : m_t.sections) {
@@ -308,19 +319,21 @@ double Painter::paintSection(QPainter &p, int section, const Block &b, double y,
         auto draw = [&](const QString &s, double x, double w, Qt::Alignment align) {
             if (s.isEmpty())
                 return;
-            const double inner = std::max(0.0, w - 2 * pad);
-            QString shown = s;
-            double advance = f.metrics.horizontalAdvance(shown);
-            if (advance > inner) {
-                shown = f.metrics.elidedText(shown, Qt::ElideRight, inner);
-                advance = f.metrics.horizontalAdvance(shown);
-            }
+            const FittedText fit = fitCellText(s, f.metrics, std::max(0.0, w - 2 * pad));
             double at = x + pad;
             if (align & Qt::AlignRight)
-                at = x + w - pad - advance;
+                at = x + w - pad - fit.width;
             else if (align & Qt::AlignHCenter)
-                at = x + (w - advance) / 2;
-            p.drawText(QPointF(at, baseline), shown);
+                at = x + (w - fit.width) / 2;
+            if (fit.scale < 1) {
+                p.save();
+                p.translate(at, baseline);
+                p.scale(fit.scale, 1);
+                p.drawText(QPointF(0, 0), fit.text);
+                p.restore();
+            } else {
+                p.drawText(QPointF(at, baseline), fit.text);
+            }
         };
         if (l.kind == Line::Kind::Text) {
             draw(text(l.cells[0], b, page, pages), 0, m_size.width(), l.style.align);
@@ -350,6 +363,21 @@ void Painter::paintPage(QPainter &p, const QList<Block> &blocks, const Page &pag
 }
 
 } // namespace
+
+FittedText fitCellText(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    FittedText out{text, 1, metrics.horizontalAdvance(text)};
+    if (out.width <= width)
+        return out;
+    if (isFigure(text)) {
+        out.scale = width > 0 ? width / out.width : 0;
+        out.width = width;
+        return out;
+    }
+    out.text = metrics.elidedText(text, Qt::ElideRight, width);
+    out.width = metrics.horizontalAdvance(out.text);
+    return out;
+}
 
 ReportLayout::ReportLayout(const tmpl::Template &t, const ReportData &data, const ReportContext &context)
     : m_t(t), m_data(data), m_context(context)

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QLocale>
 
+class QFontMetricsF;
 class QPagedPaintDevice;
 
 namespace mercanta {
@@ -18,6 +19,16 @@ struct ReportContext {
     QDate printed;
     QLocale locale;
 };
+
+// A cell's text fitted into its width. A figure is never cut, since a cut
+// amount reads as another (or not at all): it is narrowed to fit; other text
+// is cut with an ellipsis. Painted at its full size when scale is 1.
+struct FittedText {
+    QString text;
+    double scale = 1; // horizontal
+    double width = 0; // as painted
+};
+FittedText fitCellText(const QString &text, const QFontMetricsF &metrics, double width);
 
 // Lays a bound template's sections out on pages and paints them. The pages
 // are counted before the first is painted, so every page can say "Page N
