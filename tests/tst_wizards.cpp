@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -128,6 +129,7 @@ private slots:
     void searchKinds();
     void searchBackForgetsName();
     void searchResults();
+    void searchResultsAreNotCut();
     void searchDatabaseErrorLeavesWizardUsable();
 
     void statsPresets_data();
@@ -774,6 +776,36 @@ void TestWizards::searchBackForgetsName()
     QCOMPARE(w->cmbSearch->currentIndex(), -1);
     QCOMPARE(w->cmbSearch->count(), 3);
     QVERIFY(!w->cmdNext->isEnabled());
+}
+
+// A short date written with a month name and a four-digit year ("15 Nov 2026")
+// is wider than the list's first widths; no column is to cut what it shows.
+void TestWizards::searchResultsAreNotCut()
+{
+    const QLocale before;
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(QLocale().dateFormat(QLocale::ShortFormat).contains(QLatin1String("MMM")));
+    const int shop = addRecipient("CA", "Corner Cafe");
+    QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient, TrxDate) VALUES (123456, 1, ?, '2026-11-15')",
+                 {shop}));
+    QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient, TrxDate) VALUES (2, -1, ?, '2026-09-28')",
+                 {shop}));
+    m_wizard = std::make_unique<frmSearchWizard>(m_session, nullptr);
+    auto *w = static_cast<frmSearchWizard *>(m_wizard.get());
+    w->show();
+    w->radSearch[0]->click();
+    w->cmdNext->click();
+    const int row = w->cmbSearch->findText("Corner Cafe");
+    QVERIFY(row >= 0);
+    w->cmbSearch->setCurrentIndex(row);
+    emit w->cmbSearch->activated(row);
+    w->cmdNext->click();
+    QCOMPARE(w->results()->rowCount(), 2);
+    QCOMPARE(w->results()->text(0, 2), QStringLiteral("15 Nov 2026"));
+    for (int c = 0; c < 3; ++c)
+        QVERIFY2(w->lsvSearch->columnWidth(c) >= static_cast<QAbstractItemView *>(w->lsvSearch)->sizeHintForColumn(c), qPrintable(QString::number(c)));
+    QVERIFY(w->lsvSearch->isColumnHidden(3));
 }
 
 void TestWizards::searchResults()

@@ -199,6 +199,14 @@ void frmSearchWizard::runSearch()
         return;
     }
     m_results->setRows(rows);
+    // The first widths suit short dates; one with a month name and a
+    // four-digit year, or a long number, widens its column rather than be cut.
+    QAbstractItemView *view = lsvSearch;
+    for (int c : {SearchResultModel::TypeText, SearchResultModel::Number, SearchResultModel::Date}) {
+        const int need = view->sizeHintForColumn(c);
+        if (lsvSearch->header()->sectionSize(c) < need)
+            lsvSearch->header()->resizeSection(c, need);
+    }
     lsvSearch->selectionModel()->clear();
 }
 
