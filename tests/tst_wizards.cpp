@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -136,6 +138,7 @@ private slots:
     void statsPresets();
     void statsCustom();
     void statsCalendar();
+    void statsDatesAreShownWhole();
     void statsBackwardsPeriodIsRefused();
     void statsPicturesAndFinish();
     void statsFinishRunsThePeriodReport_data();
@@ -951,6 +954,38 @@ void TestWizards::statsCalendar()
     QVERIFY(w->isVisible());
     QVERIFY(!w->cancelled());
     QCOMPARE(w->period().start, QDate(2024, 2, 10));
+}
+
+// The long date of the widest day names and months fits its box whole, in
+// the wizard's own width.
+void TestWizards::statsDatesAreShownWhole()
+{
+    const QLocale before;
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+        QLocale::setDefault(locale);
+        m_wizard = std::make_unique<frmStatsWizard>(m_session, nullptr);
+        auto *w = static_cast<frmStatsWizard *>(m_wizard.get());
+        w->setToday(QDate(2026, 9, 30)); // a Wednesday
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->cmdNext->click();
+        w->radPeriod[0]->click();
+        for (QLineEdit *box : {w->txtStartDate, w->txtFinishDate}) {
+            const QString text = box->text();
+            QCOMPARE(text, locale.toString(QDate(2026, 9, 30), QLocale::LongFormat));
+            QVERIFY(text.contains(QLatin1String("Wednesday")) && text.contains(QLatin1String("2026")));
+            QStyleOptionFrame option;
+            option.initFrom(box);
+            const QRect inner = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                                    .marginsRemoved(box->textMargins());
+            QVERIFY2(box->fontMetrics().horizontalAdvance(text) <= inner.width() - 4,
+                     qPrintable(QStringLiteral("%1: %2 in %3").arg(box->objectName(), text).arg(inner.width())));
+            QVERIFY(box->mapTo(w, QPoint(box->width(), 0)).x() <= w->width());
+        }
+        QVERIFY(w->cmdStartDate->mapTo(w, QPoint(0, 0)).x() >= w->txtStartDate->mapTo(w, QPoint(w->txtStartDate->width(), 0)).x());
+        QVERIFY(w->cmdFinishDate->mapTo(w, QPoint(w->cmdFinishDate->width(), 0)).x() <= w->width());
+    }
 }
 
 void TestWizards::statsBackwardsPeriodIsRefused()

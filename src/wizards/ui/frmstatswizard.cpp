@@ -69,13 +69,17 @@ frmStatsWizard::frmStatsWizard(Session &session, QWidget *owner)
         h->addWidget(button);
         return h;
     };
+    // One box under the other, each with its label in front: side by side,
+    // half the frame each, a long date ("Wednesday, 30 September 2026") was
+    // cut before its month and year.
     grid->addWidget(radPeriod[0], 0, 0, 1, 2);
     grid->addWidget(startLabel, 1, 0);
-    grid->addWidget(finishLabel, 1, 1);
-    grid->addLayout(pair(txtStartDate, cmdStartDate), 2, 0);
+    grid->addLayout(pair(txtStartDate, cmdStartDate), 1, 1);
+    grid->addWidget(finishLabel, 2, 0);
     grid->addLayout(pair(txtFinishDate, cmdFinishDate), 2, 1);
+    grid->setColumnStretch(1, 1);
     for (int i = 1; i < 5; ++i)
-        grid->addWidget(radPeriod[i], 2 + i, 0, 1, 2);
+        grid->addWidget(radPeriod[i], 3 + i, 0, 1, 2);
     grid->setRowMinimumHeight(3, 6);
     p1->addWidget(fraPeriod, 1);
 
