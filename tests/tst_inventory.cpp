@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QFontMetrics>
 #include <QTest>
 
 using namespace mercanta;
@@ -150,6 +153,32 @@ private slots:
         w->toolbarButton("Save")->trigger();
         QTRY_VERIFY(!guard);
         QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() - 1);
+    }
+
+    // Every caption can be read ("ReOrderLvl", "Maximum", "Reserved" were cut
+    // at their first widths), also while a row is selected.
+    void captionsAreNotCut()
+    {
+        auto *w = new frmInventory(m_session);
+        QPointer<frmInventory> guard(w);
+        const auto closeIt = qScopeGuard([&guard] { delete guard.data(); });
+        QVERIFY(w->load());
+        w->show();
+        auto *grid = w->findChild<QTableView *>("dbgInventory");
+        grid->selectRow(1);
+        QCoreApplication::processEvents();
+        QHeaderView *h = grid->horizontalHeader();
+        for (int c = 0; c < InventoryModel::ColumnCount; ++c) {
+            const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(grid->columnWidth(c) >= twipsToPixels(InventoryModel::widthTwips(c)), qPrintable(caption));
+            QFont bold = h->font();
+            bold.setBold(true);
+            QStyleOptionHeader option;
+            option.initFrom(h);
+            const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, h);
+            QVERIFY2(grid->columnWidth(c) >= QFontMetrics(bold).horizontalAdvance(caption) + margin,
+                     qPrintable(QStringLiteral("%1 in %2").arg(caption).arg(grid->columnWidth(c))));
+        }
     }
 
     // Refresh shows what is stored now: a document processed meanwhile

@@ -11,13 +11,17 @@
 #include "reports/ui/runreport.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace mercanta {
 
@@ -61,8 +65,21 @@ frmInventory::frmInventory(const Session &session, QWidget *owner)
     dbgInventory->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgInventory->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgInventory->verticalHeader()->setDefaultSectionSize(dbgInventory->fontMetrics().height() + 6);
-    for (int c = 0; c < InventoryModel::ColumnCount; ++c)
-        dbgInventory->setColumnWidth(c, twipsToPixels(InventoryModel::widthTwips(c)));
+    // The first widths were made for a narrower font: a caption ("ReOrderLvl",
+    // "Reserved") is not to be cut, in the bold it takes while its row is
+    // selected either.
+    QHeaderView *header = dbgInventory->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, &option, header);
+    for (int c = 0; c < InventoryModel::ColumnCount; ++c) {
+        const QString caption = m_model->headerData(c, Qt::Horizontal).toString();
+        const int need = std::max(boldMetrics.horizontalAdvance(caption) + margins, header->sectionSizeHint(c));
+        dbgInventory->setColumnWidth(c, std::max(twipsToPixels(InventoryModel::widthTwips(c)), need));
+    }
     // A change of selection gives the focus back to the grid.
     connect(dbgInventory->selectionModel(), &QItemSelectionModel::selectionChanged, dbgInventory,
             [this] { dbgInventory->setFocus(); });
