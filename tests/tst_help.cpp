@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QScopeGuard>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -447,6 +449,32 @@ private slots:
         frmHelp *again = frmHelp::showTopic(&explorer, dir, HelpTopic::Keyboard);
         QVERIFY(again);
         QCOMPARE(again->currentTopic(), QStringLiteral("keyboard"));
+    }
+
+    // Choosing a tab with the mouse or Ctrl+Tab puts the keyboard in that
+    // tab's field, so the word typed next lands in the search box.
+    void choosingATabMovesTheFocusIntoIt()
+    {
+        const QString dir = programDirWithBook();
+        QWidget explorer;
+        frmHelp *w = frmHelp::showContents(&explorer, dir);
+        QVERIFY(w);
+        QPointer<frmHelp> guard(w);
+        const auto closeIt = qScopeGuard([&guard] { delete guard.data(); });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTabBar *bar = w->tbsHelp->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QCOMPARE(w->tbsHelp->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), w->txtSearch);
+        QTest::keyClicks(QApplication::focusWidget(), "price");
+        QCOMPARE(w->txtSearch->text(), QStringLiteral("price"));
+        QVERIFY(w->lsvResults->model()->rowCount() >= 1);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        QCOMPARE(QApplication::focusWidget(), w->trvContents);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w->tbsHelp->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget(), w->txtSearch);
     }
 
     void topicWithoutPageSaysSo()

@@ -167,6 +167,11 @@ frmHelp::frmHelp(const HelpBook &book, QWidget *owner) : QWidget(owner, Qt::Wind
 
     connect(trvContents->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) { showTopicAt(m_contents->topicOf(current)); });
+    // A click on a tab left the keyboard on the tab bar, so a word typed
+    // after choosing "Search" went nowhere.
+    connect(tbsHelp, &QTabWidget::currentChanged, this, [this](int index) {
+        (index == 1 ? static_cast<QWidget *>(txtSearch) : static_cast<QWidget *>(trvContents))->setFocus();
+    });
     connect(txtSearch, &QLineEdit::textChanged, this, &frmHelp::searchChanged);
     connect(txtSearch, &QLineEdit::returnPressed, this, [this] {
         if (m_search->rowCount() > 0) {
