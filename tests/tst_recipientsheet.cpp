@@ -7,6 +7,7 @@
 #include "support/testenv.h"
 #include "support/whenshown.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
