@@ -463,7 +463,9 @@ private slots:
             action("New")->trigger();
         else
             action(qPrintable(how))->trigger();
-        QCOMPARE(answers.texts(), how == "No" ? QStringList{"Do you wish to save your changes?"} : QStringList{});
+        // Escape asks, as leaving by a command does; "No" discards.
+        QCOMPARE(answers.texts(),
+                 how == "No" || how == "Esc" ? QStringList{"Do you wish to save your changes?"} : QStringList{});
         QCOMPARE(m_window->isVisible(), how == "No" || how == "Refresh");
         QCOMPARE(databaseContent(), before);
         if (!stored) {
@@ -739,6 +741,71 @@ private slots:
         QTRY_COMPARE(m_window->document().lineCount(), 1);
         QCOMPARE(m_window->document().line(0).product.code, 202);
         QTRY_VERIFY(!grid->findChild<ProductCodeEdit *>());
+    }
+
+    void escapeAsksBeforeLosingTheDocument_data()
+    {
+        QTest::addColumn<bool>("typed");       // a line typed, so the document is changed
+        QTest::addColumn<bool>("recipient");   // a customer chosen
+        QTest::addColumn<int>("answer");       // to "Do you wish to save your changes?"
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("storedLines");
+        QTest::newRow("nothing typed closes") << false << false << int(QMessageBox::NoButton) << true << 0;
+        QTest::newRow("Cancel keeps the document") << true << true << int(QMessageBox::Cancel) << false << 0;
+        QTest::newRow("Yes saves, then closes") << true << true << int(QMessageBox::Yes) << true << 1;
+        QTest::newRow("Yes without a customer asks for one") << true << false << int(QMessageBox::Yes) << false << 0;
+    }
+    void escapeAsksBeforeLosingTheDocument()
+    {
+        QFETCH(bool, typed);
+        QFETCH(bool, recipient);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, storedLines);
+        open(TrxType::Invoice, 0);
+        if (recipient)
+            chooseRecipient("Abbot Stores");
+        if (typed) {
+            QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+            QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        }
+        ModalResponder answers;
+        if (answer != int(QMessageBox::NoButton))
+            answers.queueButton(QMessageBox::StandardButton(answer));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(m_window->isVisible(), !closed);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), storedLines);
+        if (!closed)
+            QCOMPARE(m_window->document().lineCount(), 1); // nothing typed is lost
+        if (typed && !recipient)
+            QCOMPARE(answers.texts().value(1), QStringLiteral("You need to enter a Customer."));
+    }
+
+    void keyboardReachesTheFieldsInReadingOrder()
+    {
+        // A new document starts in the recipient box, Tab then follows the header.
+        open(TrxType::Invoice, 0);
+        QCOMPARE(QApplication::focusWidget(), child<QComboBox>("cmbRecipient"));
+        QStringList reached;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(reached, QStringList({"txtReference", "txtComment", "txtDiscount", "cmdDetails", "dbgLineItems"}));
+
+        // With a customer chosen and saved, the lines have the keys.
+        auto *grid = child<QTableView>("dbgLineItems");
+        chooseRecipient("Abbot Stores");
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        action("Save")->trigger();
+        QCOMPARE(QApplication::focusWidget(), grid);
+
+        // F4 in the code cell opens the product list without typing first.
+        grid->setCurrentIndex(m_window->lineModel()->index(1, LineItemsModel::Code));
+        QTest::keyClick(grid, Qt::Key_F4);
+        auto *editor = grid->findChild<ProductCodeEdit *>();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->productCompleter()->popup()->isVisible());
     }
 
     void theAddedLineKeepsTheCursor_data()

@@ -13,6 +13,7 @@
 #include "transactions/recipientcompletion.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/lineitemsdelegate.h"
+#include "transactions/ui/productcodeedit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaMethod>
@@ -42,6 +44,13 @@
 namespace mercanta {
 
 namespace {
+
+bool isDropDownKey(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier)
+           || (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
+}
+
 
 int px(double twips)
 {
@@ -336,6 +345,13 @@ void frmTransactions::buildControls()
                     showStockWarning(current.row());
             });
 
+    // Tab follows the header as it reads, then the lines; the toolbar's date
+    // and Processed box come last.
+    QWidget *order[] = {cmbRecipient, txtReference, txtComment, txtDiscount, cmdDetails,
+                        dbgLineItems, txtDate,      cmdDate,    chkProcessed, txtNumber};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
     calDate = new QCalendarWidget(this);
     calDate->setObjectName(QStringLiteral("calDate"));
     calDate->setWindowFlags(Qt::Popup);
@@ -397,6 +413,11 @@ void frmTransactions::load(int type, int number)
     showTotals();
     m_panels.value(QStringLiteral("Placeholder"))->clear();
     m_loading = false;
+    // Where the next keys go: the recipient until there is one, then the lines.
+    if (m_doc->isEditable() && m_doc->header().recipient == 0)
+        cmbRecipient->setFocus();
+    else
+        dbgLineItems->setFocus();
     if (result == TrxDocument::OpenResult::NotFound) {
         tell(this, QStringLiteral("Unable to find the transaction. A new one will be opened instead."));
     } else if (result == TrxDocument::OpenResult::Failed) {
@@ -718,6 +739,17 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
         if (fe->reason() != Qt::PopupFocusReason)
             QTimer::singleShot(0, this, [this] { takeRecipient(); });
     }
+    if (watched == dbgLineItems && event->type() == QEvent::KeyPress && QApplication::focusWidget() == dbgLineItems
+        && isDropDownKey(static_cast<QKeyEvent *>(event))) {
+        // The product list opens from the code cell without typing first.
+        const QModelIndex current = dbgLineItems->currentIndex();
+        if (current.isValid() && current.column() == LineItemsModel::Code && (current.flags() & Qt::ItemIsEditable)) {
+            dbgLineItems->edit(current);
+            if (auto *editor = qobject_cast<ProductCodeEdit *>(dbgLineItems->indexWidget(current)))
+                editor->dropDown();
+            return true;
+        }
+    }
     if (watched == dbgLineItems && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete
         && QApplication::focusWidget() == dbgLineItems) {
@@ -739,7 +771,35 @@ void frmTransactions::keyPressEvent(QKeyEvent *event)
         frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopic::Transactions));
         return;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        escapePressed();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+void frmTransactions::escapePressed()
+{
+    // Cancel and the close box discard by intent; a stray Escape must not
+    // lose a document being typed, so it asks first.
+    calDate->hide();
+    takeRecipient();
+    if (!m_doc->isEditable() || !m_doc->isChanged()) {
+        reject();
+        return;
+    }
+    switch (ask(this, QStringLiteral("Do you wish to save your changes?"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        if (CheckRecipient() && saveDocument())
+            reject();
+        return;
+    case QMessageBox::No:
+        reject();
+        return;
+    default:
+        return;
+    }
 }
 
 void frmTransactions::closeEvent(QCloseEvent *event)

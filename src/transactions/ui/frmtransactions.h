@@ -99,6 +99,7 @@ private:
     void completeRecipient(const QString &text);
     // Asks whether to save a changed document; false when the command must stop.
     bool leaveCheck();
+    void escapePressed();
     bool saveDocument();
     void runCommand(TrxCommand command);
     void showCalendar();
