@@ -10,6 +10,7 @@
 #include "support/testenv.h"
 #include "support/whenshown.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,37 @@ QImage headerImage(QWidget *sheet)
 QString focusName(QWidget *sheet)
 {
     return sheet->focusWidget() ? sheet->focusWidget()->objectName() : QString();
+}
+
+// The widget that has the keyboard focus (the window must be active).
+QString focusedName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+// A key as the keyboard gives it: through the window to whichever widget has the focus.
+void pressKey(QWidget *sheet, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(sheet->windowHandle(), key, modifiers);
+}
+
+bool activate(QWidget *sheet)
+{
+    sheet->activateWindow();
+    return QTest::qWaitForWindowActive(sheet);
+}
+
+// Successive widgets of a Tab walk stand lower down, or on the same row further right.
+bool inVisualOrder(QWidget *sheet, const QStringList &names)
+{
+    QPoint last(-1, -1);
+    for (const QString &name : names) {
+        const QPoint at = sheet->findChild<QWidget *>(name)->mapTo(sheet, QPoint(0, 0));
+        if (at.y() < last.y() || (at.y() == last.y() && at.x() <= last.x()))
+            return false;
+        last = at;
+    }
+    return true;
 }
 
 std::optional<Money> moneyIn(QSqlDatabase db, const QString &column, int code)
@@ -1008,6 +1040,159 @@ private slots:
             QCOMPARE(tabs(s)->currentIndex(), 0);
             // The keys went to the sheet, not into a field.
             QCOMPARE(edit(s, "Code")->text(), QStringLiteral("100"));
+            QVERIFY(!s->isDirty());
+            checked = true;
+            button(s, "cmdOK")->click();
+        });
+        QVERIFY(checked);
+    }
+
+    void ctrlTabFocusesFirstField_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("start"); // where the focus is before the keys
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("afterTab"); // one plain Tab later
+        QTest::newRow("General to Information, no field") << 0 << "txtDescription" << false << 1 << "tbsProperties"
+                                                          << "cmdOK";
+        QTest::newRow("Information to Cases") << 1 << "tbsProperties" << false << 2 << "txtCaseLot" << "txtCSRP";
+        QTest::newRow("Cases to Single") << 2 << "txtCMP" << false << 3 << "txtSRP" << "txtBV";
+        QTest::newRow("Single to Inventory") << 3 << "txtDP" << false << 4 << "txtOnHand" << "txtReOrderLvl";
+        QTest::newRow("Inventory to Statistics") << 4 << "txtReserved" << false << 5 << "txtHTD" << "txtYTD";
+        QTest::newRow("Statistics wraps to General") << 5 << "txtStatus" << false << 0 << "txtCode"
+                                                     << "cmbCategory";
+        QTest::newRow("from a button") << 2 << "cmdOK" << false << 3 << "txtSRP" << "txtBV";
+        QTest::newRow("back: General wraps to Statistics") << 0 << "txtCode" << true << 5 << "txtHTD" << "txtYTD";
+        QTest::newRow("back: Single to Cases") << 3 << "txtMP" << true << 2 << "txtCaseLot" << "txtCSRP";
+        QTest::newRow("back: Cases to Information") << 2 << "txtCaseLot" << true << 1 << "tbsProperties" << "cmdOK";
+        QTest::newRow("back: Information to General") << 1 << "tbsProperties" << true << 0 << "txtCode"
+                                                      << "cmbCategory";
+    }
+    void ctrlTabFocusesFirstField()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, start);
+        QFETCH(bool, back);
+        QFETCH(int, to);
+        QFETCH(QString, focus);
+        QFETCH(QString, afterTab);
+        bool checked = false;
+        show("100", [&](frmProducts *s) {
+            QVERIFY(activate(s));
+            tabs(s)->setCurrentIndex(from);
+            s->findChild<QWidget *>(start)->setFocus();
+            QCOMPARE(focusedName(), start);
+            if (back)
+                pressKey(s, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            else
+                pressKey(s, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(tabs(s)->currentIndex(), to);
+            QCOMPARE(focusedName(), focus);
+            QWidget *panel = s->findChild<QWidget *>("fra" + tabs(s)->tabText(to));
+            if (focus != QLatin1String("tbsProperties"))
+                QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+            pressKey(s, Qt::Key_Tab);
+            QCOMPARE(focusedName(), afterTab);
+            QVERIFY(!s->isDirty());
+            checked = true;
+            button(s, "cmdOK")->click();
+        });
+        QVERIFY(checked);
+    }
+
+    void opensWithFocusOnFirstField_data()
+    {
+        QTest::addColumn<QString>("code");     // empty: a new product
+        QTest::addColumn<QString>("category"); // for a new product
+        QTest::newRow("existing") << "100" << "";
+        QTest::newRow("existing without case figures") << "300" << "";
+        QTest::newRow("new with category") << "" << "AA";
+        QTest::newRow("new without category") << "" << "";
+    }
+    void opensWithFocusOnFirstField()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, category);
+        bool checked = false;
+        auto check = [&](frmProducts *s) {
+            QCOMPARE(focusName(s), QStringLiteral("txtCode")); // before the window is active too
+            QVERIFY(activate(s));
+            QCOMPARE(focusedName(), QStringLiteral("txtCode"));
+            QCOMPARE(tabs(s)->currentIndex(), 0);
+            // As when tabbing into it: the code stands selected and typing replaces it.
+            QCOMPARE(edit(s, "Code")->selectedText(), edit(s, "Code")->text());
+            pressKey(s, Qt::Key_7);
+            QCOMPARE(edit(s, "Code")->text(), QStringLiteral("7"));
+            checked = true;
+            button(s, "cmdCancel")->click();
+        };
+        if (code.isEmpty())
+            showNew(category, check);
+        else
+            show(code, check);
+        QVERIFY(checked);
+        QCOMPARE(m_stored, false);
+    }
+
+    void reusedSheetFocusesFirstFieldAgain()
+    {
+        frmProducts sheet(m_session, nullptr);
+        QStringList focused;
+        for (const QString code : {"100", "200"}) {
+            whenShown<frmProducts>([&](frmProducts *s) {
+                QVERIFY(activate(s));
+                focused << focusedName();
+                // Leave the focus elsewhere for the next product.
+                pressKey(s, Qt::Key_Tab, Qt::ControlModifier);
+                pressKey(s, Qt::Key_Tab, Qt::ControlModifier);
+                QCOMPARE(focusedName(), QStringLiteral("txtCaseLot"));
+                button(s, "cmdOK")->click();
+            });
+            QCOMPARE(sheet.ShowProduct(code), false);
+        }
+        QCOMPARE(focused, QStringList({"txtCode", "txtCode"}));
+    }
+
+    void tabWalksFieldsInVisualOrder_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("General") << 0 << QStringList{"txtCode", "cmbCategory", "txtDescription"};
+        QTest::newRow("Information") << 1 << QStringList{};
+        QTest::newRow("Cases") << 2 << QStringList{"txtCaseLot", "txtCSRP", "txtCBV", "txtCPV", "txtCDP", "txtCMP"};
+        QTest::newRow("Single") << 3 << QStringList{"txtSRP", "txtBV", "txtPV", "txtDP", "txtMP"};
+        QTest::newRow("Inventory") << 4 << QStringList{"txtOnHand", "txtReOrderLvl", "txtReOrderQty", "txtMaximum",
+                                                        "txtOnOrder", "txtReserved"};
+        QTest::newRow("Statistics") << 5 << QStringList{"txtHTD", "txtYTD", "txtMTD", "txtStatus"};
+    }
+    void tabWalksFieldsInVisualOrder()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, fields);
+        bool checked = false;
+        show("100", [&](frmProducts *s) {
+            QVERIFY(activate(s));
+            tabs(s)->setCurrentIndex(tab);
+            tabs(s)->setFocus();
+            // From the tab strip through the panel's fields and the buttons back
+            // to the strip; Apply is disabled while nothing changed.
+            const QStringList cycle = fields + QStringList{"cmdOK", "cmdCancel", "tbsProperties"};
+            QStringList forward;
+            for (int i = 0; i < cycle.size(); ++i) {
+                pressKey(s, Qt::Key_Tab);
+                forward << focusedName();
+            }
+            QCOMPARE(forward, cycle);
+            QVERIFY(inVisualOrder(s, fields));
+            QStringList backward;
+            for (int i = 0; i < cycle.size(); ++i) {
+                pressKey(s, Qt::Key_Backtab, Qt::ShiftModifier);
+                backward.prepend(focusedName());
+            }
+            QCOMPARE(backward, QStringList{"tbsProperties"} + cycle.first(cycle.size() - 1));
+            QCOMPARE(tabs(s)->currentIndex(), tab);
             QVERIFY(!s->isDirty());
             checked = true;
             button(s, "cmdOK")->click();

@@ -7,6 +7,7 @@
 #include "support/testenv.h"
 #include "support/whenshown.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,37 @@ QStringList enabledPanels(QWidget *sheet)
 QString focusName(QWidget *sheet)
 {
     return sheet->focusWidget() ? sheet->focusWidget()->objectName() : QString();
+}
+
+// The widget that has the keyboard focus (the window must be active).
+QString focusedName()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+// A key as the keyboard gives it: through the window to whichever widget has the focus.
+void pressKey(QWidget *sheet, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(sheet->windowHandle(), key, modifiers);
+}
+
+bool activate(QWidget *sheet)
+{
+    sheet->activateWindow();
+    return QTest::qWaitForWindowActive(sheet);
+}
+
+// Successive widgets of a Tab walk stand lower down, or on the same row further right.
+bool inVisualOrder(QWidget *sheet, const QStringList &names)
+{
+    QPoint last(-1, -1);
+    for (const QString &name : names) {
+        const QPoint at = sheet->findChild<QWidget *>(name)->mapTo(sheet, QPoint(0, 0));
+        if (at.y() < last.y() || (at.y() == last.y() && at.x() <= last.x()))
+            return false;
+        last = at;
+    }
+    return true;
 }
 
 } // namespace
@@ -509,6 +541,178 @@ private slots:
             QVERIFY(!s->isDirty());
             checked = true;
             button(s, "cmdOK")->click();
+        });
+        QVERIFY(checked);
+    }
+
+    // Runs an action on the sheet of recipient code, or on a new one when code is empty.
+    void showEither(const QString &code, std::function<void(frmClients *)> action)
+    {
+        if (code.isEmpty())
+            showNew("", "", std::move(action));
+        else
+            show(code, std::move(action));
+    }
+
+    void ctrlTabFocusesFirstField_data()
+    {
+        QTest::addColumn<QString>("code"); // empty: a new recipient
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("start"); // where the focus is before the keys
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("afterTab"); // one plain Tab later
+        QTest::newRow("General to Contact") << "1" << 0 << "txtStatus" << false << 1 << "txtContact" << "txtName";
+        QTest::newRow("Contact to Address") << "1" << 1 << "txtMobilePhone" << false << 2 << "txtAddress1"
+                                            << "txtAddress2";
+        QTest::newRow("Address to Postal") << "1" << 2 << "txtAddressCode" << false << 3 << "txtPostal1"
+                                           << "txtPostal2";
+        QTest::newRow("Postal wraps to General") << "1" << 3 << "txtPostalCode" << false << 0 << "txtCode"
+                                                 << "cmbCategory";
+        QTest::newRow("new: Postal wraps to General, number locked")
+            << "" << 3 << "txtPostal2" << false << 0 << "cmbCategory" << "txtCompany";
+        QTest::newRow("from the tab strip") << "1" << 1 << "tbsProperties" << false << 2 << "txtAddress1"
+                                            << "txtAddress2";
+        QTest::newRow("back: General wraps to Postal") << "1" << 0 << "txtCompany" << true << 3 << "txtPostal1"
+                                                       << "txtPostal2";
+        QTest::newRow("back: Address to Contact") << "1" << 2 << "txtAddress3" << true << 1 << "txtContact"
+                                                  << "txtName";
+        QTest::newRow("new: back: Contact to General") << "" << 1 << "txtContact" << true << 0 << "cmbCategory"
+                                                       << "txtCompany";
+    }
+    void ctrlTabFocusesFirstField()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, from);
+        QFETCH(QString, start);
+        QFETCH(bool, back);
+        QFETCH(int, to);
+        QFETCH(QString, focus);
+        QFETCH(QString, afterTab);
+        bool checked = false;
+        showEither(code, [&](frmClients *s) {
+            QVERIFY(activate(s));
+            tabs(s)->setCurrentIndex(from);
+            s->findChild<QWidget *>(start)->setFocus();
+            QCOMPARE(focusedName(), start);
+            if (back)
+                pressKey(s, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            else
+                pressKey(s, Qt::Key_Tab, Qt::ControlModifier);
+            QCOMPARE(tabs(s)->currentIndex(), to);
+            QCOMPARE(focusedName(), focus);
+            QVERIFY(s->findChild<QWidget *>("fra" + tabs(s)->tabText(to))->isAncestorOf(QApplication::focusWidget()));
+            pressKey(s, Qt::Key_Tab);
+            QCOMPARE(focusedName(), afterTab);
+            // The number's own lock, whichever panel is enabled.
+            QCOMPARE(edit(s, "Code")->isEnabledTo(s->findChild<QWidget *>("fraGeneral")), !code.isEmpty());
+            QVERIFY(!s->isDirty());
+            checked = true;
+            button(s, "cmdCancel")->click();
+        });
+        QVERIFY(checked);
+    }
+
+    void opensWithFocusOnFirstField_data()
+    {
+        QTest::addColumn<QString>("code"); // empty: a new recipient
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("name");
+        // The number is never stored (and locked for a new one): the category list comes first.
+        QTest::newRow("existing client") << "1" << "" << "";
+        QTest::newRow("existing distributor") << "2" << "" << "";
+        QTest::newRow("new without category") << "" << "" << "";
+        QTest::newRow("new in a category") << "" << "CA" << "";
+        QTest::newRow("new from a typed name") << "" << "" << "Corner Shop";
+    }
+    void opensWithFocusOnFirstField()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, category);
+        QFETCH(QString, name);
+        bool checked = false;
+        auto check = [&](frmClients *s) {
+            QCOMPARE(focusName(s), QStringLiteral("cmbCategory")); // before the window is active too
+            QVERIFY(activate(s));
+            QCOMPARE(focusedName(), QStringLiteral("cmbCategory"));
+            QCOMPARE(tabs(s)->currentIndex(), 0);
+            QCOMPARE(edit(s, "Code")->isEnabled(), !code.isEmpty());
+            pressKey(s, Qt::Key_Tab);
+            QCOMPARE(focusedName(), QStringLiteral("txtCompany"));
+            checked = true;
+            button(s, "cmdCancel")->click();
+        };
+        if (code.isEmpty()) {
+            showNew(category, name, check);
+        } else {
+            show(code, check);
+        }
+        QVERIFY(checked);
+        QCOMPARE(m_stored, false);
+    }
+
+    void reusedSheetFocusesFirstFieldAgain()
+    {
+        frmClients sheet(m_session, nullptr);
+        QStringList focused;
+        for (const QString code : {"1", "2"}) {
+            whenShown<frmClients>([&](frmClients *s) {
+                QVERIFY(activate(s));
+                focused << focusedName();
+                // Leave the focus elsewhere for the next recipient.
+                pressKey(s, Qt::Key_Tab, Qt::ControlModifier);
+                QCOMPARE(focusedName(), QStringLiteral("txtContact"));
+                button(s, "cmdOK")->click();
+            });
+            QCOMPARE(sheet.ShowClient(code), false);
+        }
+        QCOMPARE(focused, QStringList({"cmbCategory", "cmbCategory"}));
+    }
+
+    void tabWalksFieldsInVisualOrder_data()
+    {
+        QTest::addColumn<QString>("code"); // empty: a new recipient
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("General") << "1" << 0 << QStringList{"txtCode", "cmbCategory", "txtCompany", "txtStatus"};
+        QTest::newRow("new: General, number locked")
+            << "" << 0 << QStringList{"cmbCategory", "txtCompany", "txtStatus"};
+        QTest::newRow("Contact") << "1" << 1 << QStringList{"txtContact",   "txtName",       "txtTelephone",
+                                                            "txtFacsimile", "txtMobilePhone", "txtCellularPhone"};
+        QTest::newRow("Address") << "1" << 2
+                                 << QStringList{"txtAddress1", "txtAddress2", "txtAddress3", "txtAddressCode"};
+        QTest::newRow("Postal") << "1" << 3 << QStringList{"txtPostal1", "txtPostal2", "txtPostal3", "txtPostalCode"};
+    }
+    void tabWalksFieldsInVisualOrder()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, tab);
+        QFETCH(QStringList, fields);
+        bool checked = false;
+        showEither(code, [&](frmClients *s) {
+            QVERIFY(activate(s));
+            tabs(s)->setCurrentIndex(tab);
+            tabs(s)->setFocus();
+            // From the tab strip through the panel's fields and the buttons back
+            // to the strip; Apply is disabled while nothing changed.
+            const QStringList cycle = fields + QStringList{"cmdOK", "cmdCancel", "tbsProperties"};
+            QStringList forward;
+            for (int i = 0; i < cycle.size(); ++i) {
+                pressKey(s, Qt::Key_Tab);
+                forward << focusedName();
+            }
+            QCOMPARE(forward, cycle);
+            QVERIFY(inVisualOrder(s, fields));
+            QStringList backward;
+            for (int i = 0; i < cycle.size(); ++i) {
+                pressKey(s, Qt::Key_Backtab, Qt::ShiftModifier);
+                backward.prepend(focusedName());
+            }
+            QCOMPARE(backward, QStringList{"tbsProperties"} + cycle.first(cycle.size() - 1));
+            QVERIFY(!s->isDirty());
+            checked = true;
+            button(s, "cmdCancel")->click();
         });
         QVERIFY(checked);
     }

@@ -101,6 +101,7 @@ void PropertySheet::build()
         forms.append(form);
     }
 
+    QList<QWidget *> editors; // in the order the rows stand, top to bottom
     for (const SheetField &f : m_record.fields()) {
         QWidget *editor = nullptr;
         if (f.kind == FieldKind::Choice) {
@@ -118,12 +119,15 @@ void PropertySheet::build()
                 edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             connect(edit, &QLineEdit::textChanged, this, [this] { setDirty(true); });
             m_edits.insert(f.column, edit);
+            if (f.kind == FieldKind::ShownOnly)
+                m_shownOnly.insert(edit);
             editor = edit;
         }
         auto *label = new QLabel(f.caption);
         label->setObjectName(QStringLiteral("lbl") + f.column);
         label->setBuddy(editor);
         forms[f.tab]->addRow(label, editor);
+        editors.append(editor);
     }
     connect(m_header, &QLineEdit::textChanged, this, [this] { setDirty(true); });
 
@@ -146,6 +150,14 @@ void PropertySheet::build()
     connect(m_cancel, &QPushButton::clicked, this, &PropertySheet::onCancel);
     connect(m_apply, &QPushButton::clicked, this, &PropertySheet::onApply);
     connect(m_tabs, &QTabBar::currentChanged, this, &PropertySheet::selectTab);
+
+    // Tab walks the tab strip, the fields as they stand, then the buttons,
+    // whatever order the widgets were made in.
+    QWidget *previous = m_tabs;
+    for (QWidget *w : std::as_const(editors) + QList<QWidget *>{m_ok, m_cancel, m_apply}) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
 
     // The sheet sees every key before its fields do.
     installEventFilter(this);
@@ -209,6 +221,9 @@ void PropertySheet::setDirty(bool dirty)
 void PropertySheet::showModally()
 {
     selectTab(0);
+    // Also when the sheet is reused: the focus of the previous record is stale.
+    if (QWidget *first = firstField(0, true))
+        first->setFocus(Qt::OtherFocusReason);
     m_cancelled = false;
     setDirty(false);
     exec();
@@ -229,8 +244,10 @@ bool PropertySheet::eventFilter(QObject *watched, QEvent *event)
             frmHelp::showTopic(this, m_session.programDir, helpTopic());
             return true;
         }
-        if (switchTab(m_tabs, key->key(), key->modifiers()))
+        if (switchTab(m_tabs, key->key(), key->modifiers())) {
+            focusPanel(m_tabs->currentIndex());
             return true;
+        }
     } else if (event->type() == QEvent::FocusOut) {
         if (auto *edit = qobject_cast<QLineEdit *>(watched))
             fieldLeft(edit);
@@ -342,6 +359,33 @@ void PropertySheet::focusColumn(const QString &column)
         edit->setFocus();
     else if (column == QLatin1String("Category"))
         m_category->setFocus();
+}
+
+QWidget *PropertySheet::firstField(int tab, bool editableOnly) const
+{
+    QWidget *panel = m_panels.value(tab);
+    if (!panel)
+        return nullptr;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!panel->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()
+            || !w->isVisibleTo(panel))
+            continue;
+        if (editableOnly) {
+            const auto *edit = qobject_cast<const QLineEdit *>(w);
+            if (m_shownOnly.contains(w) || (edit && edit->isReadOnly()))
+                continue;
+        }
+        return w;
+    }
+    return nullptr;
+}
+
+void PropertySheet::focusPanel(int tab)
+{
+    if (QWidget *first = firstField(tab, false))
+        first->setFocus(Qt::TabFocusReason);
+    else
+        m_tabs->setFocus(Qt::TabFocusReason);
 }
 
 } // namespace mercanta

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 class QComboBox;
 class QLabel;
@@ -76,6 +77,11 @@ private:
     // In new mode: stores and closes, or asks for what is missing.
     void runNewCheck();
     void focusColumn(const QString &column);
+    // The first field of a panel that Tab reaches, in the panel's own tab
+    // order; editableOnly also passes over fields whose text is never stored.
+    QWidget *firstField(int tab, bool editableOnly) const;
+    // After Ctrl+Tab: into the new panel, or onto the tab strip when it has no field.
+    void focusPanel(int tab);
     void finish(int result);
 
     SheetRecord &m_record;
@@ -86,6 +92,7 @@ private:
     QList<QWidget *> m_panels;
     QComboBox *m_category = nullptr;
     QHash<QString, QLineEdit *> m_edits;
+    QSet<const QWidget *> m_shownOnly;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_apply = nullptr;
