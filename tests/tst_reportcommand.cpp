@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -33,6 +34,28 @@ struct Run {
 QString qty(int n)
 {
     return QLocale().toString(n);
+}
+
+// A PDF's text lines, blank ones included, as pdftotext lays them out.
+QStringList pdfLines(const QString &text)
+{
+    return text.split(QLatin1Char('\n'));
+}
+
+// Whether the needles stand on consecutive lines, the first on the first
+// line that holds it.
+bool follow(const QStringList &lines, const QStringList &needles)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].contains(needles[0]))
+            continue;
+        for (qsizetype k = 1; k < needles.size(); ++k) {
+            if (i + k >= lines.size() || !lines[i + k].contains(needles[k]))
+                return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 QString date(int y, int m, int d)
@@ -105,14 +128,14 @@ private slots:
         const QString text = report({"--report", "Transaction Report", "--type", "1", "--number", "7"});
         QVERIFY(!text.isEmpty());
         // The company's own details, the document and its recipient.
-        QVERIFY(!lineWith(text, {"O'Brien & Daughters", "Invoice"}).isEmpty());
-        QVERIFY(!lineWith(text, {"12 Harbour Road", "No. 7"}).isEmpty());
-        QVERIFY(!lineWith(text, {"Seapoint", date(2026, 3, 10)}).isEmpty());
+        QVERIFY(!lineWith(text, {"O'Brien & Daughters", "Invoice No. 7"}).isEmpty());
+        QVERIFY(!lineWith(text, {"Date:", date(2026, 3, 10)}).isEmpty());
         QVERIFY(text.contains("Registration No. 1999/012345/07"));
         QVERIFY(text.contains("VAT Registration No. 4150199999"));
         for (const char *s : {"Acme Retail", "3 Long Street", "Gardens", "8001"})
             QVERIFY2(text.contains(s), s);
-        QVERIFY(!lineWith(text, {"REF-1", "Note 1"}).isEmpty());
+        QVERIFY(!lineWith(text, {"Reference:", "REF-1"}).isEmpty());
+        QVERIFY(!lineWith(text, {"Remark:", "Note 1"}).isEmpty());
         QVERIFY(!text.contains("Elsewhere") && !text.contains("Bee's Knees"));
         // One row per line, with its figures as stored and its total.
         QVERIFY(!lineWith(text, {"101", "Aloe Shampoo", "Case", "3", money("120"), "10 %", money("324")}).isEmpty());
@@ -135,6 +158,49 @@ private slots:
         QVERIFY(!lineWith(credit, {"102", "Herbal Soap", "Single", "1", money("10"), money("10")}).isEmpty());
         QVERIFY(credit.contains("Bee's Knees Cafe"));
         QVERIFY(!credit.contains("Aloe Shampoo"));
+    }
+
+    // A detail the company or the recipient lacks takes its label and its
+    // line with it; the lines around it close up.
+    void missingDetailsLeaveNoLabelsOrGaps()
+    {
+        const QString company = QStringLiteral("O'Brien & Daughters");
+        const QStringList full = pdfLines(report({"--report", "Transaction Report", "--type", "1", "--number", "7"}));
+        QVERIFY2(follow(full, {"12 Harbour Road", "Seapoint", "Cape Town", "8005", "Tel. 021 555 0101",
+                               "Fax 021 555 0102", "Registration No. 1999/012345/07", "VAT Registration No. 4150199999"}),
+                 qPrintable(full.join('\n')));
+        QVERIFY(follow(full, {"Acme Retail", "3 Long Street", "Gardens", "Cape Town", "8001"}));
+        const QStringList prices = pdfLines(report({"--report", "Customer Price List"}));
+        QVERIFY(follow(prices, {"12 Harbour Road", "Seapoint", "Cape Town", "8005", "Tel. 021 555 0101",
+                                "Fax 021 555 0102", "Registration No. 1999/012345/07"}));
+
+        QVERIFY(exec("UPDATE SYSTEMINFO SET Address2 = NULL, Address3 = '  ', Facsimile = NULL, CompanyReg = '', "
+                     "TaxReg = NULL WHERE CompanyName = ?", {company}));
+        auto restore = qScopeGuard([&] {
+            exec("UPDATE SYSTEMINFO SET Address2 = 'Seapoint', Address3 = 'Cape Town', Facsimile = '021 555 0102', "
+                 "CompanyReg = '1999/012345/07', TaxReg = '4150199999' WHERE CompanyName = ?", {company});
+        });
+        const QStringList bare = pdfLines(report({"--report", "Transaction Report", "--type", "1", "--number", "7"}));
+        QVERIFY2(follow(bare, {"O'Brien & Daughters", "12 Harbour Road", "8005", "Tel. 021 555 0101"}),
+                 qPrintable(bare.join('\n')));
+        const QStringList barePrices = pdfLines(report({"--report", "Customer Price List"}));
+        QVERIFY(follow(barePrices, {"12 Harbour Road", "8005", "Tel. 021 555 0101"}));
+        for (const QStringList &text : {bare, barePrices}) {
+            for (const QString &line : text) {
+                QVERIFY2(!line.contains("Fax") && !line.contains("Registration"), qPrintable(line));
+            }
+        }
+        // The order's supplier has only its first address line: the date
+        // follows it as closely as it follows a full address.
+        const QStringList order = pdfLines(report({"--report", "Transaction Report", "--type", "0", "--number", "1"}));
+        QVERIFY(follow(order, {"Orvel Supply Centre", "9 Main Reef Road"}));
+        auto gap = [](const QStringList &lines, const QString &from) {
+            const qsizetype at = lines.indexOf(QRegularExpression(".*" + QRegularExpression::escape(from) + ".*"));
+            const qsizetype date = lines.indexOf(QRegularExpression("^\\s*Date:.*"));
+            return at < 0 || date < 0 ? -1 : date - at;
+        };
+        QVERIFY(gap(full, "8001") > 0);
+        QCOMPARE(gap(order, "9 Main Reef Road"), gap(full, "8001"));
     }
 
     // The figures the transaction window shows for the same document, at the

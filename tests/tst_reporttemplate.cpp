@@ -104,6 +104,12 @@ private slots:
         QTest::newRow("rule argument") << cols + "[detail]\nrule wide\n" << 3 << "rule takes";
         QTest::newRow("space without height") << cols + "[detail]\nspace\n" << 3 << "space takes";
         QTest::newRow("not a field") << cols + "[detail]\ntext: {a b}\n" << 3 << "is not a field";
+        QTest::newRow("ifany on a rule") << cols + "[detail]\nrule ifany\n" << 3 << "a rule has no fields";
+        QTest::newRow("ifall on a space") << cols + "[detail]\nspace 2 ifall\n" << 3 << "a space has no fields";
+        QTest::newRow("ifany without fields") << cols + "[detail]\ntext ifany: Tel.\n" << 3 << "ifany leaves";
+        QTest::newRow("ifall without column field")
+            << cols + "[page header]\nrow items ifall: Page {#page} | {#company}\n[detail]\n" << 3 << "has none";
+        QTest::newRow("ifany and ifall") << cols + "[detail]\ntext ifany ifall: {Code}\n" << 3 << "not both";
     }
     void reportsMistakesWithTheirLine()
     {
@@ -114,6 +120,44 @@ private slots:
         QVERIFY(!tmpl::parse(text, QStringLiteral("Broken.rpt"), &error));
         QVERIFY2(error.startsWith(QStringLiteral("Broken.rpt, line %1: ").arg(line)), qPrintable(error));
         QVERIFY2(error.contains(says), qPrintable(error));
+    }
+
+    // ifany and ifall are style words of text and row lines, in any case
+    // and place; other lines are printed always.
+    void readsWhenALineIsPrinted()
+    {
+        QString error;
+        const auto t = tmpl::parse(QStringLiteral("columns c 20< *<\n"
+                                                  "[detail]\n"
+                                                  "text ifany: Tel. {SystemInfo.Phone}\n"
+                                                  "text bold IFANY right: {A} {B}\n"
+                                                  "row c ifall italic: {TaxName} No. | {TaxReg} {#page}\n"
+                                                  "row c: Fax {SystemInfo.Facsimile}\n"
+                                                  "text ifany ifany: {A} {sum(B)}\n"),
+                                   QStringLiteral("I.rpt"), &error);
+        // A sum belongs in a footer: the last line is refused for that alone.
+        QVERIFY(!t);
+        QVERIFY2(error.contains("line 7") && error.contains("belongs in a [group footer]"), qPrintable(error));
+        const auto u = tmpl::parse(QStringLiteral("columns c 20< *<\n"
+                                                  "[detail]\n"
+                                                  "text ifany: Tel. {SystemInfo.Phone}\n"
+                                                  "text bold IFANY right: {A} {B}\n"
+                                                  "row c ifall italic: {TaxName} No. | {TaxReg} {#page}\n"
+                                                  "row c: Fax {SystemInfo.Facsimile}\n"
+                                                  "text ifany ifany: {A}\n"
+                                                  "rule\n"),
+                                   QStringLiteral("I.rpt"), &error);
+        QVERIFY2(u, qPrintable(error));
+        using Show = tmpl::Line::Show;
+        const QList<tmpl::Line> &lines = u->sections[0].lines;
+        QCOMPARE(lines.size(), 6);
+        const QList<Show> expected{Show::IfAny, Show::IfAny, Show::IfAll, Show::Always, Show::IfAny, Show::Always};
+        for (int i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i].show, expected[i]);
+        QVERIFY(lines[1].style.bold);
+        QCOMPARE(lines[1].style.align, Qt::AlignRight);
+        QVERIFY(lines[2].style.italic);
+        QCOMPARE(lines[2].cells.size(), 2);
     }
 
     void bindingResolvesNamesOrSaysWhichIsWrong_data()

@@ -49,10 +49,14 @@ public:
         m_dpi = device->logicalDpiY();
         m_size = device->pageLayout().paintRectPixels(device->logicalDpiX()).size();
         for (const Section &s : m_t.sections) {
-            double h = 0;
-            for (const Line &l : s.lines)
-                h += lineHeight(l);
-            m_heights << h;
+            QList<double> heights;
+            double full = 0;
+            for (const Line &l : s.lines) {
+                heights << lineHeight(l);
+                full += heights.last();
+            }
+            m_lineHeights << heights;
+            m_fullHeights << full;
         }
         prepareSums();
     }
@@ -92,6 +96,8 @@ private:
         }
     }
     void prepareSums();
+    bool shown(const Line &l, int row) const;
+    double height(int section, int row) const;
     QString text(const tmpl::Text &t, const Block &b, int page, int pages) const;
     QVariant value(const Field &f, const Block &b, int page, int pages) const;
     double paintSection(QPainter &p, int section, const Block &b, double y, int page, int pages);
@@ -103,7 +109,8 @@ private:
     QPagedPaintDevice *m_device;
     double m_dpi = 72;
     QSizeF m_size;
-    QList<double> m_heights;
+    QList<QList<double>> m_lineHeights;
+    QList<double> m_fullHeights; // every line printed
     QHash<QString, FontSlot> m_fonts;
     QHash<int, QList<Money>> m_prefix; // column -> running totals, one more than rows
     mutable QHash<int, QList<std::pair<double, double>>> m_columns;
@@ -142,6 +149,37 @@ void Painter::prepareSums()
             }
         }
     }
+}
+
+bool Painter::shown(const Line &l, int row) const
+{
+    if (l.show == Line::Show::Always)
+        return true;
+    bool any = false, all = true;
+    for (const tmpl::Text &cell : l.cells) {
+        for (const tmpl::Text::Piece &piece : cell.pieces) {
+            if (!piece.field || piece.field->kind != Field::Kind::Column)
+                continue;
+            const bool has = row >= 0
+                && !formatReportValue(m_data.rows[row][piece.field->column], piece.field->format, m_c.locale)
+                        .trimmed()
+                        .isEmpty();
+            any = any || has;
+            all = all && has;
+        }
+    }
+    return l.show == Line::Show::IfAny ? any : all;
+}
+
+double Painter::height(int section, int row) const
+{
+    const QList<Line> &lines = m_t.sections[section].lines;
+    double h = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (shown(lines[i], row))
+            h += m_lineHeights[section][i];
+    }
+    return h;
 }
 
 QList<Block> Painter::blocks() const
@@ -196,24 +234,29 @@ QList<Page> Painter::paginate(const QList<Block> &blocks) const
 {
     const int header = m_t.section(SK::PageHeader);
     const int footer = m_t.section(SK::PageFooter);
-    const double top = header >= 0 ? m_heights[header] : 0;
-    const double bottom = m_size.height() - (footer >= 0 ? m_heights[footer] : 0);
+    // The page header speaks of the page's first row, the first block's
+    // (every block has a row when there are any); the footer's row is
+    // known only once the page is full, so room is kept for all its lines.
+    auto top = [&](int block) {
+        return header < 0 ? 0.0 : height(header, block < blocks.size() ? blocks[block].row : -1);
+    };
+    const double bottom = m_size.height() - (footer >= 0 ? m_fullHeights[footer] : 0);
     QList<Page> pages;
     Page page;
-    double y = top;
+    double y = top(0);
     for (int i = 0; i < blocks.size(); ++i) {
         // A group heading stays with what follows it.
-        double need = m_heights[blocks[i].section];
+        double need = height(blocks[i].section, blocks[i].row);
         for (int j = i; j < blocks.size() - 1 && blocks[j].keepWithNext; ++j)
-            need += m_heights[blocks[j + 1].section];
+            need += height(blocks[j + 1].section, blocks[j + 1].row);
         if (y + need > bottom && i > page.firstBlock) {
             page.endBlock = i;
             pages << page;
             page = Page();
             page.firstBlock = i;
-            y = top;
+            y = top(i);
         }
-        y += m_heights[blocks[i].section];
+        y += height(blocks[i].section, blocks[i].row);
         if (blocks[i].row >= 0) {
             if (page.firstRow < 0)
                 page.firstRow = blocks[i].row;
@@ -297,8 +340,12 @@ QString Painter::text(const tmpl::Text &t, const Block &b, int page, int pages) 
 double Painter::paintSection(QPainter &p, int section, const Block &b, double y, int page, int pages)
 {
     const double pad = px(CellPaddingMm);
-    for (const Line &l : m_t.sections[section].lines) {
-        const double h = lineHeight(l);
+    const QList<Line> &lines = m_t.sections[section].lines;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line &l = lines[i];
+        if (!shown(l, b.row))
+            continue;
+        const double h = m_lineHeights[section][i];
         if (l.kind == Line::Kind::Space) {
             y += h;
             continue;
@@ -358,8 +405,8 @@ void Painter::paintPage(QPainter &p, const QList<Block> &blocks, const Page &pag
     for (int i = page.firstBlock; i < page.endBlock; ++i)
         y = paintSection(p, blocks[i].section, blocks[i], y, number, count);
     if (footer >= 0)
-        paintSection(p, footer, Block{footer, page.lastRow, 0, 0, false}, m_size.height() - m_heights[footer],
-                     number, count);
+        paintSection(p, footer, Block{footer, page.lastRow, 0, 0, false},
+                     m_size.height() - height(footer, page.lastRow), number, count);
 }
 
 } // namespace

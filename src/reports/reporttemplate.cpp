@@ -2,6 +2,8 @@
 
 #include "reports/reportdata.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -29,7 +31,7 @@ private:
     bool sectionHeading(const QString &line);
     bool sectionLine(const QString &line);
     bool columns(const QStringList &words);
-    bool style(const QStringList &words, Style *s, bool allowAlign);
+    bool style(const QStringList &words, Line *l, bool allowAlign);
     bool text(const QString &source, Text *out);
     bool field(const QString &inside, Field *out);
     bool format(const QString &spec, Format *out);
@@ -232,11 +234,34 @@ bool Parser::sectionHeading(const QString &line)
     return true;
 }
 
-bool Parser::style(const QStringList &w, Style *s, bool allowAlign)
+bool isShowWord(const QString &word)
 {
+    return word.compare(QLatin1String("ifany"), Qt::CaseInsensitive) == 0
+        || word.compare(QLatin1String("ifall"), Qt::CaseInsensitive) == 0;
+}
+
+bool hasColumnField(const Line &l)
+{
+    for (const Text &cell : l.cells) {
+        for (const Text::Piece &p : cell.pieces) {
+            if (p.field && p.field->kind == Field::Kind::Column)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Parser::style(const QStringList &w, Line *l, bool allowAlign)
+{
+    Style *s = &l->style;
     for (const QString &word : w) {
         const QString v = word.toLower();
-        if (v == QLatin1String("bold"))
+        if (isShowWord(v)) {
+            const Line::Show show = v == QLatin1String("ifany") ? Line::Show::IfAny : Line::Show::IfAll;
+            if (l->show != Line::Show::Always && l->show != show)
+                return fail(QStringLiteral("a line is either \"ifany\" or \"ifall\", not both."));
+            l->show = show;
+        } else if (v == QLatin1String("bold"))
             s->bold = true;
         else if (v == QLatin1String("italic"))
             s->italic = true;
@@ -250,7 +275,7 @@ bool Parser::style(const QStringList &w, Style *s, bool allowAlign)
             if (!number(v.mid(5), &s->size) || s->size <= 0)
                 return fail(QStringLiteral("\"%1\" is not a font size in points.").arg(word));
         } else
-            return fail(QStringLiteral("\"%1\" is not a style: bold, italic, size=N%2.")
+            return fail(QStringLiteral("\"%1\" is not a style: bold, italic, size=N%2, ifany, ifall.")
                             .arg(word, allowAlign ? QStringLiteral(", left, centre, right") : QString()));
     }
     return true;
@@ -264,6 +289,10 @@ bool Parser::sectionLine(const QString &line)
     const QStringList head = words(colon < 0 ? line : line.left(colon));
     const QString kind = head.value(0).toLower();
     const QString body = colon < 0 ? QString() : line.mid(colon + 1).trimmed();
+    if ((kind == QLatin1String("rule") || kind == QLatin1String("space"))
+        && std::any_of(head.begin() + 1, head.end(), isShowWord))
+        return fail(QStringLiteral("ifany and ifall belong to text and row lines, whose fields decide whether "
+                                   "they are printed; a %1 has no fields.").arg(kind));
     if (kind == QLatin1String("rule")) {
         l.kind = Line::Kind::Rule;
         l.mm = 0.2;
@@ -280,7 +309,7 @@ bool Parser::sectionLine(const QString &line)
         l.kind = Line::Kind::Text;
         if (colon < 0)
             return fail(QStringLiteral("text needs a colon before its content, as in: text bold: {#company}"));
-        if (!style(head.mid(1), &l.style, true))
+        if (!style(head.mid(1), &l, true))
             return false;
         Text t;
         if (!text(body, &t))
@@ -298,7 +327,7 @@ bool Parser::sectionLine(const QString &line)
         if (l.columnSet < 0)
             return fail(QStringLiteral("no columns are named \"%1\"; define them with \"columns %1 ...\" before the "
                                        "first section.").arg(head[1]));
-        if (!style(head.mid(2), &l.style, false))
+        if (!style(head.mid(2), &l, false))
             return false;
         // Cells split at "|" outside fields; "\|" is a bar of the text.
         QStringList cells;
@@ -336,6 +365,9 @@ bool Parser::sectionLine(const QString &line)
     } else {
         return fail(QStringLiteral("\"%1\" is not a line of a section: text, row, rule or space.").arg(head.value(0)));
     }
+    if (l.show != Line::Show::Always && !hasColumnField(l))
+        return fail(QStringLiteral("%1 leaves the line out by its column fields, and this line has none.")
+                        .arg(l.show == Line::Show::IfAny ? QStringLiteral("ifany") : QStringLiteral("ifall")));
     m_t.sections[m_current].lines << l;
     return true;
 }

@@ -61,9 +61,14 @@ struct ColumnSet {
 
 struct Line {
     enum class Kind { Text, Row, Rule, Space };
+    // Whether the column fields of a text or row line let it be printed:
+    // IfAny ("ifany") when at least one has a value, IfAll ("ifall") only
+    // when every one has; a field blank after formatting has none.
+    enum class Show { Always, IfAny, IfAll };
     Kind kind = Kind::Text;
     int lineNumber = 0;
     Style style;
+    Show show = Show::Always;
     int columnSet = -1;  // Row
     QList<Text> cells;   // Text: one; Row: one per column, at most
     double mm = 0;       // Space: the height; Rule: the pen width
