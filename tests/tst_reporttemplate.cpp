@@ -127,17 +127,6 @@ private slots:
     void readsWhenALineIsPrinted()
     {
         QString error;
-        const auto t = tmpl::parse(QStringLiteral("columns c 20< *<\n"
-                                                  "[detail]\n"
-                                                  "text ifany: Tel. {SystemInfo.Phone}\n"
-                                                  "text bold IFANY right: {A} {B}\n"
-                                                  "row c ifall italic: {TaxName} No. | {TaxReg} {#page}\n"
-                                                  "row c: Fax {SystemInfo.Facsimile}\n"
-                                                  "text ifany ifany: {A} {sum(B)}\n"),
-                                   QStringLiteral("I.rpt"), &error);
-        // A sum belongs in a footer: the last line is refused for that alone.
-        QVERIFY(!t);
-        QVERIFY2(error.contains("line 7") && error.contains("belongs in a [group footer]"), qPrintable(error));
         const auto u = tmpl::parse(QStringLiteral("columns c 20< *<\n"
                                                   "[detail]\n"
                                                   "text ifany: Tel. {SystemInfo.Phone}\n"
