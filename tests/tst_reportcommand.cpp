@@ -63,6 +63,41 @@ QString date(int y, int m, int d)
     return reportDate(QDate(y, m, d), QLocale());
 }
 
+// A template's text without its continued sections: what it was before
+// they existed.
+QByteArray withoutContinuedSections(const QByteArray &text)
+{
+    QByteArray out;
+    bool skipping = false;
+    for (const QByteArray &line : text.split('\n')) {
+        const QByteArray t = line.trimmed().toLower();
+        if (t.startsWith('['))
+            skipping = t.startsWith("[continued header") || t.startsWith("[group continued");
+        if (!skipping)
+            out += line + '\n';
+    }
+    return out;
+}
+
+// The lines of one page that hold every needle, in order.
+int linesWith(const QString &page, const QStringList &needles)
+{
+    int n = 0;
+    for (const QString &line : page.split(QLatin1Char('\n')))
+        n += !lineWith(line, needles).isEmpty();
+    return n;
+}
+
+// The index of the first line at or after from holding the needle, or -1.
+qsizetype lineOf(const QStringList &lines, const QString &needle, qsizetype from = 0)
+{
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        if (lines[i].contains(needle))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 // The reports written as PDF from the command line, by the program itself,
@@ -99,6 +134,27 @@ class tst_ReportCommand : public QObject
         for (const QString &f : QDir(TestEnv::buildAppDir() + QStringLiteral("/Reports")).entryList(QDir::Files))
             QFile::copy(TestEnv::buildAppDir() + QStringLiteral("/Reports/") + f, dir + QStringLiteral("/Reports/") + f);
         return dir;
+    }
+
+    // A program directory with its own copy of the seeded database.
+    QString programDirWithData()
+    {
+        const QString dir = programDir();
+        QFile::remove(dir + QStringLiteral("/Mercanta.mdb"));
+        if (!QFile::copy(m_dir + QStringLiteral("/Mercanta.mdb"), dir + QStringLiteral("/Mercanta.mdb")))
+            QTest::qFail("the seeded database could not be copied", __FILE__, __LINE__);
+        QFile::setPermissions(dir + QStringLiteral("/Mercanta.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+        return dir;
+    }
+
+    // The report's pages from that directory, as pdftotext reads them.
+    QStringList pagesOf(const QStringList &args, const QString &dir)
+    {
+        QFile::remove(m_out);
+        const Run r = run(args + QStringList{QStringLiteral("--pdf"), m_out}, dir);
+        if (r.status != 0 || !r.err.isEmpty())
+            qWarning() << args << r.status << r.err;
+        return pdfText(m_out).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     }
 
     QString report(const QStringList &args)
@@ -417,6 +473,146 @@ private slots:
             sum += i % 7;
         QVERIFY(!lineWith(pdfText(m_out), {"Products: 300", qty(sum)}).isEmpty());
         QVERIFY(pages.last().contains("All products: 600"));
+    }
+
+    // A document over three pages: the column headings stand once on each,
+    // on the first under the recipient, on the others under the page
+    // header; the recipient is on the first page only.
+    void longDocumentHeadsEveryPage()
+    {
+        const QString dir = programDirWithData();
+        {
+            QSqlDatabase db = DataSource::openPrivateConnection(dir, nullptr);
+            QSqlQuery q(db);
+            QVERIFY(db.transaction());
+            QVERIFY(q.prepare("INSERT INTO TRXITEMS (TrxID, Code, CaseQty, Quantity, Discount, Price) VALUES (1, ?, 0, ?, 0, 1)"));
+            for (int i = 1; i <= 88; ++i) {
+                q.addBindValue(i % 2 ? 101 : 150);
+                q.addBindValue(100 + i);
+                QVERIFY(q.exec());
+            }
+            QVERIFY(db.commit());
+        }
+        const QStringList pages = pagesOf({"--report", "Transaction Report", "--type", "1", "--number", "7"}, dir);
+        QCOMPARE(pages.size(), 3);
+        const QStringList headings = {"Code", "Description", "Unit", "Qty", "Price", "Disc.", "Line Total"};
+        int items = 0;
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString at = QStringLiteral("page %1").arg(i + 1);
+            const QStringList lines = pdfLines(pages[i]);
+            QVERIFY2(linesWith(pages[i], headings) == 1, qPrintable(at + "\n" + pages[i]));
+            QVERIFY2(lineOf(lines, "Invoice No. 7") >= 0, qPrintable(at));
+            QCOMPARE(lineOf(lines, "Acme Retail") >= 0, i == 0);
+            const qsizetype heading = lines.indexOf(lineWith(pages[i], headings));
+            const qsizetype firstItem = lines.indexOf(QRegularExpression(".*(Aloe Shampoo|Floor Polish).*"));
+            QVERIFY2(heading >= 0 && firstItem > heading, qPrintable(at));
+            if (i > 0) // right under the company's details
+                QVERIFY2(heading - lineOf(lines, "VAT Registration No.") <= 3, qPrintable(at + "\n" + pages[i]));
+            items += linesWith(pages[i], {"Aloe Shampoo"}) + linesWith(pages[i], {"Floor Polish"});
+        }
+        QCOMPARE(items, 90);
+        QVERIFY(pages[2].contains("Lines after their discounts"));
+    }
+
+    // A category that goes on onto a new page is named again at its top,
+    // marked as continued; one that starts on the page has its own heading.
+    void groupGoingOnIsNamedAgain_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("customer price list") << "Customer Price List";
+        QTest::newRow("distributor price list") << "Distributor Price List";
+        QTest::newRow("inventory") << "Inventory Report";
+    }
+    void groupGoingOnIsNamedAgain()
+    {
+        QFETCH(QString, name);
+        const QString dir = programDirWithData();
+        {
+            QSqlDatabase db = DataSource::openPrivateConnection(dir, nullptr);
+            QSqlQuery q(db);
+            QVERIFY(db.transaction());
+            QVERIFY(q.prepare("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, SRP) VALUES (?, ?, ?, 1, 2, 2)"));
+            // Personal Care runs over two pages and more; Home Care follows.
+            for (int i = 1; i <= 160; ++i) {
+                q.addBindValue(1000 + i);
+                q.addBindValue(i <= 130 ? QStringLiteral("AA") : QStringLiteral("AB"));
+                q.addBindValue(QStringLiteral("Item %1").arg(1000 + i));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(db.commit());
+        }
+        const QStringList pages = pagesOf({"--report", name}, dir);
+        QVERIFY(pages.size() >= 3);
+        const QRegularExpression item(QStringLiteral("^\\s*(\\d+)\\s+(Item \\d+|Aloe Shampoo|Herbal Soap|Floor Polish)"));
+        auto category = [](int code) { return code == 150 || code > 1130 ? QStringLiteral("Home Care") : QStringLiteral("Personal Care"); };
+        QString before; // the category of the last row on the page before
+        int continuedPages = 0;
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString at = QStringLiteral("page %1:\n").arg(i + 1) + pages[i];
+            const QStringList lines = pdfLines(pages[i]);
+            qsizetype first = -1, last = -1;
+            for (qsizetype k = 0; k < lines.size(); ++k) {
+                if (item.match(lines[k]).hasMatch()) {
+                    first = first < 0 ? k : first;
+                    last = k;
+                }
+            }
+            if (first < 0)
+                continue;
+            const QString opens = category(item.match(lines[first]).captured(1).toInt());
+            const bool goesOn = opens == before;
+            // Between the column headings and the first row: one heading of
+            // the row's category, marked as continued when it goes on.
+            const qsizetype heading = lineOf(lines, "Description");
+            QVERIFY2(heading >= 0 && heading < first, qPrintable(at));
+            QStringList between;
+            for (qsizetype k = heading + 1; k < first; ++k) {
+                if (!lines[k].trimmed().isEmpty())
+                    between << lines[k].trimmed();
+            }
+            QCOMPARE(between, QStringList{goesOn ? opens + " (continued)" : opens});
+            QCOMPARE(pages[i].count("(continued)"), goesOn ? 1 : 0);
+            continuedPages += goesOn;
+            before = category(item.match(lines[last]).captured(1).toInt());
+        }
+        QVERIFY(continuedPages >= 2);
+    }
+
+    // On one page there is nothing to go on from: every report prints as it
+    // did before its template had continued sections.
+    void onePageReportsAreUnchanged_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        for (const ReportDef &r : ReportCatalogue::all()) {
+            QStringList args{"--report", r.name};
+            if (r.kind == ReportDef::Kind::Transaction)
+                args << QStringList{"--type", "1", "--number", "7"};
+            if (r.kind == ReportDef::Kind::Period)
+                args << QStringList{"--from", "2026-03-01", "--to", "2026-03-31"};
+            QTest::newRow(qPrintable(r.name)) << args;
+        }
+    }
+    void onePageReportsAreUnchanged()
+    {
+        QFETCH(QStringList, args);
+        const QString dir = programDirWithData();
+        int stripped = 0;
+        for (const QString &f : QDir(dir + "/Reports").entryList(QDir::Files)) {
+            QFile file(dir + "/Reports/" + f);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            file.close();
+            const QByteArray old = withoutContinuedSections(text);
+            stripped += old != text;
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(old);
+        }
+        QCOMPARE(stripped, 8);
+        const QStringList now = pagesOf(args, m_dir);
+        const QStringList before = pagesOf(args, dir);
+        QCOMPARE(now.size(), 1);
+        QVERIFY(!now[0].contains("(continued)"));
+        QCOMPARE(now, before);
     }
 
     // A report only reads: a database file or folder that cannot be written

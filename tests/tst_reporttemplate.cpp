@@ -22,6 +22,13 @@ ReportData twoDescriptions()
     return d;
 }
 
+ReportData twoDescriptionsAndCategory()
+{
+    ReportData d = twoDescriptions();
+    d.columns << "Products.Category";
+    return d;
+}
+
 } // namespace
 
 class tst_ReportTemplate : public QObject
@@ -110,6 +117,20 @@ private slots:
         QTest::newRow("ifall without column field")
             << cols + "[page header]\nrow items ifall: Page {#page} | {#company}\n[detail]\n" << 3 << "has none";
         QTest::newRow("ifany and ifall") << cols + "[detail]\ntext ifany ifall: {Code}\n" << 3 << "not both";
+        QTest::newRow("continued header twice")
+            << cols + "[continued header]\nrule\n[Continued Header]\n[detail]\n" << 4 << "appears twice";
+        QTest::newRow("group continued twice") << cols + "[group continued A]\n[group continued a]\n[detail]\n" << 3
+                                               << "[group continued a] appears twice";
+        QTest::newRow("group continued without column") << cols + "[group continued]\n[detail]\n" << 2
+                                                        << "[group continued] names one column";
+        QTest::newRow("sum in group continued")
+            << cols + "[group continued A]\ntext: {sum(OnHand)}\n[detail]\n" << 3 << "belongs in a [group footer]";
+        QTest::newRow("count in continued header") << cols + "[continued header]\ntext: {#count}\n[detail]\n" << 3
+                                                   << "{#count}";
+        QTest::newRow("continued footer") << cols + "[continued footer]\n[detail]\n" << 2
+                                          << "The sections are [page header], [page footer], [report header], "
+                                             "[report footer], [continued header], [group header column], "
+                                             "[group footer column], [group continued column]";
     }
     void reportsMistakesWithTheirLine()
     {
@@ -147,6 +168,56 @@ private slots:
         QCOMPARE(lines[1].style.align, Qt::AlignRight);
         QVERIFY(lines[2].style.italic);
         QCOMPARE(lines[2].cells.size(), 2);
+    }
+
+    // The continued header stands alone; a group's continued heading joins
+    // the group of that column, whichever of its sections comes first, and
+    // groups still nest in the order they are first named.
+    void readsContinuedSections()
+    {
+        QString error;
+        auto t = tmpl::parse(QStringLiteral("columns c 20< *<\n"
+                                                  "[page header]\n"
+                                                  "text: {#company}\n"
+                                                  "[Continued Header]\n"
+                                                  "rule\n"
+                                                  "row c bold: Code | Description\n"
+                                                  "[group continued Categories.Description]\n"
+                                                  "text bold: {Categories.Description} (continued)\n"
+                                                  "[group header Products.Category]\n"
+                                                  "text: {Products.Category}\n"
+                                                  "[group header categories.description]\n"
+                                                  "text: {Categories.Description}\n"
+                                                  "[detail]\n"
+                                                  "row c: {Code} | {Products.Description}\n"),
+                                   QStringLiteral("C.rpt"), &error);
+        QVERIFY2(t, qPrintable(error));
+        using SK = tmpl::Section::Kind;
+        const int continued = t->section(SK::ContinuedHeader);
+        QCOMPARE(continued, 1);
+        QCOMPARE(t->sections[continued].lines.size(), 2);
+        QCOMPARE(t->sections[continued].lines[1].kind, tmpl::Line::Kind::Row);
+        QCOMPARE(t->groups.size(), 2);
+        const tmpl::Group &outer = t->groups[0];
+        QCOMPARE(outer.field, QStringLiteral("Categories.Description"));
+        QCOMPARE(outer.continued, 2);
+        QCOMPARE(outer.header, 4);
+        QCOMPARE(outer.footer, -1);
+        QCOMPARE(t->sections[outer.continued].kind, SK::GroupContinued);
+        QCOMPARE(t->sections[outer.continued].group, 0);
+        QCOMPARE(t->sections[outer.continued].lines[0].cells[0].pieces[1].literal, QStringLiteral(" (continued)"));
+        QCOMPARE(t->groups[1].header, 3);
+        QCOMPARE(t->groups[1].continued, -1);
+
+        // Without the sections a template reads as it always did.
+        const auto plain = tmpl::parse(QString::fromLatin1(Minimal) + "[group header Categories.Description]\ntext: x\n",
+                                       QStringLiteral("P.rpt"), &error);
+        QVERIFY2(plain, qPrintable(error));
+        QCOMPARE(plain->section(SK::ContinuedHeader), -1);
+        QCOMPARE(plain->section(SK::GroupContinued), -1);
+        QCOMPARE(plain->groups[0].continued, -1);
+        QVERIFY2(tmpl::bind(*t, twoDescriptionsAndCategory(), &error), qPrintable(error));
+        QCOMPARE(t->sections[outer.continued].lines[0].cells[0].pieces[0].field->column, 1);
     }
 
     void bindingResolvesNamesOrSaysWhichIsWrong_data()

@@ -26,6 +26,7 @@ struct Block {
     int row = -1;
     int first = 0, last = 0; // [first, last)
     bool keepWithNext = false;
+    QList<int> runs; // the run of each group level the block lies in, outermost first
 };
 
 struct Page {
@@ -65,6 +66,10 @@ public:
 
     QList<Block> blocks() const;
     QList<Page> paginate(const QList<Block> &blocks) const;
+    // The group levels whose runs go on from the block before onto this one.
+    QList<int> continuedGroups(const QList<Block> &blocks, int block) const;
+    // What a page begun at the block prints above it.
+    double top(const QList<Block> &blocks, int block, bool firstPage) const;
     void paintPage(QPainter &p, const QList<Block> &blocks, const Page &page, int number, int count);
 
 private:
@@ -186,9 +191,11 @@ QList<Block> Painter::blocks() const
 {
     QList<Block> out;
     const int n = int(m_data.rows.size());
+    QList<int> runs; // of the levels the next block lies in
+    int runCount = 0;
     auto add = [&](int section, int row, int first, int last, bool keep = false) {
         if (section >= 0 && !m_t.sections[section].lines.isEmpty())
-            out << Block{section, row, first, last, keep};
+            out << Block{section, row, first, last, keep, runs};
     };
     add(m_t.section(SK::ReportHeader), n ? 0 : -1, 0, n);
     if (n == 0) {
@@ -215,35 +222,66 @@ QList<Block> Painter::blocks() const
                     break;
                 }
             }
-            for (int g = levels - 1; g >= changed; --g)
+            for (int g = levels - 1; g >= changed; --g) {
                 add(m_t.groups[g].footer, i - 1, start[g], i);
+                runs.removeLast();
+            }
         }
         for (int g = changed; g < levels; ++g) {
             start[g] = i;
+            runs << runCount++;
             add(m_t.groups[g].header, i, i, i, true);
         }
         add(detail, i, i, i + 1);
     }
-    for (int g = levels - 1; g >= 0; --g)
+    for (int g = levels - 1; g >= 0; --g) {
         add(m_t.groups[g].footer, n - 1, start[g], n);
+        runs.removeLast();
+    }
     add(m_t.section(SK::ReportFooter), n - 1, 0, n);
     return out;
 }
 
+QList<int> Painter::continuedGroups(const QList<Block> &blocks, int block) const
+{
+    QList<int> out;
+    if (block <= 0 || block >= blocks.size())
+        return out;
+    const QList<int> &before = blocks[block - 1].runs;
+    const QList<int> &here = blocks[block].runs;
+    for (int g = 0; g < std::min(before.size(), here.size()) && before[g] == here[g]; ++g) {
+        if (m_t.groups[g].continued >= 0)
+            out << g;
+    }
+    return out;
+}
+
+double Painter::top(const QList<Block> &blocks, int block, bool firstPage) const
+{
+    // The page header speaks of the page's first row, the first block's
+    // (every block has a row when there are any).
+    const int row = block < blocks.size() ? blocks[block].row : -1;
+    double h = 0;
+    if (const int header = m_t.section(SK::PageHeader); header >= 0)
+        h += height(header, row);
+    if (firstPage)
+        return h;
+    if (const int continued = m_t.section(SK::ContinuedHeader); continued >= 0)
+        h += height(continued, row);
+    for (int g : continuedGroups(blocks, block))
+        h += height(m_t.groups[g].continued, row);
+    return h;
+}
+
 QList<Page> Painter::paginate(const QList<Block> &blocks) const
 {
-    const int header = m_t.section(SK::PageHeader);
     const int footer = m_t.section(SK::PageFooter);
-    // The page header speaks of the page's first row, the first block's
-    // (every block has a row when there are any); the footer's row is
-    // known only once the page is full, so room is kept for all its lines.
-    auto top = [&](int block) {
-        return header < 0 ? 0.0 : height(header, block < blocks.size() ? blocks[block].row : -1);
-    };
+    // The footer's row is known only once the page is full, so room is
+    // kept for all its lines.
     const double bottom = m_size.height() - (footer >= 0 ? m_fullHeights[footer] : 0);
     QList<Page> pages;
     Page page;
-    double y = top(0);
+    double y = top(blocks, 0, true);
     for (int i = 0; i < blocks.size(); ++i) {
         // A group heading stays with what follows it.
         double need = height(blocks[i].section, blocks[i].row);
@@ -254,7 +292,7 @@ QList<Page> Painter::paginate(const QList<Block> &blocks) const
             pages << page;
             page = Page();
             page.firstBlock = i;
-            y = top(i);
+            y = top(blocks, i, false);
         }
         y += height(blocks[i].section, blocks[i].row);
         if (blocks[i].row >= 0) {
@@ -401,11 +439,19 @@ void Painter::paintPage(QPainter &p, const QList<Block> &blocks, const Page &pag
     const int footer = m_t.section(SK::PageFooter);
     double y = 0;
     if (header >= 0)
-        y = paintSection(p, header, Block{header, page.firstRow, 0, 0, false}, 0, number, count);
+        y = paintSection(p, header, Block{header, page.firstRow, 0, 0, false, {}}, 0, number, count);
+    if (number > 1) {
+        if (const int continued = m_t.section(SK::ContinuedHeader); continued >= 0)
+            y = paintSection(p, continued, Block{continued, page.firstRow, 0, 0, false, {}}, y, number, count);
+        for (int g : continuedGroups(blocks, page.firstBlock)) {
+            const int s = m_t.groups[g].continued;
+            y = paintSection(p, s, Block{s, blocks[page.firstBlock].row, 0, 0, false, {}}, y, number, count);
+        }
+    }
     for (int i = page.firstBlock; i < page.endBlock; ++i)
         y = paintSection(p, blocks[i].section, blocks[i], y, number, count);
     if (footer >= 0)
-        paintSection(p, footer, Block{footer, page.lastRow, 0, 0, false},
+        paintSection(p, footer, Block{footer, page.lastRow, 0, 0, false, {}},
                      m_size.height() - height(footer, page.lastRow), number, count);
 }
 

@@ -198,13 +198,17 @@ bool Parser::sectionHeading(const QString &line)
     const QString name = w.mid(0, 2).join(QLatin1Char(' ')).toLower();
     Section s;
     s.lineNumber = m_line;
-    const bool isGroup = name == QLatin1String("group header") || name == QLatin1String("group footer");
-    if (isGroup) {
+    static const QList<std::pair<QString, SK>> groupKinds = {{QStringLiteral("group header"), SK::GroupHeader},
+                                                             {QStringLiteral("group footer"), SK::GroupFooter},
+                                                             {QStringLiteral("group continued"), SK::GroupContinued}};
+    const auto groupKind = std::find_if(groupKinds.begin(), groupKinds.end(), [&](const auto &k) { return k.first == name; });
+    if (groupKind != groupKinds.end()) {
         if (w.size() != 3)
             return fail(QStringLiteral("[%1] names one column, as in: [%1 Categories.Description]").arg(name));
-        s.kind = name.endsWith(QLatin1String("header")) ? SK::GroupHeader : SK::GroupFooter;
+        s.kind = groupKind->second;
         s.group = group(w[2]);
-        int &slot = s.kind == SK::GroupHeader ? m_t.groups[s.group].header : m_t.groups[s.group].footer;
+        Group &g = m_t.groups[s.group];
+        int &slot = s.kind == SK::GroupHeader ? g.header : s.kind == SK::GroupFooter ? g.footer : g.continued;
         if (slot >= 0)
             return fail(QStringLiteral("the section [%1 %2] appears twice.").arg(name, w[2]));
         slot = int(m_t.sections.size());
@@ -213,6 +217,7 @@ bool Parser::sectionHeading(const QString &line)
         static const QList<std::pair<QString, SK>> kinds = {
             {QStringLiteral("page header"), SK::PageHeader},     {QStringLiteral("page footer"), SK::PageFooter},
             {QStringLiteral("report header"), SK::ReportHeader}, {QStringLiteral("report footer"), SK::ReportFooter},
+            {QStringLiteral("continued header"), SK::ContinuedHeader},
             {QStringLiteral("detail"), SK::Detail},              {QStringLiteral("no rows"), SK::NoRows}};
         bool known = false;
         for (const auto &k : kinds) {
@@ -223,8 +228,9 @@ bool Parser::sectionHeading(const QString &line)
         }
         if (!known)
             return fail(QStringLiteral("[%1] is not a section. The sections are [page header], [page footer], "
-                                       "[report header], [report footer], [group header column], "
-                                       "[group footer column], [detail] and [no rows].")
+                                       "[report header], [report footer], [continued header], "
+                                       "[group header column], [group footer column], [group continued column], "
+                                       "[detail] and [no rows].")
                             .arg(w.join(QLatin1Char(' '))));
         if (m_t.section(s.kind) >= 0)
             return fail(QStringLiteral("the section [%1] appears twice.").arg(all));

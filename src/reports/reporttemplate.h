@@ -75,9 +75,14 @@ struct Line {
 };
 
 struct Section {
-    enum class Kind { PageHeader, PageFooter, ReportHeader, ReportFooter, GroupHeader, GroupFooter, Detail, NoRows };
+    // ContinuedHeader: on every page but the first, under the page header.
+    // GroupContinued: at the top of a page that a group's run goes on onto.
+    enum class Kind {
+        PageHeader, PageFooter, ReportHeader, ReportFooter, ContinuedHeader,
+        GroupHeader, GroupFooter, GroupContinued, Detail, NoRows
+    };
     Kind kind = Kind::Detail;
-    int group = -1; // GroupHeader, GroupFooter
+    int group = -1; // GroupHeader, GroupFooter, GroupContinued
     int lineNumber = 0;
     QList<Line> lines;
 };
@@ -88,6 +93,7 @@ struct Group {
     int lineNumber = 0;
     int header = -1; // section index, or -1
     int footer = -1;
+    int continued = -1;
 };
 
 struct Template {
