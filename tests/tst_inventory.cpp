@@ -2,6 +2,7 @@
 #include "common/twips.h"
 #include "data/datasource.h"
 #include "reports/inventorymodel.h"
+#include "help/ui/frmhelp.h"
 #include "reports/ui/frminventory.h"
 #include "support/modalresponder.h"
 #include "support/sqlhelpers.h"
@@ -208,6 +209,26 @@ private slots:
         QVERIFY(w->toolbarButton("Info")->isChecked());
         QCOMPARE(grid->currentIndex().row(), 4);
         QCOMPARE(grid->currentIndex().column(), int(InventoryModel::OnHand));
+        w->close();
+        QTRY_VERIFY(!guard);
+    }
+
+    void f1OpensTheWindowsHelpPage()
+    {
+        const QString from = QStringLiteral(MERCANTA_SOURCE_DIR "/resources/Help");
+        QDir().mkpath(m_session.programDir + "/Help");
+        for (const QString &name : QDir(from).entryList(QDir::Files))
+            QFile::copy(from + '/' + name, m_session.programDir + "/Help/" + name);
+        auto *w = new frmInventory(m_session);
+        QPointer<frmInventory> guard(w);
+        QVERIFY(w->load());
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->findChild<QTableView *>("dbgInventory"), Qt::Key_F1);
+        auto *help = w->findChild<frmHelp *>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->currentTopic(), QStringLiteral("inventory"));
         w->close();
         QTRY_VERIFY(!guard);
     }

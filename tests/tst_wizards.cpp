@@ -308,12 +308,24 @@ void TestWizards::helpOpensTheWizardsPage()
     copyHelpBook(m_session.programDir);
     m_wizard = make(kind, m_session);
     m_wizard->show();
-    m_wizard->cmdHelp->click();
-    auto *help = m_wizard->findChild<frmHelp *>();
-    QVERIFY(help);
     const QString expected = kind == Kind::Transaction ? "transaction-wizard"
                              : kind == Kind::Search    ? "search-wizard"
                                                        : "statistics-wizard";
+    // F1 is the Help button's key.
+    QApplication::setActiveWindow(m_wizard.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_wizard.get()));
+    QTest::keyClick(m_wizard.get(), Qt::Key_F1);
+    // A button's key clicks it after a short delay.
+    QTRY_VERIFY(m_wizard->findChild<frmHelp *>());
+    auto *help = m_wizard->findChild<frmHelp *>();
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->currentTopic(), expected);
+    help->close();
+    delete help;
+
+    m_wizard->cmdHelp->click();
+    help = m_wizard->findChild<frmHelp *>();
+    QVERIFY(help);
     QCOMPARE(help->currentTopic(), expected);
     QVERIFY(help->brwPage->toPlainText().contains(QStringLiteral("Wizard")));
     help->close();

@@ -22,6 +22,7 @@ constexpr const char *Transactions = "transactions";
 constexpr const char *TransactionWizard = "transaction-wizard";
 constexpr const char *SearchWizard = "search-wizard";
 constexpr const char *StatisticsWizard = "statistics-wizard";
+constexpr const char *Inventory = "inventory";
 } // namespace HelpTopic
 
 // The help book delivered in the program directory's "Help" folder: an

@@ -6,6 +6,8 @@
 #include "common/ui/pictures.h"
 #include "common/ui/waitcursor.h"
 #include "data/datasource.h"
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
 #include "reports/inventorymodel.h"
 #include "reports/reportcatalogue.h"
 #include "reports/ui/runreport.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
@@ -165,6 +168,15 @@ void frmInventory::reread()
             break;
         }
     }
+}
+
+void frmInventory::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopic::Inventory));
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace mercanta

@@ -30,6 +30,9 @@ public:
 
     void ToolbarButtonClick(const QString &key);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void reread();
 

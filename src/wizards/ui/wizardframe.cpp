@@ -97,6 +97,7 @@ WizardFrame::WizardFrame(Session &session, const QString &objectName, const Sett
         return b;
     };
     cmdHelp = button(QStringLiteral("cmdHelp"), QStringLiteral("Help"));
+    cmdHelp->setShortcut(QKeySequence(Qt::Key_F1));
     cmdBack = button(QStringLiteral("cmdBack"), QStringLiteral("< &Back"));
     cmdNext = button(QStringLiteral("cmdNext"), QStringLiteral("&Next >"));
     cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
