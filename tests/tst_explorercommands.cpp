@@ -411,9 +411,7 @@ private slots:
         QVERIFY(popupEntry(*w, 21)->isEnabled());
         QVERIFY(action(*w, "mnuFileProperties")->isEnabled());
         QVERIFY(w->toolbarButton("Properties")->isEnabled());
-        QDir().mkpath(m_dir + "/Reports");
-        for (const QString &f : QDir(TestEnv::buildAppDir() + "/Reports").entryList(QDir::Files))
-            QFile::copy(TestEnv::buildAppDir() + "/Reports/" + f, m_dir + "/Reports/" + f);
+        test::copyReportTemplates(m_dir);
         auto previewTitles = [] {
             QStringList out;
             for (QWidget *t : QApplication::topLevelWidgets()) {
@@ -690,9 +688,7 @@ private slots:
         QVERIFY(addProduct(11, "AA", "Soap"));
         const int client = addRecipient("CA", "Acme");
         QVERIFY(addTransaction(11, client));
-        QDir().mkpath(m_dir + "/Reports");
-        for (const QString &f : QDir(TestEnv::buildAppDir() + "/Reports").entryList(QDir::Files))
-            QFile::copy(TestEnv::buildAppDir() + "/Reports/" + f, m_dir + "/Reports/" + f);
+        test::copyReportTemplates(m_dir);
         auto w = start();
         ModalResponder responder;
         QStringList shown;

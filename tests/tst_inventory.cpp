@@ -6,6 +6,7 @@
 #include "reports/ui/frminventory.h"
 #include "support/modalresponder.h"
 #include "support/sqlhelpers.h"
+#include "support/programfiles.h"
 #include "support/testenv.h"
 
 #include <QAbstractItemModelTester>
@@ -60,9 +61,7 @@ private slots:
     void initTestCase()
     {
         m_session.programDir = TestEnv::newProgramDir();
-        QDir().mkpath(m_session.programDir + "/Reports");
-        for (const QString &f : QDir(TestEnv::buildAppDir() + "/Reports").entryList(QDir::Files))
-            QFile::copy(TestEnv::buildAppDir() + "/Reports/" + f, m_session.programDir + "/Reports/" + f);
+        test::copyReportTemplates(m_session.programDir);
         m_session.companyName = QStringLiteral("Stock & Co");
         QCOMPARE(DataSource::openMain(m_session.programDir).status, DataSource::Status::Ok);
         // Code, category, on hand, re-order level, and one more figure.
@@ -87,6 +86,8 @@ private slots:
         QCOMPARE(column(m, InventoryModel::Category),
                  QStringList({"Personal Care", "Home Care", "Home Care", "Nutrition", "Product Brochures"}));
         QCOMPARE(column(m, InventoryModel::Reserved), QStringList({"0", "0", "0", "0", "4"}));
+        QCOMPARE(m.rowOfCode("5"), 3);
+        QCOMPARE(m.rowOfCode("21"), -1); // idle, not listed
         QStringList captions;
         for (int c = 0; c < m.columnCount(); ++c)
             captions << m.headerData(c, Qt::Horizontal).toString();
@@ -215,10 +216,7 @@ private slots:
 
     void f1OpensTheWindowsHelpPage()
     {
-        const QString from = QStringLiteral(MERCANTA_SOURCE_DIR "/resources/Help");
-        QDir().mkpath(m_session.programDir + "/Help");
-        for (const QString &name : QDir(from).entryList(QDir::Files))
-            QFile::copy(from + '/' + name, m_session.programDir + "/Help/" + name);
+        test::copyHelpBook(m_session.programDir);
         auto *w = new frmInventory(m_session);
         QPointer<frmInventory> guard(w);
         QVERIFY(w->load());

@@ -5,6 +5,7 @@
 #include "data/rowreader.h"
 #include "editors/productrecord.h"
 #include "editors/ui/frmproducts.h"
+#include "support/keyboardfocus.h"
 #include "support/modalresponder.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
@@ -22,6 +23,10 @@
 
 using namespace mercanta;
 using mercanta::test::ModalResponder;
+using mercanta::test::activate;
+using mercanta::test::focusedName;
+using mercanta::test::inVisualOrder;
+using mercanta::test::pressKey;
 using mercanta::test::TestEnv;
 using mercanta::test::exec;
 using mercanta::test::scalar;
@@ -84,37 +89,6 @@ QImage headerImage(QWidget *sheet)
 QString focusName(QWidget *sheet)
 {
     return sheet->focusWidget() ? sheet->focusWidget()->objectName() : QString();
-}
-
-// The widget that has the keyboard focus (the window must be active).
-QString focusedName()
-{
-    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-}
-
-// A key as the keyboard gives it: through the window to whichever widget has the focus.
-void pressKey(QWidget *sheet, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(sheet->windowHandle(), key, modifiers);
-}
-
-bool activate(QWidget *sheet)
-{
-    sheet->activateWindow();
-    return QTest::qWaitForWindowActive(sheet);
-}
-
-// Successive widgets of a Tab walk stand lower down, or on the same row further right.
-bool inVisualOrder(QWidget *sheet, const QStringList &names)
-{
-    QPoint last(-1, -1);
-    for (const QString &name : names) {
-        const QPoint at = sheet->findChild<QWidget *>(name)->mapTo(sheet, QPoint(0, 0));
-        if (at.y() < last.y() || (at.y() == last.y() && at.x() <= last.x()))
-            return false;
-        last = at;
-    }
-    return true;
 }
 
 std::optional<Money> moneyIn(QSqlDatabase db, const QString &column, int code)

@@ -6,6 +6,7 @@
 #include "reports/ui/runreport.h"
 #include "support/modalresponder.h"
 #include "support/reportfixture.h"
+#include "support/programfiles.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -65,9 +66,7 @@ private slots:
     void initTestCase()
     {
         m_session.programDir = TestEnv::newProgramDir();
-        QDir().mkpath(m_session.programDir + "/Reports");
-        for (const QString &f : QDir(TestEnv::buildAppDir() + "/Reports").entryList(QDir::Files))
-            QFile::copy(TestEnv::buildAppDir() + "/Reports/" + f, m_session.programDir + "/Reports/" + f);
+        test::copyReportTemplates(m_session.programDir);
         m_session.companyName = QStringLiteral("O'Brien & Daughters");
         QCOMPARE(DataSource::openMain(m_session.programDir).status, DataSource::Status::Ok);
         QVERIFY(test::seedReportData());

@@ -6,6 +6,7 @@
 #include "help/ui/frmhelp.h"
 #include "support/modalresponder.h"
 #include "support/sqlhelpers.h"
+#include "support/programfiles.h"
 #include "support/testenv.h"
 #include "transactions/lineitemsmodel.h"
 #include "transactions/productsearchmodel.h"
@@ -105,6 +106,16 @@ class tst_TransactionWindow : public QObject
     {
         LineItemsModel *m = m_window->lineModel();
         return m->setData(m->index(row, column), text);
+    }
+    // The first line's code cell, being typed into.
+    ProductCodeEdit *editFirstCodeCell()
+    {
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        const QModelIndex cell = m_window->lineModel()->index(0, LineItemsModel::Code);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        return grid->findChild<ProductCodeEdit *>();
     }
     void chooseRecipient(const QString &name)
     {
@@ -682,11 +693,7 @@ private slots:
     {
         open(TrxType::Invoice, 0);
         auto *grid = child<QTableView>("dbgLineItems");
-        grid->setFocus();
-        const QModelIndex cell = m_window->lineModel()->index(0, LineItemsModel::Code);
-        grid->setCurrentIndex(cell);
-        grid->edit(cell);
-        auto *editor = grid->findChild<ProductCodeEdit *>();
+        auto *editor = editFirstCodeCell();
         QVERIFY(editor);
         QTest::keyClicks(editor, "20");
         QCOMPARE(editor->searchModel()->rowCount(), 1); // the drop-down lists product 200
@@ -715,11 +722,7 @@ private slots:
                      "(202, 'AA', 'Soap')"));
         open(TrxType::Invoice, 0);
         auto *grid = child<QTableView>("dbgLineItems");
-        grid->setFocus();
-        const QModelIndex cell = m_window->lineModel()->index(0, LineItemsModel::Code);
-        grid->setCurrentIndex(cell);
-        grid->edit(cell);
-        auto *editor = grid->findChild<ProductCodeEdit *>();
+        auto *editor = editFirstCodeCell();
         QVERIFY(editor);
         QTest::keyClicks(editor, "20");
         auto *list = qobject_cast<QTreeView *>(editor->productCompleter()->popup());
@@ -820,11 +823,7 @@ private slots:
         QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (201, 'AA', 'Cream')"));
         open(TrxType::Invoice, 0);
         auto *grid = child<QTableView>("dbgLineItems");
-        grid->setFocus();
-        const QModelIndex cell = m_window->lineModel()->index(0, LineItemsModel::Code);
-        grid->setCurrentIndex(cell);
-        grid->edit(cell);
-        auto *editor = grid->findChild<ProductCodeEdit *>();
+        auto *editor = editFirstCodeCell();
         QVERIFY(editor);
         QTest::keyClicks(editor, "201");
         if (fromList) {
@@ -1084,10 +1083,7 @@ private slots:
 
     void f1OpensTheWindowsHelpPage()
     {
-        const QString from = QStringLiteral(MERCANTA_SOURCE_DIR "/resources/Help");
-        QDir().mkpath(m_dir + "/Help");
-        for (const QString &name : QDir(from).entryList(QDir::Files))
-            QVERIFY(QFile::copy(from + '/' + name, m_dir + "/Help/" + name));
+        QVERIFY(test::copyHelpBook(m_dir));
         open(TrxType::Invoice, 0);
         QTest::keyClick(child<QLineEdit>("txtReference"), Qt::Key_F1);
         auto *help = m_window->findChild<frmHelp *>();

@@ -129,6 +129,10 @@ void TestWizardLogic::customKeepsDates()
     QCOMPARE(periodFor(PeriodPreset::Custom, today, half), (Period{QDate(2022, 5, 1), today}));
     // A preset replaces what was there.
     QCOMPARE(periodFor(PeriodPreset::ThisMonthToDate, today, lastYear), (Period{QDate(2024, 3, 1), today}));
+    // Only a start after the end runs backwards; one day is a period, half a period is not yet either.
+    QVERIFY((Period{QDate(2024, 3, 16), today}).backwards());
+    QVERIFY(!(Period{today, today}).backwards());
+    QVERIFY(!half.backwards());
 }
 
 void TestWizardLogic::completion_data()

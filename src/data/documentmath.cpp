@@ -37,6 +37,18 @@ Decimal4 decimalOfSingle(float value)
 
 } // namespace
 
+int caseLotOf(int lot)
+{
+    return lot < 1 ? 1 : lot;
+}
+
+int caseLotOf(const QVariant &stored)
+{
+    bool ok = false;
+    const int lot = stored.toInt(&ok);
+    return stored.isNull() || !ok ? 1 : caseLotOf(lot);
+}
+
 Money percentOf(Money amount, Decimal4 percent)
 {
     return Money::fromUnits(divHalfEven(Wide(amount.units()) * percent.units(), Hundred));

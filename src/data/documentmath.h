@@ -4,6 +4,7 @@
 #include "data/money.h"
 
 #include <QList>
+#include <QVariant>
 
 namespace mercanta {
 
@@ -24,6 +25,11 @@ Money afterDocumentDiscount(Money lineAmount, Decimal4 documentDiscount);
 // The tax held in an amount whose price includes tax at this rate:
 // amount less the rounded amount × 100 / (100 + rate).
 Money containedTax(Money amount, Decimal4 taxRate);
+
+// The single items one case holds: a case lot missing, not a number or
+// below one counts as one, wherever cases are turned into items.
+int caseLotOf(int lot);
+int caseLotOf(const QVariant &stored);
 
 // One stored line: quantity (cases or single items), unit price and line
 // discount in percent.

@@ -1,20 +1,13 @@
 #include "editors/productrecord.h"
 
+#include "data/documentmath.h"
+
 #include <QSqlRecord>
 #include <limits>
 
 namespace mercanta {
 
 namespace {
-
-// Documents count a case as this many single items: a lot missing or
-// below 1 counts as 1.
-qint64 effectiveCaseLot(const QVariant &value)
-{
-    bool ok = false;
-    const qint64 lot = value.isNull() ? 0 : value.toLongLong(&ok);
-    return ok && lot >= 1 ? lot : 1;
-}
 
 qint64 figureOf(const QVariant &value)
 {
@@ -145,8 +138,9 @@ QString ProductRecord::figureName(const QString &column) const
 QSqlError ProductRecord::updateStep(const QSqlRecord &stored, QSqlRecord &row)
 {
     const QString lotColumn = QStringLiteral("CaseLot");
-    const qint64 oldLot = effectiveCaseLot(stored.value(lotColumn));
-    const qint64 newLot = effectiveCaseLot(row.value(lotColumn));
+    // Documents count a case by the same rule.
+    const qint64 oldLot = documentmath::caseLotOf(stored.value(lotColumn));
+    const qint64 newLot = documentmath::caseLotOf(row.value(lotColumn));
     if (oldLot == newLot)
         return QSqlError();
     // The lines refer to the product by its stored code (a code cannot

@@ -88,6 +88,15 @@ bool InventoryModel::needsReorder(int row) const
     return figure(r[ReOrderLvl]) >= figure(r[OnHand]);
 }
 
+int InventoryModel::rowOfCode(const QString &code) const
+{
+    for (int r = 0; !code.isEmpty() && r < m_rows.size(); ++r) {
+        if (m_rows.at(r).at(Code).toString() == code)
+            return r;
+    }
+    return -1;
+}
+
 void InventoryModel::redraw()
 {
     if (!m_rows.isEmpty())

@@ -33,6 +33,8 @@ public:
     // Whether a row needs re-ordering: its re-order level at or above its
     // stock on hand, empty figures counting as 0.
     bool needsReorder(int row) const;
+    // The row of the product with this code as shown; -1 when it is not listed.
+    int rowOfCode(const QString &code) const;
     // Asks the views to draw every row again from the rows read.
     void redraw();
 

@@ -424,9 +424,9 @@ double Painter::paintSection(QPainter &p, int section, const Block &b, double y,
             draw(text(l.cells[0], b, page, pages), 0, m_size.width(), l.style.align);
         } else {
             const QList<std::pair<double, double>> cols = columns(l.columnSet);
-            const QList<tmpl::Column> &spec = m_t.columnSets[l.columnSet].columns;
+            const QList<tmpl::Column> &defined = m_t.columnSets[l.columnSet].columns;
             for (int i = 0; i < l.cells.size(); ++i)
-                draw(text(l.cells[i], b, page, pages), cols[i].first, cols[i].second, spec[i].align);
+                draw(text(l.cells[i], b, page, pages), cols[i].first, cols[i].second, defined[i].align);
         }
         y += h;
     }

@@ -34,7 +34,7 @@ private:
     bool style(const QStringList &words, Line *l, bool allowAlign);
     bool text(const QString &source, Text *out);
     bool field(const QString &inside, Field *out);
-    bool format(const QString &spec, Format *out);
+    bool format(const QString &written, Format *out);
     int group(const QString &field);
 
     Template m_t;
@@ -474,10 +474,10 @@ bool Parser::field(const QString &inside, Field *out)
     return fmt.isEmpty() || format(fmt, &out->format);
 }
 
-bool Parser::format(const QString &spec, Format *out)
+bool Parser::format(const QString &written, Format *out)
 {
     static const QRegularExpression re(QStringLiteral("^([A-Za-z]+)\\s*(?:\\((.*)\\))?$"));
-    const QRegularExpressionMatch m = re.match(spec);
+    const QRegularExpressionMatch m = re.match(written);
     const QString kind = m.captured(1).toLower();
     const QString args = m.captured(2);
     const bool hasArgs = m.hasMatch() && !m.captured(2).isNull();
@@ -525,7 +525,7 @@ bool Parser::format(const QString &spec, Format *out)
         }
     }
     return fail(QStringLiteral("\"%1\" is not a format: text, money, quantity, number, number(N), date, "
-                               "date(pattern), yesno(yes,no) or type.").arg(spec));
+                               "date(pattern), yesno(yes,no) or type.").arg(written));
 }
 
 } // namespace

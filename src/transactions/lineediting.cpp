@@ -17,7 +17,7 @@ bool isPlainNumber(const QString &text)
 
 int caseLotOf(const TrxLine &line)
 {
-    return line.product.caseLot < 1 ? 1 : line.product.caseLot;
+    return documentmath::caseLotOf(line.product.caseLot);
 }
 
 } // namespace

@@ -77,9 +77,7 @@ ProductFacts productAt(const QSqlQuery &q, int first)
     ProductFacts p;
     p.code = intOf(q.value(first));
     p.description = q.value(first + 1).toString();
-    p.caseLot = intOf(q.value(first + 2), 1);
-    if (p.caseLot < 1)
-        p.caseLot = 1;
+    p.caseLot = documentmath::caseLotOf(q.value(first + 2));
     p.csrp = moneyOf(q.value(first + 3));
     p.srp = moneyOf(q.value(first + 4));
     p.cpv = decimalOf(q.value(first + 5));
@@ -367,9 +365,7 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
             return dbFail(QStringLiteral("The stored lines could not be read."), q);
         while (q.next()) {
             const int code = intOf(q.value(0));
-            int lot = intOf(q.value(3), 1);
-            if (lot < 1)
-                lot = 1;
+            const int lot = documentmath::caseLotOf(q.value(3));
             caseLots.insert(code, lot);
             if (!q.isNull(4))
                 keepFigures(code, q, 5);
@@ -408,8 +404,7 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
                 return fail(lineName(i, code)
                             + QStringLiteral(": the product is no longer in the catalogue. Choose another product or "
                                              "delete the line, then save again."));
-            const int n = intOf(lot.value(0), 1);
-            caseLots.insert(code, n < 1 ? 1 : n);
+            caseLots.insert(code, documentmath::caseLotOf(lot.value(0)));
             keepFigures(code, lot, 1);
             lot.finish();
         }

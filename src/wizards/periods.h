@@ -11,6 +11,8 @@ struct Period {
     QDate start;
     QDate end;
     bool complete() const { return start.isValid() && end.isValid(); }
+    // Starts after it ends: no day lies in it.
+    bool backwards() const { return complete() && start > end; }
     bool operator==(const Period &) const = default;
 };
 

@@ -9,6 +9,7 @@
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/frmexplorer.h"
 #include "explorer/ui/itemlistview.h"
+#include "support/programfiles.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -78,15 +79,6 @@ inline QString categoryOf(const QString &table, int code)
 inline int countOf(const QString &sql, const QVariantList &values = {})
 {
     return scalar(sql, values).toInt();
-}
-
-// The delivered help book in a program directory.
-inline void copyHelpBook(const QString &programDir)
-{
-    const QString from = QStringLiteral(MERCANTA_SOURCE_DIR "/resources/Help");
-    QDir().mkpath(programDir + QStringLiteral("/Help"));
-    for (const QString &name : QDir(from).entryList(QDir::Files))
-        QFile::copy(from + QLatin1Char('/') + name, programDir + QStringLiteral("/Help/") + name);
 }
 
 // The start-up completion in its fixed order, then shown and active.

@@ -1,15 +1,15 @@
 #include "common/ui/deferredstyle.h"
 
+#include "common/ui/lazyiconengine.h"
+
 #include <QApplication>
 #include <QFile>
-#include <QIconEngine>
 #include <QImageReader>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include <optional>
 
 namespace mercanta {
 
@@ -43,7 +43,7 @@ QIcon builtInArrow(const QStyle *base, QStyle::StandardPixmap which, Qt::LayoutD
 
 // The base style's picture, asked for on first use with the direction the
 // caller had: the style chooses a mirrored arrow for right-to-left.
-class DeferredStandardIcon : public QIconEngine
+class DeferredStandardIcon : public LazyIconEngine
 {
 public:
     DeferredStandardIcon(QStyle *base, QStyle::StandardPixmap which, Qt::LayoutDirection direction)
@@ -57,45 +57,24 @@ public:
         return copy;
     }
     QString key() const override { return QStringLiteral("mercanta-deferred-standard"); }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+
+protected:
+    QIcon load() override
     {
-        return real().actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return real().availableSizes(mode, state);
-    }
-    bool isNull() override { return real().isNull(); }
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        real().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return real().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return real().pixmap(size, scale, mode, state);
+        if (!m_base)
+            return {};
+        const QIcon arrow = builtInArrow(m_base, m_which, m_direction);
+        if (!arrow.isNull())
+            return arrow;
+        QStyleOption option;
+        option.direction = m_direction;
+        return m_base->standardIcon(m_which, &option);
     }
 
 private:
-    QIcon &real()
-    {
-        if (!m_icon) {
-            QStyleOption option;
-            option.direction = m_direction;
-            m_icon = m_base ? builtInArrow(m_base, m_which, m_direction) : QIcon();
-            if (m_base && m_icon->isNull())
-                m_icon = m_base->standardIcon(m_which, &option);
-        }
-        return *m_icon;
-    }
-
     QPointer<QStyle> m_base;
     QStyle::StandardPixmap m_which;
     Qt::LayoutDirection m_direction;
-    std::optional<QIcon> m_icon;
 };
 
 class DeferredIconStyle : public QProxyStyle

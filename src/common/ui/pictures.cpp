@@ -1,5 +1,7 @@
 #include "common/ui/pictures.h"
 
+#include "common/ui/lazyiconengine.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -49,40 +51,21 @@ namespace {
 
 // Parses its picture only when first drawn: the explorer makes some sixty
 // pictures at start-up and shows only a few of them.
-class DeferredIconEngine : public QIconEngine
+class DeferredIconEngine : public LazyIconEngine
 {
 public:
     explicit DeferredIconEngine(const QString &path) : m_path(path) {}
     QIconEngine *clone() const override { return new DeferredIconEngine(m_path); }
     QString key() const override { return QStringLiteral("mercanta-deferred"); }
+    // Answered without parsing: a layout asks for sizes before anything is drawn.
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override { return size; }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return real().availableSizes(mode, state);
-    }
     bool isNull() override { return false; }
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        real().paint(painter, rect, Qt::AlignCenter, mode, state);
-    }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return real().pixmap(size, mode, state);
-    }
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        return real().pixmap(size, scale, mode, state);
-    }
+
+protected:
+    QIcon load() override { return QIcon(m_path); }
 
 private:
-    QIcon &real()
-    {
-        if (!m_icon)
-            m_icon = QIcon(m_path);
-        return *m_icon;
-    }
     QString m_path;
-    std::optional<QIcon> m_icon;
 };
 
 } // namespace

@@ -154,7 +154,7 @@ void frmInventory::reread()
     // The figures as stored now (documents processed meanwhile), on the
     // same product as before where it is still listed.
     const QModelIndex current = dbgInventory->currentIndex();
-    const QVariant code = current.isValid() ? m_model->index(current.row(), InventoryModel::Code).data() : QVariant();
+    const QString code = current.isValid() ? m_model->index(current.row(), InventoryModel::Code).data().toString() : QString();
     QString message;
     if (!m_model->reload(m_db, &message)) {
         NormalCursor normal;
@@ -162,12 +162,8 @@ void frmInventory::reread()
                              QStringLiteral("The stock figures could not be read again: ") + message);
         return;
     }
-    for (int r = 0; code.isValid() && r < m_model->rowCount(); ++r) {
-        if (m_model->index(r, InventoryModel::Code).data() == code) {
-            dbgInventory->setCurrentIndex(m_model->index(r, current.column()));
-            break;
-        }
-    }
+    if (const int row = m_model->rowOfCode(code); row >= 0)
+        dbgInventory->setCurrentIndex(m_model->index(row, current.column()));
 }
 
 void frmInventory::keyPressEvent(QKeyEvent *event)

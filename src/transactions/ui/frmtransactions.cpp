@@ -562,14 +562,19 @@ bool frmTransactions::CheckRecipient()
     return false;
 }
 
+QMessageBox::StandardButton frmTransactions::askToSave()
+{
+    return ask(this, QStringLiteral("Do you wish to save your changes?"),
+               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
 bool frmTransactions::leaveCheck()
 {
     if (!m_doc->isEditable() || !m_doc->isChanged())
         return true;
     if (!CheckRecipient())
         return false;
-    switch (ask(this, QStringLiteral("Do you wish to save your changes?"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (askToSave()) {
     case QMessageBox::Yes: return saveDocument();
     case QMessageBox::No: return true;
     default: return false;
@@ -788,8 +793,7 @@ void frmTransactions::escapePressed()
         reject();
         return;
     }
-    switch (ask(this, QStringLiteral("Do you wish to save your changes?"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    switch (askToSave()) {
     case QMessageBox::Yes:
         if (CheckRecipient() && saveDocument())
             reject();

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QMessageBox>
 #include <array>
 #include <functional>
 #include <memory>
@@ -98,6 +99,7 @@ private:
     void takeRecipient();
     void completeRecipient(const QString &text);
     // Asks whether to save a changed document; false when the command must stop.
+    QMessageBox::StandardButton askToSave();
     bool leaveCheck();
     void escapePressed();
     bool saveDocument();

@@ -148,7 +148,7 @@ void frmStatsWizard::enterStep(int step)
 
 bool frmStatsWizard::mayGoOn(int fromStep)
 {
-    if (fromStep != 1 || !m_period.complete() || m_period.start <= m_period.end)
+    if (fromStep != 1 || !m_period.backwards())
         return true;
     inform(wizardtext::periodBackwards());
     txtStartDate->setFocus();
