@@ -172,10 +172,12 @@ QString Money::format(const QLocale &locale, int decimals) const
         step *= 10;
     // Unsigned, so that the magnitude of the most negative amount fits too.
     const std::uint64_t magnitude = m_units < 0 ? 0 - std::uint64_t(m_units) : std::uint64_t(m_units);
-    const std::uint64_t shown = magnitude / den + (magnitude % den >= den - den / 2 ? 1 : 0);
+    const std::uint64_t shown = magnitude / den + (2 * (magnitude % den) >= den ? 1 : 0);
     QString text = locale.toString(qulonglong(shown / step));
-    if (decimals > 0)
-        text += locale.decimalPoint() + QStringLiteral("%1").arg(qulonglong(shown % step), decimals, 10, QLatin1Char('0'));
+    if (decimals > 0) {
+        text += locale.decimalPoint();
+        text += QStringLiteral("%1").arg(qulonglong(shown % step), decimals, 10, QLatin1Char('0'));
+    }
     // An amount that shows as zero shows no sign.
     return (m_units < 0 && shown != 0 ? locale.negativeSign() : QString()) + text;
 }

@@ -101,8 +101,9 @@ void addDocumentFigures(ReportData &data)
     data.columns << QStringLiteral("LineTotal") << QStringLiteral("DocumentNet") << QStringLiteral("DocumentDiscount")
                  << QStringLiteral("DocumentTotal") << QStringLiteral("DocumentTax") << QStringLiteral("DocumentTaxRate");
     for (int i = 0; i < data.rows.size(); ++i) {
-        data.rows[i] << documentmath::lineTotal(lines[i].quantity, lines[i].price, lines[i].discount).toSqlText() << t.net.toSqlText() << t.discount.toSqlText()
-                     << t.total.toSqlText() << t.tax.toSqlText() << rate.toText();
+        const documentmath::Line &l = lines[i];
+        data.rows[i] << documentmath::lineTotal(l.quantity, l.price, l.discount).toSqlText() << t.net.toSqlText()
+                     << t.discount.toSqlText() << t.total.toSqlText() << t.tax.toSqlText() << rate.toText();
     }
 }
 
