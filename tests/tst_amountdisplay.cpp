@@ -12,6 +12,9 @@
 #include "support/reportfixture.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
+#include "transactions/lineitemsmodel.h"
+#include "transactions/trxdocument.h"
+#include "transactions/trxtypes.h"
 
 #include <QTest>
 
@@ -73,6 +76,49 @@ private slots:
         // Percentages and points with two decimals round the same way.
         QCOMPARE(Decimal4::fromVariant(stored)->format(us), shown);
         QCOMPARE(formatReportValue(stored, templateFormat(QStringLiteral("number(2)")), us), shown);
+    }
+
+    // The transaction window's grid shows the line total by the line's own
+    // rule (9.0049 shows 9.00), the status bar the document's (9.0050 shows
+    // 9.01), and the document stores what the status bar shows.
+    void windowShowsLineAndDocumentFigures()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        QCOMPARE(DataSource::openMain(dir).status, DataSource::Status::Ok);
+        const QString company = QStringLiteral("Display Trading");
+        QVERIFY(test::exec("INSERT INTO SYSTEMINFO (ID, CompanyName, TaxReg, TaxRate, TaxName, NEXTINVOICE, NEXTCREDIT, "
+                           "NEXTORDER) VALUES (1, ?, 'VAT 1', 14, 'VAT', 1, 1, 1)",
+                           {company}));
+        QVERIFY(test::exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, SRP, OnHand) "
+                           "VALUES (100, 'AA', 'Lotion', 6, 120, 20, 100)"));
+        QVERIFY(test::exec("INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Abbot Stores')"));
+        {
+            TrxDocument doc;
+            QCOMPARE(doc.open(DataSource::main(), TrxType::Invoice, 0, company), TrxDocument::OpenResult::Opened);
+            LineItemsModel model(DataSource::main());
+            model.setDocument(&doc);
+            QVERIFY(model.setData(model.index(0, LineItemsModel::Code), "100"));
+            QVERIFY(model.setData(model.index(0, LineItemsModel::Qty), "1"));
+            QVERIFY(model.setData(model.index(0, LineItemsModel::Price), "10.0055"));
+            QVERIFY(model.setData(model.index(0, LineItemsModel::Disc), "10"));
+            const QLocale l;
+            const auto n = [&l](const char *whole, const char *cents) {
+                return QLatin1String(whole) + l.decimalPoint() + QLatin1String(cents);
+            };
+            QCOMPARE(model.index(0, LineItemsModel::Price).data().toString(), n("10", "01"));
+            QCOMPARE(model.index(0, LineItemsModel::Disc).data().toString(), n("10", "00"));
+            QCOMPARE(model.index(0, LineItemsModel::LineTotal).data().toString(), n("9", "00"));
+            const DocumentTotals t = doc.totals();
+            QCOMPARE(t.total.toSqlText(), QStringLiteral("9.0050"));
+            QCOMPARE(t.total.format(l), n("9", "01"));
+            QCOMPARE(t.tax.toSqlText(), QStringLiteral("1.1059")); // 9.0050 - 7.8991 (7.899122..)
+            QCOMPARE(t.tax.format(l), n("1", "11"));
+            doc.setRecipient(test::scalar("SELECT Code FROM RECIPIENTS").toInt());
+            const auto out = doc.save(DataSource::main());
+            QVERIFY2(out.saved, qPrintable(out.message));
+        }
+        QCOMPARE(Money::fromVariant(test::scalar("SELECT TrxTotal FROM TRANSACTIONS")), Money::parse("9.005"));
+        DataSource::closeAll();
     }
 
     // A printed price list: each figure as the template's field shows it.
