@@ -182,7 +182,7 @@ private slots:
                "Member Price:\\tab \\tab \\tab ";
         QTest::newRow("products single")
             << "Products" << "Single" << product
-            << " Suggested Retail Price:\\tab 2,000,000.12\\par Business Volume:\\tab \\tab -3.50\\par Point "
+            << " Suggested Retail Price:\\tab 2,000,000.13\\par Business Volume:\\tab \\tab -3.50\\par Point "
                "Value:\\tab \\tab \\tab 2\\par Distributor Price: \\tab \\tab 17.30\\par Member Price:\\tab \\tab "
                "\\tab 0.00";
 

@@ -121,24 +121,60 @@ private slots:
         QVERIFY(!Money::fromVariant(QVariant(QMetaType(QMetaType::Double))).has_value());
     }
 
+    // Shown amounts round half away from zero, as the printed pattern does;
+    // the amount itself keeps its four decimals.
     void format_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("grouping") << "1234567.891" << "en_US" << "1,234,567.89";
-        QTest::newRow("two decimals") << "5" << "en_US" << "5.00";
-        QTest::newRow("cent half to even") << "0.125" << "en_US" << "0.12";
-        QTest::newRow("cent half to even up") << "0.135" << "en_US" << "0.14";
-        QTest::newRow("negative") << "-1000.5" << "en_US" << "-1,000.50";
-        QTest::newRow("german symbols") << "1234.5" << "de_DE" << "1.234,50";
+        QTest::newRow("grouping") << "1234567.891" << "en_US" << 2 << "1,234,567.89";
+        QTest::newRow("two decimals") << "5" << "en_US" << 2 << "5.00";
+        QTest::newRow("negative") << "-1000.5" << "en_US" << 2 << "-1,000.50";
+        QTest::newRow("german symbols") << "1234.5" << "de_DE" << 2 << "1.234,50";
+        QTest::newRow("half, even cent below") << "196.245" << "en_US" << 2 << "196.25";
+        QTest::newRow("half, odd cent below") << "20.545" << "en_US" << 2 << "20.55";
+        QTest::newRow("half of a cent") << "0.005" << "en_US" << 2 << "0.01";
+        QTest::newRow("negative half of a cent") << "-0.005" << "en_US" << 2 << "-0.01";
+        QTest::newRow("one and a half cents") << "0.015" << "en_US" << 2 << "0.02";
+        QTest::newRow("2.675") << "2.675" << "en_US" << 2 << "2.68";
+        QTest::newRow("0.125") << "0.125" << "en_US" << 2 << "0.13";
+        QTest::newRow("just below half") << "0.0049" << "en_US" << 2 << "0.00";
+        QTest::newRow("negative below half shows no sign") << "-0.0049" << "en_US" << 2 << "0.00";
+        QTest::newRow("negative half, odd cent") << "-20.545" << "en_US" << 2 << "-20.55";
+        QTest::newRow("largest stored") << "99999999999.99" << "en_US" << 2 << "99,999,999,999.99";
+        QTest::newRow("large half") << "123456789012.345" << "en_US" << 2 << "123,456,789,012.35";
+        QTest::newRow("half to the next thousand") << "999999.995" << "en_US" << 2 << "1,000,000.00";
+        QTest::newRow("whole, half up") << "2.5" << "en_US" << 0 << "3";
+        QTest::newRow("whole, negative half") << "-2.5" << "en_US" << 0 << "-3";
+        QTest::newRow("four decimals as they are") << "0.0001" << "en_US" << 4 << "0.0001";
+        QTest::newRow("three decimals, half") << "1.0005" << "en_US" << 3 << "1.001";
+        QTest::newRow("german half") << "1234.565" << "de_DE" << 2 << "1.234,57";
     }
     void format()
     {
         QFETCH(QString, text);
         QFETCH(QString, locale);
+        QFETCH(int, decimals);
         QFETCH(QString, shown);
-        QCOMPARE(Money::parse(text)->format(QLocale(locale)), shown);
+        const auto m = Money::parse(text);
+        QVERIFY(m);
+        QCOMPARE(m->format(QLocale(locale), decimals), shown);
+        if (decimals == 2)
+            QCOMPARE(m->format(QLocale(locale)), shown);
+    }
+
+    // The ends of the range show without overflowing.
+    void formatExtremes()
+    {
+        const QLocale us(QStringLiteral("en_US"));
+        QCOMPARE(Money::fromUnits(std::numeric_limits<std::int64_t>::max()).format(us),
+                 QStringLiteral("922,337,203,685,477.58"));
+        QCOMPARE(Money::fromUnits(std::numeric_limits<std::int64_t>::min()).format(us),
+                 QStringLiteral("-922,337,203,685,477.58"));
+        QCOMPARE(Money::fromUnits(std::numeric_limits<std::int64_t>::max()).format(us, 0),
+                 QStringLiteral("922,337,203,685,478"));
     }
 
     void arithmetic()
@@ -152,8 +188,6 @@ private slots:
         QCOMPARE(Money::parse("1.00005")->rounded(4).units(), 10000); // already at 4 places
         QCOMPARE(Money::parse("2.5")->rounded(0).units(), 20000);
         QCOMPARE(Money::parse("3.5")->rounded(0).units(), 40000);
-        QCOMPARE(Money::fromUnits(5).scaled(0.5).units(), 2); // 2.5 units -> 2
-        QCOMPARE(Money::fromUnits(7).scaled(0.5).units(), 4); // 3.5 units -> 4
     }
 };
 

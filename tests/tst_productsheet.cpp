@@ -160,7 +160,7 @@ private slots:
         QTest::newRow("price 2000") << "en_US" << money << QVariant(2000.0) << "2,000.00";
         QTest::newRow("price stored whole") << "en_US" << money << QVariant(2000) << "2,000.00";
         QTest::newRow("price as text") << "en_US" << money << QVariant("1234567.891") << "1,234,567.89";
-        QTest::newRow("price rounds half even") << "en_US" << money << QVariant(0.125) << "0.12";
+        QTest::newRow("price rounds half away from zero") << "en_US" << money << QVariant(0.125) << "0.13";
         QTest::newRow("price German") << "de_DE" << money << QVariant(2000.0) << "2.000,00";
         QTest::newRow("price C locale groups") << "C" << money << QVariant(2000.0) << "2,000.00";
         QTest::newRow("point value 12.5") << "en_US" << number << QVariant(12.5) << "12.5";

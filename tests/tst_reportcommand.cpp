@@ -199,8 +199,9 @@ private slots:
         QVERIFY(!text.contains("Herbal Soap")); // on the credit note of the same number
         // The totals, as the document computes them: 5 % off, 14 % contained.
         // The window's own arithmetic over the stored lines.
-        const documentmath::Totals t = documentmath::totals(
-            {{3, *Money::parse("120"), 10}, {4, *Money::parse("12.35"), 0}}, Decimal4::whole(5), Decimal4::whole(14));
+        const documentmath::Totals t =
+            documentmath::totals({{3, *Money::parse("120"), Decimal4::whole(10)}, {4, *Money::parse("12.35"), Decimal4()}},
+                                 Decimal4::whole(5), Decimal4::whole(14));
         QCOMPARE(t.total.format(QLocale()), money("354.73"));
         QCOMPARE(t.tax.format(QLocale()), money("43.56"));
         QVERIFY(!lineWith(text, {"Lines after their discounts", money("373.40")}).isEmpty());

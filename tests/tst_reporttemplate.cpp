@@ -267,7 +267,7 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
         QTest::newRow("money from text") << QVariant("1234.5") << "money" << "1,234.50";
-        QTest::newRow("money half even") << QVariant("0.125") << "money" << "0.12";
+        QTest::newRow("money half away from zero") << QVariant("0.125") << "money" << "0.13";
         QTest::newRow("money negative") << QVariant(-19.99) << "money" << "-19.99";
         QTest::newRow("quantity") << QVariant(12345) << "quantity" << "12,345";
         QTest::newRow("number trims") << QVariant(12.5) << "number" << "12.5";

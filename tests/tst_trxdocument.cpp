@@ -3,6 +3,7 @@
 #include "data/dataevents.h"
 #include "data/datasource.h"
 #include "editors/productrecord.h"
+#include "reports/reportdata.h"
 #include "reports/reportrunner.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
@@ -172,9 +173,18 @@ private slots:
         QTest::newRow("no discounts") << 2 << "57" << "0" << "0" << "14" << "114.0000" << "114.0000" << "14.0000";
         QTest::newRow("no tax") << 1 << "99.99" << "0" << "0" << "0" << "99.9900" << "99.9900" << "0.0000";
         QTest::newRow("full discount") << 5 << "10" << "100" << "0" << "14" << "0.0000" << "0.0000" << "0.0000";
-        // 0.0001 × 50 % = 0.00005: halves go to the even ten-thousandth.
-        QTest::newRow("half to even, down") << 1 << "0.0001" << "50" << "0" << "0" << "0.0001" << "0.0001" << "0.0000";
-        QTest::newRow("half to even, up") << 1 << "0.0003" << "50" << "0" << "0" << "0.0001" << "0.0001" << "0.0000";
+        // 0.0001 × 50 % = 0.00005: halves go to the even ten-thousandth. The
+        // line total rounds the discount amount; the document total rounds
+        // the line's discounted amount once.
+        QTest::newRow("half to even, down") << 1 << "0.0001" << "50" << "0" << "0" << "0.0001" << "0.0000" << "0.0000";
+        QTest::newRow("half to even, up") << 1 << "0.0003" << "50" << "0" << "0" << "0.0001" << "0.0002" << "0.0000";
+        // 10.0945 - 1.0094(5) = 9.0851 on the line; 9.0850(5) in the total.
+        QTest::newRow("discount amount on a half, even") << 1 << "10.0945" << "10" << "0" << "14" << "9.0851" << "9.0850" << "1.1157";
+        QTest::newRow("discount amount on a half, odd") << 1 << "10.0955" << "10" << "0" << "14" << "9.0859" << "9.0860" << "1.1158";
+        // 9.0049 and 9.0050: the shown cents differ (9.00 and 9.01).
+        QTest::newRow("tie across the cent") << 1 << "10.0055" << "10" << "0" << "14" << "9.0049" << "9.0050" << "1.1059";
+        QTest::newRow("no tie in the total") << 2 << "10.0945" << "10" << "0" << "0" << "18.1701" << "18.1701" << "0.0000";
+        QTest::newRow("largest line, exact") << 999 << "999999.99" << "10" << "0" << "0" << "899099991.0090" << "899099991.0090" << "0.0000";
         QTest::newRow("fractional percent") << 7 << "13.33" << "12.5" << "2.5" << "15" << "81.6462" << "79.6050" << "10.3833";
     }
 
@@ -200,35 +210,48 @@ private slots:
     {
         // Each line is rounded on its own, the total is their sum.
         const QList<TotalsLine> lines = {{3, money("0.3333"), dec("10")}, {1, money("0.0005"), dec("0")},
-                                         {2, money("19.99"), dec("33.3333")}};
+                                         {2, money("19.99"), dec("33.3333")}, {1, money("10.0945"), dec("10")}};
         const auto t = computeTotals(lines, dec("7"), dec("14"));
         Money sum;
         for (const auto &l : lines)
-            sum += afterDocumentDiscount(lineTotal(l.quantity, l.price, l.discount), dec("7"));
+            sum += afterDocumentDiscount(lineAmount(l.quantity, l.price, l.discount), dec("7"));
         QCOMPARE(t.total, sum);
-        QCOMPARE(cents(t.total), QStringLiteral("25.62"));
+        QCOMPARE(t.total.toSqlText(), QStringLiteral("34.0740"));
+        QCOMPARE(cents(t.total), QStringLiteral("34.07"));
     }
 
     void windowAndPrintedDocumentAgree()
     {
-        // The report reads the stored percentages in single precision; the
-        // totals must still be the window's to the ten-thousandth.
+        // The report reads the stored percentages as the driver gives them
+        // (binary floating point, or single precision); its figures must
+        // still be the window's to the ten-thousandth.
         QRandomGenerator rng(42);
         for (int round = 0; round < 200; ++round) {
+            const Decimal4 doc = Decimal4::fromUnits(rng.bounded(2001) * 100);
+            const Decimal4 rate = Decimal4::fromUnits(rng.bounded(3001) * 100);
+            const bool single = round % 2 == 1;
+            const auto stored = [single](Decimal4 d) {
+                return single ? QVariant(float(d.toDouble())) : QVariant(d.toDouble());
+            };
             QList<TotalsLine> window;
-            QList<documentmath::Line> printed;
+            ReportData printed;
+            printed.columns = {"TRXItems.Quantity", "TRXItems.Price", "TRXItems.Discount", "Transactions.TrxDiscount",
+                               "Transactions.TrxVat"};
             for (int i = 0, n = 1 + rng.bounded(8); i < n; ++i) {
                 const TotalsLine l{int(rng.bounded(1000)), Money::fromUnits(rng.bounded(100000000)),
                                    Decimal4::fromUnits(rng.bounded(10001) * 100)};
                 window << l;
-                printed << documentmath::Line{l.quantity, l.price, l.discount.toDouble()};
+                printed.rows << QVariantList{l.quantity, l.price.toDouble(), stored(l.discount), stored(doc), stored(rate)};
             }
-            const Decimal4 doc = Decimal4::fromUnits(rng.bounded(2001) * 100);
-            const Decimal4 rate = Decimal4::fromUnits(rng.bounded(3001) * 100);
+            addDocumentFigures(printed);
             const auto w = computeTotals(window, doc, rate);
-            const auto p = documentmath::totals(printed, float(doc.toDouble()), float(rate.toDouble()));
-            QCOMPARE(w.total, p.total);
-            QCOMPARE(w.tax, p.tax);
+            for (int i = 0; i < window.size(); ++i) {
+                const QVariantList &row = printed.rows[i];
+                QCOMPARE(row[printed.column("LineTotal")].toString(),
+                         lineTotal(window[i].quantity, window[i].price, window[i].discount).toSqlText());
+                QCOMPARE(row[printed.column("DocumentTotal")].toString(), w.total.toSqlText());
+                QCOMPARE(row[printed.column("DocumentTax")].toString(), w.tax.toSqlText());
+            }
         }
     }
 
@@ -272,6 +295,58 @@ private slots:
         QCOMPARE(d.line(0).price, money("8.5"));
         QCOMPARE(d.line(0).points, dec("4"));
         QCOMPARE(d.line(0).busValue, money("8"));
+    }
+
+    // A case of one is one item: without a case price it costs what the item
+    // costs. A case lot missing or below one counts as one.
+    void caseLotAndPrices_data()
+    {
+        QTest::addColumn<QVariant>("lot");
+        QTest::addColumn<QVariant>("casePrice");
+        QTest::addColumn<QVariant>("singlePrice");
+        QTest::addColumn<QString>("byCase");   // price of the new line, by the case
+        QTest::addColumn<QString>("bySingle"); // after a click on the case box; empty: the box stays ticked
+        const QVariant null;
+        const QVariant zero(0);
+        const QVariant nine(QStringLiteral("9"));
+        const QVariant single(QStringLiteral("2.5"));
+        const struct {
+            const char *name;
+            QVariant lot;
+        } lots[] = {{"no lot", null}, {"lot 0", zero}, {"lot 1", QVariant(1)}};
+        for (const auto &l : lots) {
+            QTest::addRow("%s, no case price", l.name) << l.lot << null << single << "2.5000" << "";
+            QTest::addRow("%s, case price 0", l.name) << l.lot << zero << single << "2.5000" << "";
+            QTest::addRow("%s, case price", l.name) << l.lot << nine << single << "9.0000" << "";
+            QTest::addRow("%s, no prices", l.name) << l.lot << null << null << "0.0000" << "";
+            QTest::addRow("%s, single price 0", l.name) << l.lot << zero << zero << "0.0000" << "";
+        }
+        // A case of six is not an item: it keeps its own (missing) price.
+        QTest::newRow("lot 6, no case price") << QVariant(6) << null << single << "0.0000" << "2.5000";
+        QTest::newRow("lot 6, case price 0") << QVariant(6) << zero << single << "0.0000" << "2.5000";
+        QTest::newRow("lot 6, case price") << QVariant(6) << nine << single << "9.0000" << "2.5000";
+        QTest::newRow("lot 6, no single price") << QVariant(6) << nine << null << "9.0000" << "0.0000";
+    }
+
+    void caseLotAndPrices()
+    {
+        QFETCH(QVariant, lot);
+        QFETCH(QVariant, casePrice);
+        QFETCH(QVariant, singlePrice);
+        QFETCH(QString, byCase);
+        QFETCH(QString, bySingle);
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, SRP, OnHand) "
+                     "VALUES (700, 'AA', 'Trial', ?, ?, ?, 100)",
+                     {lot, casePrice, singlePrice}));
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.appendLine(product(700));
+        QVERIFY(d.line(0).caseQty);
+        QCOMPARE(d.line(0).price.toSqlText(), byCase);
+        d.setLineQuantity(0, 3);
+        QCOMPARE(d.line(0).price.toSqlText(), byCase);
+        d.toggleLineCase(0);
+        QCOMPARE(d.line(0).caseQty, bySingle.isEmpty());
+        QCOMPARE(d.line(0).price.toSqlText(), bySingle.isEmpty() ? byCase : bySingle);
     }
 
     void caseBoxConvertsThePrice_data()

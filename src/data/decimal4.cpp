@@ -15,14 +15,6 @@ std::optional<Decimal4> Decimal4::parse(const QString &text)
     return fromUnits(m->units());
 }
 
-std::optional<Decimal4> Decimal4::fromDouble(double value)
-{
-    const auto m = Money::fromDouble(value);
-    if (!m)
-        return std::nullopt;
-    return fromUnits(m->units());
-}
-
 std::optional<Decimal4> Decimal4::fromVariant(const QVariant &value)
 {
     const auto m = Money::fromVariant(value);

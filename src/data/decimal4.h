@@ -23,8 +23,6 @@ public:
 
     // Decimal text with "."; nullopt when it is not a number.
     static std::optional<Decimal4> parse(const QString &text);
-    // Through the value's shortest decimal form.
-    static std::optional<Decimal4> fromDouble(double value);
     // A database value; null gives nullopt.
     static std::optional<Decimal4> fromVariant(const QVariant &value);
 

@@ -1,8 +1,5 @@
 #include "data/documentmath.h"
 
-#include <array>
-#include <charconv>
-
 namespace mercanta::documentmath {
 
 namespace {
@@ -26,15 +23,6 @@ std::int64_t divHalfEven(Wide num, Wide den)
 
 constexpr Wide Hundred = Wide(100) * Decimal4::Scale; // 100 %, in units
 
-// A single-precision value through its own shortest decimal form (about
-// seven digits), not through the binary digits a widening would add.
-Decimal4 decimalOfSingle(float value)
-{
-    std::array<char, 32> buf{};
-    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-    return Decimal4::parse(QString::fromLatin1(buf.data(), int(r.ptr - buf.data()))).value_or(Decimal4());
-}
-
 } // namespace
 
 int caseLotOf(int lot)
@@ -49,6 +37,13 @@ int caseLotOf(const QVariant &stored)
     return stored.isNull() || !ok ? 1 : caseLotOf(lot);
 }
 
+Money retailPrice(bool byCase, int caseLot, Money casePrice, Money singlePrice)
+{
+    if (!byCase)
+        return singlePrice;
+    return casePrice.isZero() && caseLotOf(caseLot) == 1 ? singlePrice : casePrice;
+}
+
 Money percentOf(Money amount, Decimal4 percent)
 {
     return Money::fromUnits(divHalfEven(Wide(amount.units()) * percent.units(), Hundred));
@@ -59,10 +54,18 @@ Money dividedBy(Money amount, int divisor)
     return divisor > 0 ? Money::fromUnits(divHalfEven(Wide(amount.units()), divisor)) : amount;
 }
 
-Money lineNet(qint64 quantity, Money price, Decimal4 discount)
+Money lineTotal(qint64 quantity, Money price, Decimal4 discount)
 {
     const Money gross = price * quantity;
     return gross - percentOf(gross, discount);
+}
+
+Money lineAmount(qint64 quantity, Money price, Decimal4 discount)
+{
+    // quantity × price × (100 - discount) / 100, with the price and the
+    // percentage in ten-thousandths: one rounding, at the end.
+    const Wide exact = Wide(quantity) * price.units() * (Hundred - discount.units());
+    return Money::fromUnits(divHalfEven(exact, Hundred));
 }
 
 Money afterDocumentDiscount(Money lineAmount, Decimal4 documentDiscount)
@@ -78,16 +81,11 @@ Money containedTax(Money amount, Decimal4 taxRate)
     return amount - Money::fromUnits(divHalfEven(Wide(amount.units()) * Hundred, den));
 }
 
-Money lineTotal(const Line &line)
-{
-    return lineNet(line.quantity, line.price, Decimal4::fromDouble(line.discount).value_or(Decimal4()));
-}
-
 Totals totals(const QList<Line> &lines, Decimal4 documentDiscount, Decimal4 taxRate)
 {
     Totals t;
     for (const Line &l : lines) {
-        const Money net = lineTotal(l);
+        const Money net = lineAmount(l.quantity, l.price, l.discount);
         const Money after = afterDocumentDiscount(net, documentDiscount);
         t.net += net;
         t.total += after;
@@ -95,11 +93,6 @@ Totals totals(const QList<Line> &lines, Decimal4 documentDiscount, Decimal4 taxR
     }
     t.discount = t.net - t.total;
     return t;
-}
-
-Totals totals(const QList<Line> &lines, float documentDiscount, float taxRate)
-{
-    return totals(lines, decimalOfSingle(documentDiscount), decimalOfSingle(taxRate));
 }
 
 } // namespace mercanta::documentmath

@@ -18,9 +18,15 @@ namespace documentmath {
 Money percentOf(Money amount, Decimal4 percent);
 // amount / divisor (> 0).
 Money dividedBy(Money amount, int divisor);
-// quantity × price less the rounded line discount.
-Money lineNet(qint64 quantity, Money price, Decimal4 discount);
-// A line's net less the rounded document discount.
+
+// The line total a line shows: quantity × price less the line discount,
+// the discount amount rounded on its own.
+Money lineTotal(qint64 quantity, Money price, Decimal4 discount);
+// What a line brings to the document total: quantity × (price less the
+// discount on it), rounded once. It can differ from the line total by a
+// ten-thousandth where the discount amount ends on a half.
+Money lineAmount(qint64 quantity, Money price, Decimal4 discount);
+// A line's amount less the rounded document discount.
 Money afterDocumentDiscount(Money lineAmount, Decimal4 documentDiscount);
 // The tax held in an amount whose price includes tax at this rate:
 // amount less the rounded amount × 100 / (100 + rate).
@@ -31,28 +37,27 @@ Money containedTax(Money amount, Decimal4 taxRate);
 int caseLotOf(int lot);
 int caseLotOf(const QVariant &stored);
 
+// The retail price of a line's unit: the case price by the case, the single
+// price by the item. A case of one is one item, so without a case price
+// (empty or 0) it costs what the item costs.
+Money retailPrice(bool byCase, int caseLot, Money casePrice, Money singlePrice);
+
 // One stored line: quantity (cases or single items), unit price and line
 // discount in percent.
 struct Line {
     qint64 quantity = 0;
     Money price;
-    double discount = 0;
+    Decimal4 discount;
 };
 
-// The line total as a line is read: gross less the discount.
-Money lineTotal(const Line &line);
-
 struct Totals {
-    Money net;      // the lines after their own discounts
+    Money net;      // the lines' amounts after their own discounts
     Money discount; // the document discount taken off net
     Money total;    // what the document comes to; prices include tax
     Money tax;      // the tax contained in total
 };
 
 Totals totals(const QList<Line> &lines, Decimal4 documentDiscount, Decimal4 taxRate);
-// The document discount and the tax rate as single-precision values (as the
-// report reads them) count by their shortest decimal form.
-Totals totals(const QList<Line> &lines, float documentDiscount, float taxRate);
 
 } // namespace documentmath
 } // namespace mercanta

@@ -3,6 +3,7 @@
 #include "data/variants.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -160,20 +161,25 @@ QString Money::toSqlText() const
         .arg(a % Scale, 4, 10, QLatin1Char('0'));
 }
 
-QString Money::format(const QLocale &locale) const
+QString Money::format(const QLocale &locale, int decimals) const
 {
-    const std::int64_t cents = divRoundHalfEven(m_units, 100);
-    const std::int64_t a = cents < 0 ? -cents : cents;
-    QString whole = locale.toString(qlonglong(a / 100));
-    const QString frac = QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-    return (cents < 0 ? locale.negativeSign() : QString()) + whole + locale.decimalPoint() + frac;
-}
-
-Money Money::scaled(double factor) const
-{
-    const long double exact = static_cast<long double>(m_units) * factor;
-    const auto r = std::nearbyint(static_cast<double>(exact)); // default mode: ties to even
-    return fromUnits(static_cast<std::int64_t>(r));
+    decimals = std::clamp(decimals, 0, 4);
+    std::uint64_t den = 1;
+    for (int i = decimals; i < 4; ++i)
+        den *= 10;
+    std::uint64_t step = 1;
+    for (int i = 0; i < decimals; ++i)
+        step *= 10;
+    // Unsigned, so that the magnitude of the most negative amount fits too.
+    const std::uint64_t magnitude = m_units < 0 ? 0 - std::uint64_t(m_units) : std::uint64_t(m_units);
+    const std::uint64_t shown = magnitude / den + (2 * (magnitude % den) >= den ? 1 : 0);
+    QString text = locale.toString(qulonglong(shown / step));
+    if (decimals > 0) {
+        text += locale.decimalPoint();
+        text += QStringLiteral("%1").arg(qulonglong(shown % step), decimals, 10, QLatin1Char('0'));
+    }
+    // An amount that shows as zero shows no sign.
+    return (m_units < 0 && shown != 0 ? locale.negativeSign() : QString()) + text;
 }
 
 Money Money::rounded(int decimals) const

@@ -43,8 +43,11 @@ public:
 
     // Plain decimal text with four decimals and "." ("1234.5000"), for SQL text.
     QString toSqlText() const;
-    // "##,##0.00": group separators and two decimals in the locale's symbols.
-    QString format(const QLocale &locale) const;
+    // The one way an amount is shown: "##,##0.00" (group separators as the
+    // locale's options say, the locale's symbols), or another number of
+    // decimals (0..4). The shown digit rounds half away from zero, as a
+    // printed pattern does; the value itself is never rounded by showing it.
+    QString format(const QLocale &locale, int decimals = 2) const;
 
     Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
     Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
@@ -52,8 +55,6 @@ public:
     Money &operator+=(Money o) { m_units += o.m_units; return *this; }
     Money &operator-=(Money o) { m_units -= o.m_units; return *this; }
     Money operator*(std::int64_t n) const { return fromUnits(m_units * n); }
-    // Scaled by a factor, rounded half to even.
-    Money scaled(double factor) const;
     // Rounded to a number of decimals (0..4), half to even.
     Money rounded(int decimals) const;
 

@@ -84,7 +84,7 @@ void addDocumentFigures(ReportData &data)
         documentmath::Line l;
         l.quantity = row[qty].toLongLong();
         l.price = Money::fromVariant(row[price]).value_or(Money());
-        l.discount = row[discount].toDouble();
+        l.discount = Decimal4::fromVariant(row[discount]).value_or(Decimal4());
         lines << l;
     }
     // The rate the transaction window shows the document at: a processed
@@ -101,8 +101,9 @@ void addDocumentFigures(ReportData &data)
     data.columns << QStringLiteral("LineTotal") << QStringLiteral("DocumentNet") << QStringLiteral("DocumentDiscount")
                  << QStringLiteral("DocumentTotal") << QStringLiteral("DocumentTax") << QStringLiteral("DocumentTaxRate");
     for (int i = 0; i < data.rows.size(); ++i) {
-        data.rows[i] << documentmath::lineTotal(lines[i]).toSqlText() << t.net.toSqlText() << t.discount.toSqlText()
-                     << t.total.toSqlText() << t.tax.toSqlText() << rate.toText();
+        const documentmath::Line &l = lines[i];
+        data.rows[i] << documentmath::lineTotal(l.quantity, l.price, l.discount).toSqlText() << t.net.toSqlText()
+                     << t.discount.toSqlText() << t.total.toSqlText() << t.tax.toSqlText() << rate.toText();
     }
 }
 

@@ -19,15 +19,14 @@ QDate dateOf(const QVariant &v)
     return QDate::fromString(s.left(10), Qt::ISODate);
 }
 
-// Four decimals at most, trailing zeros dropped.
+// A fixed number of decimals, or (decimals < 0) four at most with the
+// trailing zeros dropped; shown as amounts are.
 QString plainNumber(const QVariant &v, int decimals, const QLocale &locale)
 {
     const std::optional<Money> m = Money::fromVariant(v);
     if (!m)
         return v.toString();
-    const int shown = decimals < 0 ? 4 : decimals;
-    const Money r = m->rounded(shown);
-    QString text = locale.toString(r.toDouble(), 'f', shown);
+    QString text = m->format(locale, decimals < 0 ? 4 : decimals);
     if (decimals < 0 && text.contains(locale.decimalPoint())) {
         while (text.endsWith(locale.zeroDigit()))
             text.chop(1);

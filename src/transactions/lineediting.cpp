@@ -42,14 +42,12 @@ void recalculateLine(TrxLine &line, LineField edited)
     if (caseLotOf(line) == 1)
         line.caseQty = true;
     const ProductFacts &p = line.product;
+    if (line.price.isZero())
+        line.price = documentmath::retailPrice(line.caseQty, caseLotOf(line), p.csrp, p.srp);
     if (line.caseQty) {
-        if (line.price.isZero())
-            line.price = p.csrp;
         line.busValue = p.cbv * line.quantity;
         line.points = timesQuantity(p.cpv, line.quantity);
     } else {
-        if (line.price.isZero())
-            line.price = p.srp;
         line.busValue = p.bv * line.quantity;
         line.points = timesQuantity(p.pv, line.quantity);
     }

@@ -9,20 +9,10 @@ Decimal4 timesQuantity(Decimal4 value, int quantity)
     return Decimal4::fromUnits(value.units() * quantity);
 }
 
-Money lineTotal(int quantity, Money price, Decimal4 discount)
-{
-    return documentmath::lineNet(quantity, price, discount);
-}
-
 DocumentTotals computeTotals(const QList<TotalsLine> &lines, Decimal4 documentDiscount, Decimal4 taxRate)
 {
-    DocumentTotals t;
-    for (const TotalsLine &l : lines) {
-        const Money after = afterDocumentDiscount(lineTotal(l.quantity, l.price, l.discount), documentDiscount);
-        t.total += after;
-        t.tax += containedTax(after, taxRate);
-    }
-    return t;
+    const documentmath::Totals t = documentmath::totals(lines, documentDiscount, taxRate);
+    return {t.total, t.tax};
 }
 
 std::optional<std::int16_t> lineUnits(bool caseQty, int caseLot, int quantity)

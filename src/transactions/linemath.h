@@ -15,18 +15,14 @@ namespace mercanta {
 using documentmath::afterDocumentDiscount;
 using documentmath::containedTax;
 using documentmath::dividedBy;
+using documentmath::lineAmount;
+using documentmath::lineTotal;
 using documentmath::percentOf;
 
 // amount × quantity for a decimal quantity (points).
 Decimal4 timesQuantity(Decimal4 value, int quantity);
-// quantity × price less the line discount.
-Money lineTotal(int quantity, Money price, Decimal4 discount);
 
-struct TotalsLine {
-    int quantity = 0;
-    Money price;
-    Decimal4 discount;
-};
+using TotalsLine = documentmath::Line;
 
 struct DocumentTotals {
     Money total;
