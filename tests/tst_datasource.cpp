@@ -1,11 +1,11 @@
 #include "data/catalogue.h"
 #include "data/datasource.h"
 #include "data/editablerecord.h"
+#include "support/databasefiles.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -14,20 +14,9 @@
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
+using mercanta::test::fileHash;
 using mercanta::test::exec;
 using mercanta::test::scalar;
-
-namespace {
-
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-}
-
-} // namespace
 
 class tst_DataSource : public QObject
 {

@@ -1,11 +1,11 @@
 #include "data/datasource.h"
 #include "data/datasql.h"
 #include "data/schemaupgrade.h"
+#include "support/databasefiles.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -14,27 +14,12 @@
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
+using mercanta::test::fileHash;
+using mercanta::test::programDirWith;
 using mercanta::test::exec;
 using mercanta::test::scalar;
 
 namespace {
-
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-// A program directory holding a copy of the given database file.
-QString programDirWith(const QString &database)
-{
-    const QString dir = TestEnv::newProgramDir(false);
-    QFile::copy(database, dir + "/Mercanta.mdb");
-    QFile::setPermissions(dir + "/Mercanta.mdb", QFile::ReadOwner | QFile::WriteOwner);
-    return dir;
-}
 
 QSqlDatabase openDirect(const QString &dir, const QString &name)
 {
