@@ -72,6 +72,23 @@ QString quickCheck()
     return QStringLiteral("PRAGMA quick_check");
 }
 
+QString insertFirstCompanyRow()
+{
+    return QStringLiteral(
+        "INSERT INTO SYSTEMINFO (CompanyName, CompanyReg, Address1, Address2, Address3, AddressCode, Phone, "
+        "Facsimile, EMAIL, TaxReg, TaxRate, TaxName, NEXTINVOICE, NEXTCREDIT, NEXTORDER, SPONSOR) "
+        "SELECT ?, '', '', '', '', '', '', '', '', '', 0, '', "
+        "(SELECT COALESCE(MAX(TrxNumber), 0) + 1 FROM TRANSACTIONS WHERE TrxType = ?), "
+        "(SELECT COALESCE(MAX(TrxNumber), 0) + 1 FROM TRANSACTIONS WHERE TrxType = ?), "
+        "(SELECT COALESCE(MAX(TrxNumber), 0) + 1 FROM TRANSACTIONS WHERE TrxType = ?), '' "
+        "WHERE NOT EXISTS (SELECT 1 FROM SYSTEMINFO WHERE CompanyName = ?)");
+}
+
+QString companyRowCount()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM SYSTEMINFO WHERE CompanyName = ?");
+}
+
 QString laterSharedNumbers()
 {
     return QStringLiteral("SELECT t.TrxID, t.TrxType, t.TrxNumber, t.TrxRef, t.TrxNote FROM TRANSACTIONS t "

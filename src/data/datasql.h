@@ -61,6 +61,14 @@ QString checkpointEveryCommit();
 QString checkpointTruncate();
 QString quickCheck();
 
+// The company's row with the details the options dialog starts from, when
+// there is no row of its name: the name, the three type codes (invoice,
+// credit note, order) whose counters start above their highest number, and
+// the name again.
+QString insertFirstCompanyRow();
+// One "?" for the name.
+QString companyRowCount();
+
 // Documents that share their type and number with one of a lower TrxID, in
 // TrxID order: TrxID, TrxType, TrxNumber, TrxRef, TrxNote.
 QString laterSharedNumbers();

@@ -31,8 +31,9 @@ public:
         m_shell.write("PRAGMA locking_mode = EXCLUSIVE;\n"
                       "BEGIN EXCLUSIVE;\n"
                       ".shell touch '" + QFile::encodeName(signal) + "'\n");
-        QTest::qWaitFor([&] { return QFile::exists(signal) || m_shell.state() != QProcess::Running; }, 10000);
-        const bool held = QFile::exists(signal) && m_shell.state() == QProcess::Running;
+        const bool signalled =
+            QTest::qWaitFor([&] { return QFile::exists(signal) || m_shell.state() != QProcess::Running; }, 10000);
+        const bool held = signalled && QFile::exists(signal) && m_shell.state() == QProcess::Running;
         QFile::remove(signal);
         return held;
     }
