@@ -69,6 +69,26 @@ private slots:
         QCOMPARE(again.status, DataSource::Status::Ok);
     }
 
+    // Another program writing to a current file, as a second copy of the
+    // program meets the first one's open document, does not keep it from
+    // opening: readers of the log do not wait for writers.
+    void anOutsideWriterLeavesTheOpenAlone()
+    {
+        if (test::OutsideLock::shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        test::OutsideLock lock;
+        QVERIFY(lock.take(path, test::OutsideLock::Kind::Write));
+        QElapsedTimer clock;
+        clock.start();
+        const auto out = DataSource::openMain(dir);
+        QVERIFY2(out.status == DataSource::Status::Ok, qPrintable(out.message));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(scalar(out.connection, "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+        QVERIFY(lock.isHeld());
+    }
+
     // The program's connections write the log beside the file, whatever
     // journal the file was left with.
     void readWriteOpenPutsTheFileInWalMode()

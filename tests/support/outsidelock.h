@@ -1,7 +1,9 @@
 #pragma once
 
-// Another program holding a database file in exclusive locking mode: the
-// sqlite3 shell, kept running until the lock is released.
+// Another program holding a database file's lock: the sqlite3 shell, kept
+// running until the lock is released. Exclusive: in exclusive locking mode,
+// so that nobody else can even read; otherwise the write lock of a
+// transaction, which leaves readers of a WAL file alone.
 
 #include <QFile>
 #include <QProcess>
@@ -19,7 +21,8 @@ public:
 
     // Starts the shell on the file and waits until it holds the lock; false
     // when it did not get it within some seconds.
-    bool take(const QString &databasePath)
+    enum class Kind { Exclusive, Write };
+    bool take(const QString &databasePath, Kind kind = Kind::Exclusive)
     {
         const QString signal = databasePath + QStringLiteral(".locked");
         QFile::remove(signal);
@@ -28,9 +31,9 @@ public:
         m_shell.start();
         if (!m_shell.waitForStarted())
             return false;
-        m_shell.write("PRAGMA locking_mode = EXCLUSIVE;\n"
-                      "BEGIN EXCLUSIVE;\n"
-                      ".shell touch '" + QFile::encodeName(signal) + "'\n");
+        m_shell.write(kind == Kind::Exclusive ? "PRAGMA locking_mode = EXCLUSIVE;\nBEGIN EXCLUSIVE;\n"
+                                              : "BEGIN IMMEDIATE;\nUPDATE CATEGORIES SET LISTVIEW = LISTVIEW;\n");
+        m_shell.write(".shell touch '" + QFile::encodeName(signal) + "'\n");
         const bool signalled =
             QTest::qWaitFor([&] { return QFile::exists(signal) || m_shell.state() != QProcess::Running; }, 10000);
         const bool held = signalled && QFile::exists(signal) && m_shell.state() == QProcess::Running;
