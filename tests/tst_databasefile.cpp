@@ -2,11 +2,11 @@
 #include "data/datasource.h"
 #include "data/datasql.h"
 #include "data/schemaupgrade.h"
+#include "support/databasefiles.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,6 +21,7 @@
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
+using mercanta::test::fileHash;
 using mercanta::test::exec;
 using mercanta::test::scalar;
 
@@ -28,14 +29,6 @@ static int argc_for_child = 0;
 static char **argv_for_child = nullptr;
 
 namespace {
-
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 // The engine's files beside the database.
 QStringList sideFiles(const QString &dir)

@@ -1,39 +1,107 @@
 #include "data/catalogue.h"
 #include "data/datasource.h"
 #include "data/editablerecord.h"
+#include "support/databasefiles.h"
+#include "support/outsidelock.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTest>
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
+using mercanta::test::fileHash;
 using mercanta::test::exec;
 using mercanta::test::scalar;
-
-namespace {
-
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-}
-
-} // namespace
 
 class tst_DataSource : public QObject
 {
     Q_OBJECT
 private slots:
     void cleanup() { DataSource::closeAll(); }
+
+    // Another program holds the file in exclusive locking mode: the open
+    // (start-up's and the report mode's) waits a few seconds at most, says
+    // the database is busy, as the saves do, and changes nothing; once the
+    // lock is gone the same file opens.
+    void anOutsideLockIsReportedBusy_data()
+    {
+        QTest::addColumn<bool>("firstRelease");
+        QTest::newRow("current database") << false;
+        QTest::newRow("database to be upgraded") << true;
+    }
+    void anOutsideLockIsReportedBusy()
+    {
+        QFETCH(bool, firstRelease);
+        if (test::OutsideLock::shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        const QString dir = firstRelease ? test::programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB))
+                                         : TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        const QByteArray before = fileHash(path);
+        {
+            test::OutsideLock lock;
+            QVERIFY(lock.take(path));
+            QElapsedTimer clock;
+            clock.start();
+            const auto out = DataSource::openMain(dir);
+            const qint64 waited = clock.elapsed();
+            QCOMPARE(out.status, DataSource::Status::Busy);
+            QCOMPARE(out.message, DataSource::busyMessage(path));
+            QVERIFY2(out.message.contains(EditableRecord::busyReason()), qPrintable(out.message));
+            QVERIFY2(!out.message.contains("up to date"), qPrintable(out.message));
+            QVERIFY(!out.connection.isOpen());
+            QVERIFY(!DataSource::main().isOpen());
+            QVERIFY2(waited < 6000, qPrintable(QString::number(waited)));
+            QVERIFY(lock.isHeld());
+            DataSource::closeAll();
+        }
+        QCOMPARE(fileHash(path), before);
+        QVERIFY(QDir(dir).entryList({"*.bak-*"}).isEmpty());
+        const auto again = DataSource::openMain(dir);
+        QCOMPARE(again.status, DataSource::Status::Ok);
+    }
+
+    // Another program writing to a current file, as a second copy of the
+    // program meets the first one's open document, does not keep it from
+    // opening: readers of the log do not wait for writers.
+    void anOutsideWriterLeavesTheOpenAlone()
+    {
+        if (test::OutsideLock::shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        test::OutsideLock lock;
+        QVERIFY(lock.take(path, test::OutsideLock::Kind::Write));
+        QElapsedTimer clock;
+        clock.start();
+        const auto out = DataSource::openMain(dir);
+        QVERIFY2(out.status == DataSource::Status::Ok, qPrintable(out.message));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(scalar(out.connection, "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+        QVERIFY(lock.isHeld());
+    }
+
+    // The program's connections write the log beside the file, whatever
+    // journal the file was left with.
+    void readWriteOpenPutsTheFileInWalMode()
+    {
+        if (test::OutsideLock::shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        QCOMPARE(QProcess::execute(test::OutsideLock::shell(), {path, "PRAGMA journal_mode = DELETE;"}), 0);
+        const auto out = DataSource::openMain(dir);
+        QCOMPARE(out.status, DataSource::Status::Ok);
+        QCOMPARE(scalar(out.connection, "PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+    }
 
     void registersUnknownDataSourceSilently()
     {

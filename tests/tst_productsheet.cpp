@@ -7,6 +7,7 @@
 #include "editors/ui/frmproducts.h"
 #include "support/keyboardfocus.h"
 #include "support/modalresponder.h"
+#include "support/sheetfixture.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "support/whenshown.h"
@@ -31,6 +32,7 @@ using mercanta::test::TestEnv;
 using mercanta::test::exec;
 using mercanta::test::scalar;
 using mercanta::test::whenShown;
+using namespace mercanta::test::sheet;
 
 namespace {
 
@@ -38,47 +40,9 @@ const QStringList NumericColumns = {"CaseLot", "CSRP", "CBV",     "CPV",     "CD
                                     "BV",      "PV",   "DP",      "MP",      "OnHand",  "ReOrderLvl", "ReOrderQty",
                                     "Maximum", "OnOrder", "Reserved", "HTD", "YTD",     "MTD",     "Status"};
 
-// A stored row as text, so that rows read before and after compare whole.
 QStringList rowOf(QSqlDatabase db, int code)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    QStringList out;
-    if (!q.exec(QStringLiteral("SELECT * FROM PRODUCTS WHERE Code = %1").arg(code)) || !q.next())
-        return out;
-    for (int i = 0; i < q.record().count(); ++i)
-        out << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-    return out;
-}
-
-QLineEdit *edit(QWidget *sheet, const QString &column)
-{
-    return sheet->findChild<QLineEdit *>(QStringLiteral("txt") + column);
-}
-
-QPushButton *button(QWidget *sheet, const QString &name)
-{
-    return sheet->findChild<QPushButton *>(name);
-}
-
-QComboBox *categoryList(QWidget *sheet)
-{
-    return sheet->findChild<QComboBox *>(QStringLiteral("cmbCategory"));
-}
-
-QTabBar *tabs(QWidget *sheet)
-{
-    return sheet->findChild<QTabBar *>(QStringLiteral("tbsProperties"));
-}
-
-QStringList enabledPanels(QWidget *sheet)
-{
-    QStringList out;
-    for (const QString &t : QStringList{"General", "Information", "Cases", "Single", "Inventory", "Statistics"}) {
-        if (sheet->findChild<QWidget *>(QStringLiteral("fra") + t)->isEnabled())
-            out << t;
-    }
-    return out;
+    return test::rowOf(db, QStringLiteral("PRODUCTS"), code);
 }
 
 QImage headerImage(QWidget *sheet)
@@ -86,9 +50,9 @@ QImage headerImage(QWidget *sheet)
     return sheet->findChild<QLabel *>(QStringLiteral("picHeader"))->pixmap().toImage();
 }
 
-QString focusName(QWidget *sheet)
+QStringList enabledPanels(QWidget *sheet)
 {
-    return sheet->focusWidget() ? sheet->focusWidget()->objectName() : QString();
+    return test::sheet::enabledPanels(sheet, {"General", "Information", "Cases", "Single", "Inventory", "Statistics"});
 }
 
 std::optional<Money> moneyIn(QSqlDatabase db, const QString &column, int code)
@@ -98,15 +62,10 @@ std::optional<Money> moneyIn(QSqlDatabase db, const QString &column, int code)
 
 } // namespace
 
-class tst_ProductSheet : public QObject
+class tst_ProductSheet : public QObject, public mercanta::test::SheetFixture
 {
     Q_OBJECT
 
-    QString m_dir;
-    Session m_session;
-    bool m_stored = false; // a row was announced as stored since init()
-
-    QSqlDatabase db() const { return m_session.db(); }
     int productCount() const { return scalar(db(), "SELECT COUNT(*) FROM PRODUCTS").toInt(); }
 
     bool show(const QString &code, std::function<void(frmProducts *)> action)
@@ -125,19 +84,13 @@ class tst_ProductSheet : public QObject
 private slots:
     void initTestCase()
     {
-        connect(&m_session.events, &DataEvents::changed, this, [this] { m_stored = true; });
+        watchStores(this);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void init()
     {
-        m_dir = TestEnv::newProgramDir();
-        const auto out = DataSource::openMain(m_dir);
-        QCOMPARE(out.status, DataSource::Status::Ok);
-        m_session.companyName.clear();
-        m_session.cut = CutList();
-        m_stored = false;
-        m_session.programDir = m_dir;
+        QVERIFY(openSession());
         QVERIFY(exec(db(), "INSERT INTO PRODUCTS VALUES (100, 'AA', 'Lotion', 12, 2000, 150.25, 150, 1800, 1900, "
                            "250.5, 12.5, 12.5, 200, 210, 5, 2, 10, 50, 0, 1, 30, 20, 3, 1)"));
         QVERIFY(exec(db(), "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (200, 'AB', 'Polish', 9)"));

@@ -4,6 +4,7 @@
 #include "editors/ui/frmclients.h"
 #include "support/keyboardfocus.h"
 #include "support/modalresponder.h"
+#include "support/sheetfixture.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "support/whenshown.h"
@@ -28,6 +29,7 @@ using mercanta::test::TestEnv;
 using mercanta::test::exec;
 using mercanta::test::scalar;
 using mercanta::test::whenShown;
+using namespace mercanta::test::sheet;
 
 namespace {
 
@@ -41,14 +43,7 @@ const QList<QPair<QString, int>> TextColumns = {
 
 QStringList rowOf(QSqlDatabase db, int code)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    QStringList out;
-    if (!q.exec(QStringLiteral("SELECT * FROM RECIPIENTS WHERE Code = %1").arg(code)) || !q.next())
-        return out;
-    for (int i = 0; i < q.record().count(); ++i)
-        out << (q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString());
-    return out;
+    return test::rowOf(db, QStringLiteral("RECIPIENTS"), code);
 }
 
 QString stored(QSqlDatabase db, const QString &column, int code)
@@ -56,52 +51,17 @@ QString stored(QSqlDatabase db, const QString &column, int code)
     return scalar(db, QStringLiteral("SELECT %1 FROM RECIPIENTS WHERE Code = %2").arg(column).arg(code)).toString();
 }
 
-QLineEdit *edit(QWidget *sheet, const QString &column)
-{
-    return sheet->findChild<QLineEdit *>(QStringLiteral("txt") + column);
-}
-
-QPushButton *button(QWidget *sheet, const QString &name)
-{
-    return sheet->findChild<QPushButton *>(name);
-}
-
-QComboBox *categoryList(QWidget *sheet)
-{
-    return sheet->findChild<QComboBox *>(QStringLiteral("cmbCategory"));
-}
-
-QTabBar *tabs(QWidget *sheet)
-{
-    return sheet->findChild<QTabBar *>(QStringLiteral("tbsProperties"));
-}
-
 QStringList enabledPanels(QWidget *sheet)
 {
-    QStringList out;
-    for (const QString &t : QStringList{"General", "Contact", "Address", "Postal"}) {
-        if (sheet->findChild<QWidget *>(QStringLiteral("fra") + t)->isEnabled())
-            out << t;
-    }
-    return out;
-}
-
-QString focusName(QWidget *sheet)
-{
-    return sheet->focusWidget() ? sheet->focusWidget()->objectName() : QString();
+    return test::sheet::enabledPanels(sheet, {"General", "Contact", "Address", "Postal"});
 }
 
 } // namespace
 
-class tst_RecipientSheet : public QObject
+class tst_RecipientSheet : public QObject, public mercanta::test::SheetFixture
 {
     Q_OBJECT
 
-    QString m_dir;
-    Session m_session;
-    bool m_stored = false; // a row was announced as stored since init()
-
-    QSqlDatabase db() const { return m_session.db(); }
     int recipientCount() const { return scalar(db(), "SELECT COUNT(*) FROM RECIPIENTS").toInt(); }
 
     bool show(const QString &code, std::function<void(frmClients *)> action)
@@ -120,18 +80,12 @@ class tst_RecipientSheet : public QObject
 private slots:
     void initTestCase()
     {
-        connect(&m_session.events, &DataEvents::changed, this, [this] { m_stored = true; });
+        watchStores(this);
     }
 
     void init()
     {
-        m_dir = TestEnv::newProgramDir();
-        const auto out = DataSource::openMain(m_dir);
-        QCOMPARE(out.status, DataSource::Status::Ok);
-        m_session.companyName.clear();
-        m_session.cut = CutList();
-        m_stored = false;
-        m_session.programDir = m_dir;
+        QVERIFY(openSession());
         QVERIFY(exec(db(), "INSERT INTO RECIPIENTS (Category, Company, Contact, Name, Telephone, Address1, Address2, "
                            "PostalCode, Status) VALUES ('CA', 'Acme Stores', 'Jane Doe', 'Jane', '011 555 0101', "
                            "'1 Main Road', 'Suite 2', '2001', 'Active')"));

@@ -1,11 +1,12 @@
 #include "data/datasource.h"
 #include "data/datasql.h"
 #include "data/schemaupgrade.h"
+#include "data/sharednumbers.h"
+#include "support/databasefiles.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -14,27 +15,12 @@
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
+using mercanta::test::fileHash;
+using mercanta::test::programDirWith;
 using mercanta::test::exec;
 using mercanta::test::scalar;
 
 namespace {
-
-QByteArray fileHash(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-// A program directory holding a copy of the given database file.
-QString programDirWith(const QString &database)
-{
-    const QString dir = TestEnv::newProgramDir(false);
-    QFile::copy(database, dir + "/Mercanta.mdb");
-    QFile::setPermissions(dir + "/Mercanta.mdb", QFile::ReadOwner | QFile::WriteOwner);
-    return dir;
-}
 
 QSqlDatabase openDirect(const QString &dir, const QString &name)
 {
@@ -164,6 +150,158 @@ private slots:
         QFile::remove(backup);
         QCOMPARE(DataSource::openMain(dir).status, DataSource::Status::Ok);
         QVERIFY(!QFile::exists(backup));
+    }
+
+    // A first-release file in which documents of one type share a number:
+    // the upgrade keeps every row and value, gives each later document the
+    // next free number of its type with its old number in its reference (or
+    // its remarks when the reference is full), raises the counters above the
+    // new numbers and says which documents it renumbered.
+    void sharedNumbersAreRenumbered_data()
+    {
+        // Documents in TrxID order: "type|number|reference|remarks", "~" for
+        // no value. Expected: "TrxID|new number|where the old one went".
+        QTest::addColumn<QStringList>("documents");
+        QTest::addColumn<QList<int>>("countersBefore"); // invoice, credit note, order
+        QTest::addColumn<QStringList>("renumbered");
+        QTest::addColumn<QList<int>>("countersAfter");
+        const QString full(50, QLatin1Char('R'));
+        const QString fullNote(50, QLatin1Char('N'));
+        QTest::newRow("two invoices number 3")
+            << QStringList{"1|3|Smith order|~", "1|3|~|~", "1|5|~|~", "-1|3|~|~"} << QList<int>{6, 4, 1}
+            << QStringList{"2|6|ref"} << QList<int>{7, 4, 1};
+        QTest::newRow("three credit notes number 1")
+            << QStringList{"-1|1|~|~", "-1|1|Returned|~", "1|1|~|~", "-1|1||soap"} << QList<int>{2, 2, 1}
+            << QStringList{"2|2|ref", "4|3|ref"} << QList<int>{2, 4, 1};
+        QTest::newRow("duplicates in two types")
+            << QStringList{"1|2|~|~", "0|1|PO-7|~", "1|2|~|~", "0|1|~|~", "0|4|~|~", "1|1|~|~"}
+            << QList<int>{9, 1, 5} << QStringList{"3|3|ref", "4|5|ref"} << QList<int>{9, 1, 6};
+        QTest::newRow("a reference already 50 characters long")
+            << QStringList{"1|7|~|~", "1|7|" + full + "|Paid in cash", "1|7|" + full + "|" + fullNote}
+            << QList<int>{8, 1, 1} << QStringList{"2|8|note", "3|9|none"} << QList<int>{10, 1, 1};
+        QTest::newRow("no shared numbers") << QStringList{"1|1|~|~", "-1|1|~|~", "0|1|~|~"} << QList<int>{2, 2, 2}
+                                           << QStringList{} << QList<int>{2, 2, 2};
+    }
+    void sharedNumbersAreRenumbered()
+    {
+        QFETCH(QStringList, documents);
+        QFETCH(QList<int>, countersBefore);
+        QFETCH(QStringList, renumbered);
+        QFETCH(QList<int>, countersAfter);
+        const QString dir = programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB));
+        const QString path = dir + "/Mercanta.mdb";
+        auto value = [](const QString &field) { return field == "~" ? QVariant() : QVariant(field); };
+        {
+            QSqlDatabase db = openDirect(dir, "seed");
+            QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (12, 'AA', 'Soap')"));
+            QVERIFY(exec(db, "INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Acme')"));
+            QSqlQuery counters(db);
+            QVERIFY(counters.prepare("INSERT INTO SYSTEMINFO (CompanyName, NEXTINVOICE, NEXTCREDIT, NEXTORDER) "
+                                     "VALUES ('Acme', ?, ?, ?)"));
+            for (int c : countersBefore)
+                counters.addBindValue(c);
+            QVERIFY(counters.exec());
+            int n = 0;
+            for (const QString &d : documents) {
+                const QStringList f = d.split('|');
+                ++n;
+                QSqlQuery q(db);
+                QVERIFY(q.prepare("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, "
+                                  "TrxNote, TrxDiscount, TrxTotal, TrxVat, TRXSTATUS) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"));
+                q.addBindValue(f[1].toInt());
+                q.addBindValue(f[0].toInt());
+                q.addBindValue(QStringLiteral("2003-04-%1").arg(n, 2, 10, QLatin1Char('0')));
+                q.addBindValue(value(f[2]));
+                q.addBindValue(value(f[3]));
+                q.addBindValue(n * 0.5);
+                q.addBindValue(QStringLiteral("%1.2500").arg(n * 10));
+                q.addBindValue(14.0);
+                q.addBindValue(n % 2);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+                QVERIFY(exec(db, QStringLiteral("INSERT INTO TRXITEMS (TrxID, Code, Quantity, Price) "
+                                                "VALUES (%1, 12, %1, 4.25)").arg(n)));
+            }
+        }
+        closeDirect("seed");
+        QSqlDatabase seeded = openDirect(dir, "before");
+        const QStringList transactionsBefore = rows(seeded, "SELECT * FROM TRANSACTIONS ORDER BY TrxID");
+        const QStringList linesBefore = rows(seeded, "SELECT * FROM TRXITEMS ORDER BY ID");
+        const QStringList othersBefore = rows(seeded, "SELECT * FROM PRODUCTS") + rows(seeded, "SELECT * FROM RECIPIENTS")
+                                         + rows(seeded, "SELECT CompanyName FROM SYSTEMINFO");
+        seeded = QSqlDatabase();
+        closeDirect("before");
+        const QByteArray before = fileHash(path);
+
+        const auto out = DataSource::openMain(dir);
+        QCOMPARE(out.status, DataSource::Status::Ok);
+        QSqlDatabase db = out.connection;
+        QCOMPARE(SchemaUpgrade::version(db), datasql::schemaVersion());
+        // The copy was taken before anything changed.
+        const QString backup = SchemaUpgrade::backupPath(path, 0);
+        QCOMPARE(fileHash(backup), before);
+
+        // Every row as it was, but for the renumbered documents' number and
+        // the text that took their old number.
+        QStringList expected = transactionsBefore;
+        QStringList lines;
+        for (const QString &r : renumbered) {
+            const QStringList f = r.split('|');
+            const int id = f[0].toInt();
+            QStringList cells = expected[id - 1].split('|');
+            const qint64 old = cells[1].toLongLong();
+            const int column = f[2] == "ref" ? 5 : 6;
+            if (f[2] != "none")
+                cells[column] = cells[column].isEmpty() ? SharedNumbers::mark(old) : cells[column] + " " + SharedNumbers::mark(old);
+            cells[1] = f[1];
+            expected[id - 1] = cells.join('|');
+            SharedNumbers::Renumbered line{id, cells[2].toInt(), old, f[1].toLongLong(),
+                                           f[2] == "ref"    ? SharedNumbers::Kept::Reference
+                                           : f[2] == "note" ? SharedNumbers::Kept::Remarks
+                                                            : SharedNumbers::Kept::Nowhere};
+            lines << SharedNumbers::line(line);
+        }
+        QCOMPARE(rows(db, "SELECT * FROM TRANSACTIONS ORDER BY TrxID"), expected);
+        QCOMPARE(rows(db, "SELECT * FROM TRXITEMS ORDER BY ID"), linesBefore);
+        QCOMPARE(rows(db, "SELECT * FROM PRODUCTS") + rows(db, "SELECT * FROM RECIPIENTS")
+                     + rows(db, "SELECT CompanyName FROM SYSTEMINFO"),
+                 othersBefore);
+        for (const QString &cell : rows(db, "SELECT TrxRef FROM TRANSACTIONS UNION SELECT TrxNote FROM TRANSACTIONS"))
+            QVERIFY2(cell.size() <= SharedNumbers::TextLimit, qPrintable(cell));
+        QCOMPARE(rows(db, "SELECT NEXTINVOICE, NEXTCREDIT, NEXTORDER FROM SYSTEMINFO"),
+                 QStringList{QStringLiteral("%1|%2|%3").arg(countersAfter[0]).arg(countersAfter[1]).arg(countersAfter[2])});
+        // No number is shared any more, and none can be again.
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM TRANSACTIONS t WHERE EXISTS (SELECT 1 FROM TRANSACTIONS e "
+                            "WHERE e.TrxType = t.TrxType AND e.TrxNumber = t.TrxNumber AND e.TrxID <> t.TrxID)").toInt(),
+                 0);
+        QVERIFY(!exec(db, "INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient) SELECT TrxNumber, TrxType, 1 "
+                          "FROM TRANSACTIONS WHERE TrxID = 1"));
+
+        // The user is told which documents were renumbered, and where the
+        // file as it was is kept.
+        if (renumbered.isEmpty()) {
+            QCOMPARE(out.notice, QString());
+        } else {
+            for (const QString &line : lines)
+                QVERIFY2(out.notice.contains(line), qPrintable(out.notice));
+            QCOMPARE(out.notice.count(" is now number "), renumbered.size());
+            QVERIFY2(out.notice.contains(backup), qPrintable(out.notice));
+        }
+        QCOMPARE(out.noticeDetails, QString());
+    }
+
+    // A long list is cut short in the message and given whole in its details.
+    void longListOfRenumberedDocumentsIsShortened()
+    {
+        QList<SharedNumbers::Renumbered> list;
+        for (int i = 0; i < 25; ++i)
+            list.append({i + 2, 1, 1, i + 2, SharedNumbers::Kept::Reference});
+        const auto n = SharedNumbers::notice(list, "/x/Mercanta.mdb.bak-0", 20);
+        QCOMPARE(n.text.count(" is now number "), 20);
+        QVERIFY2(n.text.contains("and 5 more"), qPrintable(n.text));
+        QCOMPARE(n.details.split('\n').size(), 25);
+        QCOMPARE(n.details.split('\n').last(), SharedNumbers::line(list.last()));
+        QCOMPARE(SharedNumbers::line(list.first()),
+                 QStringLiteral("Invoice 1 is now number 2 (its old number was added to its reference)."));
     }
 
     void newerDatabaseIsRefusedUntouched()

@@ -4,16 +4,23 @@
 #include "app/singleinstance.h"
 #include "app/ui/startup.h"
 #include "data/datasource.h"
+#include "data/editablerecord.h"
+#include "data/schemaupgrade.h"
 #include "editors/productrecord.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/frmexplorer.h"
+#include "transactions/trxdocument.h"
+#include "transactions/trxtypes.h"
+#include "support/databasefiles.h"
 #include "support/modalresponder.h"
+#include "support/outsidelock.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -100,6 +107,154 @@ private slots:
         QCOMPARE(systemInfoRows("O'Hara & Sons"), 1);
         QSettings ini(TestEnv::odbcIniPath(), QSettings::IniFormat);
         QCOMPARE(ini.value("mdbMercanta/Database").toString(), dir + "/Mercanta.mdb");
+    }
+
+    // A new distributor's first start, whatever is done with the options
+    // dialog it opens, leaves the company's row with its counters at 1 (or
+    // above the numbers already given), so the first invoice is numbered 1
+    // at once. A row the company has is left as it is.
+    void firstStartLetsTheFirstDocumentBeSaved_data()
+    {
+        QTest::addColumn<QString>("before");  // what the database holds: "" nothing, "row", "documents"
+        QTest::addColumn<bool>("optionsOk"); // the options dialog is closed with OK, else cancelled
+        QTest::addColumn<QString>("counters"); // NEXTINVOICE|NEXTCREDIT|NEXTORDER after the start
+        QTest::addColumn<int>("invoice");     // the number the next invoice is given
+        QTest::newRow("fresh, options cancelled") << "" << false << "1|1|1" << 1;
+        QTest::newRow("fresh, options OK") << "" << true << "1|1|1" << 1;
+        QTest::newRow("row of the company kept") << "row" << false << "7|3|5" << 7;
+        QTest::newRow("documents of another name") << "documents" << false << "5|1|3" << 5;
+    }
+    void firstStartLetsTheFirstDocumentBeSaved()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, optionsOk);
+        QFETCH(QString, counters);
+        QFETCH(int, invoice);
+        const QString dir = TestEnv::newProgramDir();
+        const QString name = QStringLiteral("New Distributor");
+        {
+            QSqlError err;
+            if (!DataSource::isRegistered())
+                DataSource::registerDataSource(dir);
+            QSqlDatabase db = DataSource::openConnection(DataSource::connectText(dir), "seed", &err);
+            QVERIFY(test::exec(db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (1, 'AA', 'Soap', 4)"));
+            QVERIFY(test::exec(db, "INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Abbot Stores')"));
+            if (before == "row")
+                QVERIFY(test::exec(db, "INSERT INTO SYSTEMINFO (CompanyName, Phone, NEXTINVOICE, NEXTCREDIT, NEXTORDER) "
+                                       "VALUES ('New Distributor', '555', 7, 3, 5)"));
+            if (before == "documents") {
+                QVERIFY(test::exec(db, "INSERT INTO SYSTEMINFO (CompanyName) VALUES ('Old Name')"));
+                QVERIFY(test::exec(db, "INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient) VALUES "
+                                       "(4, 1, 1), (2, 0, 1), (1, 1, 1)"));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("seed");
+        if (before == "row")
+            CompanyName::store(name);
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        ModalResponder responder;
+        if (before != "row")
+            responder.queueText(name);
+        int optionsShown = 0;
+        responder.setOtherHandler([&](QWidget *w) {
+            if (w->objectName() != QLatin1String("frmOptions"))
+                return;
+            ++optionsShown;
+            auto *ok = w->findChild<QPushButton *>("cmdOK");
+            if (optionsOk && ok)
+                ok->click();
+            else
+                static_cast<QDialog *>(w)->reject();
+        });
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Running);
+        QCOMPARE(optionsShown, before == "row" ? 0 : 1); // the first start still shows the dialog
+        QCOMPARE(systemInfoRows(name), 1);
+        QSqlQuery q(DataSource::main());
+        QVERIFY(q.prepare("SELECT NEXTINVOICE, NEXTCREDIT, NEXTORDER, Phone FROM SYSTEMINFO WHERE CompanyName = ?"));
+        q.addBindValue(name);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(QStringLiteral("%1|%2|%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toInt()),
+                 counters);
+        if (before == "row")
+            QCOMPARE(q.value(3).toString(), QStringLiteral("555"));
+        q.finish();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM SYSTEMINFO").toInt(), before == "documents" ? 2 : 1);
+
+        TrxDocument d;
+        QCOMPARE(d.open(startup.session().db(), TrxType::Invoice, 0, name), TrxDocument::OpenResult::Opened);
+        d.setRecipient(scalar("SELECT Code FROM RECIPIENTS WHERE Company = 'Abbot Stores'").toInt());
+        ProductFacts soap;
+        soap.code = 1;
+        soap.description = "Soap";
+        soap.srp = Money::fromUnits(40000); // 4.00
+        d.appendLine(soap);
+        d.setLineQuantity(0, 2);
+        const auto out = d.save(startup.session().db());
+        QVERIFY2(out.saved, qPrintable(out.message));
+        QCOMPARE(out.number, invoice);
+    }
+
+    // Another program holds the file locked: start-up says the database is
+    // busy, as the saves do, after one short wait, and ends with nothing
+    // written, neither to the file nor to the settings.
+    void anOutsideLockEndsStartUpBusy()
+    {
+        if (test::OutsideLock::shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        const QByteArray before = test::fileHash(path);
+        test::OutsideLock lock;
+        QVERIFY(lock.take(path));
+        ModalResponder responder;
+        QElapsedTimer clock;
+        clock.start();
+        {
+            Startup startup(dir);
+            QCOMPARE(startup.start(), Startup::Result::Failed);
+        }
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(responder.texts(), QStringList{DataSource::busyMessage(path)});
+        QVERIFY(responder.texts()[0].contains(EditableRecord::busyReason()));
+        QCOMPARE(responder.icons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+        QVERIFY(!CompanyName::isStored());
+        QVERIFY(lock.isHeld());
+        lock.release();
+        QCOMPARE(test::fileHash(path), before);
+    }
+
+    // The upgrade renumbered documents: the user is told which.
+    void renumberedDocumentsAreListedAtStartUp()
+    {
+        const QString dir = test::programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB));
+        {
+            QSqlError err;
+            if (!DataSource::isRegistered())
+                DataSource::registerDataSource(dir);
+            QSqlDatabase db = DataSource::openConnection(DataSource::connectText(dir), "seed", &err);
+            QVERIFY(test::exec(db, "INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Abbot Stores')"));
+            QVERIFY(test::exec(db, "INSERT INTO SYSTEMINFO (CompanyName, NEXTINVOICE) VALUES ('Acme', 4)"));
+            QVERIFY(test::exec(db, "INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient, TrxRef) VALUES "
+                                   "(3, 1, 1, 'first'), (3, 1, 1, 'second')"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("seed");
+        CompanyName::store("Acme");
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        ModalResponder responder;
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Running);
+        QCOMPARE(responder.count(), 1);
+        const QString told = responder.texts()[0];
+        QVERIFY2(told.contains("Invoice 3 is now number 4 (its old number was added to its reference)."),
+                 qPrintable(told));
+        QVERIFY2(told.contains(SchemaUpgrade::backupPath(dir + "/Mercanta.mdb", 0)), qPrintable(told));
+        QCOMPARE(responder.icons(), QList<QMessageBox::Icon>{QMessageBox::NoIcon});
+        QCOMPARE(scalar("SELECT TrxRef FROM TRANSACTIONS WHERE TrxID = 2").toString(),
+                 QStringLiteral("second (was No. 3)"));
+        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toInt(), 5);
     }
 
     void knownCompanyStartsQuietly_data()

@@ -2,7 +2,9 @@
 
 #include "data/databasefile.h"
 #include "data/datasql.h"
+#include "data/editablerecord.h"
 #include "data/schemaupgrade.h"
+#include "data/sqlrefusal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +24,9 @@ constexpr const char *UnknownDsnNative = "0";
 constexpr const char *CorruptNative = "11";
 constexpr const char *NotADbNative = "26";
 
+// What a read-only connection's file URI carries.
+constexpr const char *ReadOnlyQuery = "?mode=ro";
+
 // Whether the main connection was opened for viewing only; the private
 // connections follow it.
 bool viewOnly = false;
@@ -40,27 +45,24 @@ QString databaseUri(const QString &path, Mode mode)
     const QByteArray bytes = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     QString uri = QStringLiteral("file:") + QString::fromLatin1(bytes.toPercentEncoding("/"));
     if (mode == Mode::ViewOnly)
-        uri += QStringLiteral("?mode=ro&immutable=1");
+        uri += QLatin1String(ReadOnlyQuery) + QStringLiteral("&immutable=1");
     else if (mode == Mode::Inspect)
-        uri += QStringLiteral("?mode=ro");
+        uri += QLatin1String(ReadOnlyQuery);
     return uri;
 }
 
 QString connectTextFor(const QString &programDir, Mode mode)
 {
     // FKSupport: the cascades and refusals rely on foreign keys; NoCreat: a
-    // missing file is an error, never a new empty database; WAL lets the main
-    // connection read while a private one writes (each connection then copies
-    // every commit into the file, see openConnection); a read-only connection
-    // must not set a journal mode, which writes. Timeout is the lock wait, in
-    // milliseconds (the driver waits up to twice it), kept to a few seconds so
-    // an outside lock is reported busy instead of freezing the window.
+    // missing file is an error, never a new empty database. (The journal mode
+    // is set by openConnection, which hears when a lock keeps it from being
+    // set; the driver would wait and say nothing.) Timeout is the lock wait,
+    // in milliseconds (the driver waits up to twice it), kept to a few seconds
+    // so an outside lock is reported busy instead of freezing the window.
     const QString timeout = QStringLiteral(";Timeout=2000");
     return QLatin1String(DataSource::Name) + QStringLiteral(";UID=;PWD=;DATABASE=")
            + databaseUri(DataSource::databasePath(programDir), mode)
-           + QStringLiteral(";FKSupport=1;NoCreat=1")
-           + (mode == Mode::ReadWrite ? QStringLiteral(";JournalMode=WAL") : QString()) + timeout
-           + QStringLiteral(";StepAPI=0");
+           + QStringLiteral(";FKSupport=1;NoCreat=1") + timeout + QStringLiteral(";StepAPI=0");
 }
 
 QString installerError()
@@ -136,6 +138,21 @@ QSqlDatabase DataSource::openConnection(const QString &connectText, const QStrin
         if (error)
             *error = db.lastError();
         return db;
+    }
+    // WAL lets the main connection read while a private one writes (each
+    // connection then copies every commit into the file, below). A read-only
+    // connection must not set a journal mode, which writes. Another program's
+    // lock ends the open at once, so one wait is all the user waits; any other
+    // refusal leaves the file's own mode, as the driver did.
+    if (!connectText.contains(QLatin1String(ReadOnlyQuery))) {
+        QSqlQuery q(db);
+        if (!q.exec(datasql::walJournal()) && sql::isBusy(q.lastError())) {
+            if (error)
+                *error = q.lastError();
+            q = QSqlQuery();
+            db.close();
+            return db;
+        }
     }
     {
         QSqlQuery q(db);
@@ -253,6 +270,12 @@ QString DataSource::damagedMessage(const QString &path, const QString &reason)
     return QStringLiteral("Mercanta cannot use its database \"%1\": %2\n\n%3").arg(native(path), reason, advice);
 }
 
+QString DataSource::busyMessage(const QString &path)
+{
+    return QStringLiteral("Mercanta cannot open its database \"%1\" now: %2\n\nNothing in it was changed. %3")
+        .arg(native(path), EditableRecord::busyReason(), EditableRecord::busyAdvice());
+}
+
 QString DataSource::readOnlyMessage(const QString &path, bool folder)
 {
     const QString reason = folder ? QStringLiteral("it lies in a read-only folder, \"%1\".")
@@ -346,6 +369,7 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
         const QString name = QStringLiteral("inspect");
         QSqlError error;
         QString damage, notOurs, failure;
+        bool busy = false;
         {
             // A log left by a crash is read too, where its folder lets the
             // engine keep its index of it.
@@ -357,6 +381,7 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
                     check.setForwardOnly(true);
                     if (!check.exec(datasql::quickCheck()) || !check.next()) {
                         const QSqlError e = check.lastError();
+                        busy = sql::isBusy(e);
                         if (firstNativeIs(e, CorruptNative) || firstNativeIs(e, NotADbNative))
                             damage = e.databaseText();
                         else
@@ -372,11 +397,16 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
                         notOurs = probe.lastError().databaseText();
                 }
                 if (damage.isEmpty() && failure.isEmpty() && notOurs.isEmpty())
-                    version = SchemaUpgrade::version(db, &failure);
+                    version = SchemaUpgrade::version(db, &failure, &busy);
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
+        if (busy || sql::isBusy(error)) {
+            out.status = Status::Busy;
+            out.message = busyMessage(path);
+            return out;
+        }
         if (!error.isValid() && damage.isEmpty() && notOurs.isEmpty() && failure.isEmpty() && version >= 0)
             break;
         if (!damage.isEmpty()) {
@@ -448,6 +478,11 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
     QSqlDatabase db = openConnection(connectText(programDir), QLatin1String(MainConnection), &error);
     if (!db.isOpen()) {
         viewOnly = false;
+        if (sql::isBusy(error)) {
+            out.status = Status::Busy;
+            out.message = busyMessage(path);
+            return out;
+        }
         out.status = error.nativeErrorCode().isEmpty() ? Status::OtherError : Status::Unreachable;
         out.message = out.status == Status::Unreachable ? unreachableMessage(path, error.databaseText())
                                                         : error.text();
@@ -455,12 +490,21 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
     }
     if (!viewOnly) {
         const SchemaUpgrade::Outcome upgrade = SchemaUpgrade::bringUpToDate(db, path);
+        if (upgrade.result == SchemaUpgrade::Result::Busy) {
+            out.status = Status::Busy;
+            out.message = busyMessage(path);
+            db.close();
+            return out;
+        }
         if (upgrade.result == SchemaUpgrade::Result::TooNew || upgrade.result == SchemaUpgrade::Result::Failed) {
             out.status = upgrade.result == SchemaUpgrade::Result::TooNew ? Status::TooNew : Status::UpgradeFailed;
             out.message = upgrade.message;
             db.close();
             return out;
         }
+        const SharedNumbers::Notice notice = SharedNumbers::notice(upgrade.renumbered, upgrade.backupPath);
+        out.notice = notice.text;
+        out.noticeDetails = notice.details;
     }
     out.connection = db;
     return out;

@@ -28,6 +28,7 @@ public:
         ReadOnly,       // usable, but the file or its folder cannot be written
         TooNew,         // made by a newer program's schema
         UpgradeFailed,  // an older schema could not be brought up to date
+        Busy,           // another program holds the file's lock; nothing changed
         OtherError,
     };
 
@@ -35,6 +36,11 @@ public:
         Status status = Status::Ok;
         QString message; // what the user is told; empty for Ok
         QSqlDatabase connection;
+        // For Ok: what an upgrade changed in the user's data, to be told once
+        // the program has started (empty when nothing), and the whole of it
+        // when the text lists only a part.
+        QString notice;
+        QString noticeDetails;
     };
 
     static QString databasePath(const QString &programDir);
@@ -71,6 +77,8 @@ public:
     static QString unreachableMessage(const QString &path, const QString &driverText);
     static QString damagedMessage(const QString &path, const QString &reason);
     static QString readOnlyMessage(const QString &path, bool folder);
+    // The saves' busy reason, for a file another program has locked.
+    static QString busyMessage(const QString &path);
     // Why the data source could not be registered, naming the ODBC file.
     static QString odbcFileMessage(const QString &detail);
 

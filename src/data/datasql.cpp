@@ -21,9 +21,13 @@ const QList<Migration> &migrations()
 {
     static const QList<Migration> list = {
         {1, QStringLiteral("The file records its schema version; the first databases carried none."), {}},
+        // The first release let two documents share a number; the later of
+        // them is renumbered first (the repair was added after this step
+        // shipped: a file that passed it has no such pair to find).
         {2, QStringLiteral("No two documents of one type share a number."),
          {QStringLiteral("DROP INDEX TRANSACTIONS_Type"),
-          QStringLiteral("CREATE UNIQUE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber)")}},
+          QStringLiteral("CREATE UNIQUE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber)")},
+         Repair::SharedDocumentNumbers},
     };
     return list;
 }
@@ -48,6 +52,11 @@ QString writeVersion(int version)
     return QStringLiteral("PRAGMA user_version = %1").arg(version);
 }
 
+QString walJournal()
+{
+    return QStringLiteral("PRAGMA journal_mode = WAL");
+}
+
 QString checkpointEveryCommit()
 {
     return QStringLiteral("PRAGMA wal_autocheckpoint = 1");
@@ -61,6 +70,45 @@ QString checkpointTruncate()
 QString quickCheck()
 {
     return QStringLiteral("PRAGMA quick_check");
+}
+
+QString insertFirstCompanyRow()
+{
+    return QStringLiteral(
+        "INSERT INTO SYSTEMINFO (CompanyName, CompanyReg, Address1, Address2, Address3, AddressCode, Phone, "
+        "Facsimile, EMAIL, TaxReg, TaxRate, TaxName, NEXTINVOICE, NEXTCREDIT, NEXTORDER, SPONSOR) "
+        "SELECT ?, '', '', '', '', '', '', '', '', '', 0, '', "
+        "(SELECT COALESCE(MAX(TrxNumber), 0) + 1 FROM TRANSACTIONS WHERE TrxType = ?), "
+        "(SELECT COALESCE(MAX(TrxNumber), 0) + 1 FROM TRANSACTIONS WHERE TrxType = ?), "
+        "(SELECT COALESCE(MAX(TrxNumber), 0) + 1 FROM TRANSACTIONS WHERE TrxType = ?), '' "
+        "WHERE NOT EXISTS (SELECT 1 FROM SYSTEMINFO WHERE CompanyName = ?)");
+}
+
+QString companyRowCount()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM SYSTEMINFO WHERE CompanyName = ?");
+}
+
+QString laterSharedNumbers()
+{
+    return QStringLiteral("SELECT t.TrxID, t.TrxType, t.TrxNumber, t.TrxRef, t.TrxNote FROM TRANSACTIONS t "
+                          "WHERE EXISTS (SELECT 1 FROM TRANSACTIONS e WHERE e.TrxType = t.TrxType "
+                          "AND e.TrxNumber = t.TrxNumber AND e.TrxID < t.TrxID) ORDER BY t.TrxID");
+}
+
+QString highestNumberOfType()
+{
+    return QStringLiteral("SELECT MAX(TrxNumber) FROM TRANSACTIONS WHERE TrxType = ?");
+}
+
+QString renumberDocument()
+{
+    return QStringLiteral("UPDATE TRANSACTIONS SET TrxNumber = ?, TrxRef = ?, TrxNote = ? WHERE TrxID = ?");
+}
+
+QString raiseCounter(const QString &column)
+{
+    return QStringLiteral("UPDATE SYSTEMINFO SET %1 = ? WHERE %1 IS NULL OR %1 < ?").arg(column);
 }
 
 QString beginWrite()

@@ -6,12 +6,20 @@
 
 namespace mercanta {
 
+// Work on the rows that a step's statements need done first, in code, since
+// what it changes depends on the data.
+enum class Repair {
+    None,
+    SharedDocumentNumbers, // later documents sharing a type and number get new numbers
+};
+
 // One step of the schema's history: the statements that bring a database of
-// version (version - 1) to `version`.
+// version (version - 1) to `version`, after its repair.
 struct Migration {
     int version;
     QString summary;
     QStringList statements;
+    Repair before = Repair::None;
 };
 
 // The data store's own SQL text: the statements that open and end database
@@ -45,12 +53,32 @@ QString probe();
 QString readVersion();
 // PRAGMA takes no bound values; the version is the program's own number.
 QString writeVersion(int version);
+QString walJournal();
 // Each commit copies its pages into the database file at once, without
 // waiting for readers, so the file alone always holds the committed work.
 QString checkpointEveryCommit();
 // One row: busy, frames in the log, frames copied into the file.
 QString checkpointTruncate();
 QString quickCheck();
+
+// The company's row with the details the options dialog starts from, when
+// there is no row of its name: the name, the three type codes (invoice,
+// credit note, order) whose counters start above their highest number, and
+// the name again.
+QString insertFirstCompanyRow();
+// One "?" for the name.
+QString companyRowCount();
+
+// Documents that share their type and number with one of a lower TrxID, in
+// TrxID order: TrxID, TrxType, TrxNumber, TrxRef, TrxNote.
+QString laterSharedNumbers();
+// One "?" for the type: its highest number.
+QString highestNumberOfType();
+// TrxNumber, TrxRef, TrxNote, then the TrxID.
+QString renumberDocument();
+// Raises a SYSTEMINFO counter column (the program's own name) to the bound
+// value, given twice, wherever it is empty or lower.
+QString raiseCounter(const QString &column);
 
 } // namespace datasql
 } // namespace mercanta

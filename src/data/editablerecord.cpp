@@ -167,8 +167,18 @@ EditableRecord::SaveResult EditableRecord::save()
 
 QString EditableRecord::busyMessage()
 {
-    return QStringLiteral("The changes were not stored: the database is busy, another program is writing to it.\n\n"
-                          "Your entries are kept. Please try again in a moment.");
+    return QStringLiteral("The changes were not stored: ") + busyReason()
+           + QStringLiteral("\n\nYour entries are kept. ") + busyAdvice();
+}
+
+QString EditableRecord::busyReason()
+{
+    return QStringLiteral("the database is busy, another program is writing to it.");
+}
+
+QString EditableRecord::busyAdvice()
+{
+    return QStringLiteral("Please try again in a moment.");
 }
 
 EditableRecord::SaveResult EditableRecord::insertRow(DbTransaction &transaction)

@@ -64,6 +64,9 @@ public:
     SaveResult save();
     // What the user is told after Busy: nothing was stored, the entries stay.
     static QString busyMessage();
+    // Its reason and advice, which start-up gives for the same lock.
+    static QString busyReason();
+    static QString busyAdvice();
     QSqlError lastError() const { return m_error; }
     QString table() const { return m_table; }
 

@@ -1,6 +1,7 @@
 #include "data/schemaupgrade.h"
 
 #include "data/dbtransaction.h"
+#include "data/sqlrefusal.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,13 +61,17 @@ QString failedMessage(const QString &databasePath, int from, int to, const QStri
 
 } // namespace
 
-int SchemaUpgrade::version(const QSqlDatabase &db, QString *error)
+int SchemaUpgrade::version(const QSqlDatabase &db, QString *error, bool *busy)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    if (busy)
+        *busy = false;
     if (!q.exec(datasql::readVersion()) || !q.next()) {
         if (error)
             *error = q.lastError().text();
+        if (busy)
+            *busy = sql::isBusy(q.lastError());
         return -1;
     }
     return q.value(0).toInt();
@@ -92,8 +97,13 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
     Outcome out;
     const int latest = steps.isEmpty() ? 0 : steps.constLast().version;
     QString error;
-    out.from = version(db, &error);
+    bool busy = false;
+    out.from = version(db, &error, &busy);
     out.to = latest;
+    if (busy) {
+        out.result = Result::Busy;
+        return out;
+    }
     if (out.from < 0) {
         out.message = failedMessage(databasePath, out.from, latest, error);
         return out;
@@ -113,8 +123,14 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
     {
         QSqlQuery cp(db);
         cp.setForwardOnly(true);
-        if (!cp.exec(datasql::checkpointTruncate()) || !cp.next() || cp.value(0).toInt() != 0
-            || cp.value(1).toInt() != cp.value(2).toInt()) {
+        const bool ran = cp.exec(datasql::checkpointTruncate()) && cp.next();
+        // Busy, as an error or as the statement's answer: another program
+        // holds the file.
+        if ((!ran && sql::isBusy(cp.lastError())) || (ran && cp.value(0).toInt() != 0)) {
+            out.result = Result::Busy;
+            return out;
+        }
+        if (!ran || cp.value(0).toInt() != 0 || cp.value(1).toInt() != cp.value(2).toInt()) {
             out.message = failedMessage(databasePath, out.from, latest,
                                         QStringLiteral("Another program is using the database. ")
                                             + cp.lastError().databaseText());
@@ -131,6 +147,10 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
     }
 
     DbTransaction work(db, nullptr);
+    if (!work.isActive() && work.isBusy()) {
+        out.result = Result::Busy;
+        return out;
+    }
     if (!work.isActive()) {
         out.message = failedMessage(databasePath, out.from, latest, work.lastError().text());
         return out;
@@ -138,6 +158,7 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
     auto fail = [&](const QString &reason) {
         work.rollback();
         out.result = Result::Failed;
+        out.renumbered.clear();
         out.message = failedMessage(databasePath, out.from, latest, reason);
         return out;
     };
@@ -147,6 +168,9 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
             continue;
         if (step.version != reached + 1)
             return fail(QStringLiteral("Step %1 follows step %2.").arg(step.version).arg(reached));
+        if (step.before == Repair::SharedDocumentNumbers
+            && !SharedNumbers::renumber(db, &out.renumbered, &error))
+            return fail(QStringLiteral("Step %1 (%2): %3").arg(step.version).arg(step.summary, error));
         for (const QString &statement : step.statements) {
             QSqlQuery q(db);
             if (!q.exec(statement))

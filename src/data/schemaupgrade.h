@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/datasql.h"
+#include "data/sharednumbers.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -16,6 +17,7 @@ public:
         Upgraded,
         TooNew,  // made by a newer program: left untouched
         Failed,  // nothing changed; the message says why
+        Busy,    // another program holds the file's lock; nothing changed
     };
     struct Outcome {
         Result result = Result::Failed;
@@ -23,10 +25,13 @@ public:
         int to = -1;
         QString backupPath; // the copy kept before the upgrade
         QString message;    // for TooNew and Failed
+        // Documents the upgrade gave new numbers, in TrxID order.
+        QList<SharedNumbers::Renumbered> renumbered;
     };
 
-    // The version the file records; -1 when it cannot be read.
-    static int version(const QSqlDatabase &db, QString *error = nullptr);
+    // The version the file records; -1 when it cannot be read (busy set
+    // when another program's lock kept it from being read).
+    static int version(const QSqlDatabase &db, QString *error = nullptr, bool *busy = nullptr);
     static QString backupPath(const QString &databasePath, int version);
 
     // Runs every step above the file's version, in order, in one database

@@ -11,6 +11,7 @@
 #include "auxiliary/ui/frmsplash.h"
 #include "auxiliary/ui/frmtip.h"
 #include "data/datasource.h"
+#include "data/firstcompanyrow.h"
 #include "editors/companyrow.h"
 #include "editors/ui/frmoptions.h"
 #include "explorer/ui/frmexplorer.h"
@@ -107,9 +108,9 @@ Startup::Result Startup::start()
     }
     if (opened.status != DataSource::Status::Ok) {
         closeSplash();
-        QMessageBox box(opened.status == DataSource::Status::OdbcMissing ? QMessageBox::Critical
-                        : opened.status == DataSource::Status::DriverMissing ? QMessageBox::NoIcon
-                                                                              : QMessageBox::Critical,
+        QMessageBox box(opened.status == DataSource::Status::DriverMissing ? QMessageBox::NoIcon
+                        : opened.status == DataSource::Status::Busy        ? QMessageBox::Warning
+                                                                           : QMessageBox::Critical,
                         QLatin1String(ProgramInfo::title), opened.message, QMessageBox::Ok);
         box.exec();
         return Result::Failed;
@@ -130,6 +131,14 @@ Startup::Result Startup::start()
         DataSource::closeAll();
         return Result::AlreadyRunning;
     }
+
+    // The company's row, with its counters, exists before any window can
+    // number a document; the options dialog below still opens on a first
+    // start. A failure here leaves it to that dialog, as before.
+    bool firstStart = false;
+    if (!DataSource::isViewOnly())
+        firstStart = FirstCompanyRow::ensure(m_session.db(), m_session.companyName, &m_session.events)
+                     == FirstCompanyRow::Result::Created;
 
     // The main window, completed in its fixed order. Its settings are read
     // through one look at the store instead of one each.
@@ -159,6 +168,14 @@ Startup::Result Startup::start()
     closeSplash();
     m_explorer->show();
 
+    // What the upgrade of the database changed in the user's documents.
+    if (!opened.notice.isEmpty()) {
+        QMessageBox told(QMessageBox::NoIcon, QLatin1String(ProgramInfo::title), opened.notice, QMessageBox::Ok,
+                         m_explorer);
+        told.setDetailedText(opened.noticeDetails);
+        told.exec();
+    }
+
     // The tip of the day.
     if (settings::ShowTipsAtStartup.read()) {
         auto *tip = new frmTip(m_session.programDir, m_explorer);
@@ -173,8 +190,9 @@ Startup::Result Startup::start()
     // The company's details are captured before work starts.
     // (Not when viewing only: the dialog could not store them.)
     QSqlError lookupError;
-    if (!DataSource::isViewOnly() && !CompanyRow::find(m_session.db(), m_session.companyName, &lookupError)
-        && !lookupError.isValid())
+    if (!DataSource::isViewOnly()
+        && (firstStart
+            || (!CompanyRow::find(m_session.db(), m_session.companyName, &lookupError) && !lookupError.isValid())))
         showOptions();
     return Result::Running;
 }
