@@ -18,6 +18,9 @@ public:
 
     int pageCount() const;
 
+    // Whether the printer writes a PDF file rather than drawing the preview.
+    static bool savesToFile(QPrinter *printer);
+
 private:
     void paintPages(QPrinter *printer);
 
