@@ -66,7 +66,10 @@ class tst_RunReport : public QObject
         ModalResponder responder;
         for (const ModalResponder::Answer &a : answers)
             responder.queue(a);
-        RunReport(m_session, name, std::nullopt, std::nullopt, direct, number, type);
+        ReportRequest request = ReportRequest::named(name);
+        request.number = number;
+        request.type = type;
+        RunReport(m_session, request, nullptr, direct ? ReportOutput::Printer : ReportOutput::Preview);
         return responder.texts();
     }
     static ModalResponder::Answer text(const QString &t, bool accept = true) { return {QMessageBox::Ok, t, accept}; }
@@ -181,7 +184,7 @@ private slots:
             f.close();
         }
         ModalResponder responder;
-        RunReport(m_session, "Customer Listing");
+        RunReport(m_session, ReportRequest::named("Customer Listing"));
         QCOMPARE(responder.count(), 1);
         QVERIFY2(responder.texts()[0].contains(says), qPrintable(responder.texts()[0]));
         QCOMPARE(responder.icons(), QList{QMessageBox::NoIcon});
@@ -315,8 +318,7 @@ private slots:
         const bool special = target == "device" || target == "fifo";
         QVERIFY(!special || ::stat(QFile::encodeName(out).constData(), &before) == 0);
 
-        ReportRequest request;
-        request.name = "Customer Listing";
+        const ReportRequest request = ReportRequest::named("Customer Listing");
         QString error;
         std::optional<PreparedReport> report =
             prepareReport(m_session.db(), m_session.programDir, m_session.companyName, request, &error);

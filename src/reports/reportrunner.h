@@ -20,6 +20,29 @@ struct ReportRequest {
     std::optional<QDate> from, to;
     qint32 number = 0;
     QString type; // "1", "-1" or "0"
+
+    static ReportRequest named(const QString &reportName)
+    {
+        ReportRequest r;
+        r.name = reportName;
+        return r;
+    }
+    // A period report over the given days.
+    static ReportRequest period(const QString &reportName, const QDate &first, const QDate &last)
+    {
+        ReportRequest r = named(reportName);
+        r.from = first;
+        r.to = last;
+        return r;
+    }
+    // The transaction report of one document.
+    static ReportRequest document(qint32 documentNumber, const QString &typeCode)
+    {
+        ReportRequest r = named(ReportCatalogue::TransactionReport);
+        r.number = documentNumber;
+        r.type = typeCode;
+        return r;
+    }
 };
 
 // A report with its rows read and its template bound to them: ready to be
