@@ -266,6 +266,33 @@ private slots:
         QCOMPARE(gap(order, "9 Main Reef Road"), gap(full, "8001"));
     }
 
+    // A name in use that matches no company row: the document and the
+    // customer price list still print it, as the other reports do, with
+    // no one's details under it.
+    void nameInUseWithoutDetailsIsPrinted()
+    {
+        const QString company = QStringLiteral("O'Brien & Daughters");
+        QVERIFY(exec("UPDATE SYSTEMINFO SET CompanyName = 'Renamed Ltd' WHERE CompanyName = ?", {company}));
+        auto restore = qScopeGuard([&] { exec("UPDATE SYSTEMINFO SET CompanyName = ? WHERE CompanyName = 'Renamed Ltd'", {company}); });
+        const QList<QStringList> reports = {{"--report", "Transaction Report", "--type", "1", "--number", "7"},
+                                            {"--report", "Customer Price List"},
+                                            {"--report", "Inventory Report"}};
+        for (const QStringList &args : reports) {
+            const QString text = report(args);
+            QVERIFY2(!text.isEmpty(), qPrintable(args[1]));
+            const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+            for (const QString &page : pages) {
+                const QStringList lines = pdfLines(page);
+                const qsizetype first = lines.indexOf(QRegularExpression("\\S.*"));
+                QVERIFY2(first >= 0 && lines[first].trimmed().startsWith(company), qPrintable(args[1] + "\n" + page));
+            }
+            if (args[1] != "Inventory Report") // the page foot names it too
+                QVERIFY2(!lineWith(text, {company, "Page 1 of"}).isEmpty(), qPrintable(text));
+            for (const char *other : {"Renamed", "Elsewhere", "Harbour Road", "Registration No."})
+                QVERIFY2(!text.contains(other), other);
+        }
+    }
+
     // The figures the transaction window shows for the same document, at the
     // rate it shows them at, after the company's rate has changed.
     void transactionReportMatchesTheWindow_data()

@@ -57,6 +57,7 @@ struct Column {
 struct ColumnSet {
     QString name;
     QList<Column> columns;
+    int lineNumber = 0;
 };
 
 struct Line {
