@@ -414,6 +414,8 @@ private slots:
         QVERIFY(!lineWith(text, {"1", date(2026, 3, 1), "Orvel Supply Centre", money("960")}).isEmpty());
         QVERIFY(!lineWith(text, {"2", date(2026, 3, 31), "Orvel Supply Centre", money("96")}).isEmpty());
         QVERIFY(!lineWith(text, {"Order 1: 2 lines", "305.00", money("610")}).isEmpty());
+        QVERIFY2(!lineWith(text, {"Order 2: 1 line", "30.00", money("60")}).isEmpty(), qPrintable(text));
+        QVERIFY(!text.contains("1 lines"));
         QVERIFY(!lineWith(text, {"All orders of the period", "335.00", money("670")}).isEmpty());
         QVERIFY(!text.contains(date(2026, 2, 28)) && !text.contains(date(2026, 4, 1)));
         QVERIFY(!text.contains("Acme")); // invoices are not orders

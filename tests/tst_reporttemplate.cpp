@@ -106,6 +106,10 @@ private slots:
         QTest::newRow("stray brace") << cols + "[detail]\ntext: a } b\n" << 3 << "without its \"{\"";
         QTest::newRow("bad format") << cols + "[detail]\ntext: {Code:euro}\n" << 3 << "\"euro\" is not a format";
         QTest::newRow("decimals") << cols + "[detail]\ntext: {Code:number(7)}\n" << 3 << "0 to 4";
+        QTest::newRow("plural args") << cols + "[report footer]\ntext: {#count:plural(line)}\n[detail]\n" << 3
+                                     << "plural takes the word for one and the word for more";
+        QTest::newRow("plural empty word") << cols + "[report footer]\ntext: {#count:plural(,lines)}\n[detail]\n" << 3
+                                           << "plural takes";
         QTest::newRow("yesno args") << cols + "[detail]\ntext: {CaseQty:yesno(Case)}\n" << 3 << "two texts";
         QTest::newRow("unknown special") << cols + "[detail]\ntext: {#pagecount}\n" << 3 << "{#pagecount} is not";
         QTest::newRow("sum in detail") << cols + "[detail]\ntext: {sum(OnHand)}\n" << 3 << "belongs in a [group footer]";

@@ -588,6 +588,16 @@ bool Parser::format(const QString &written, Format *out)
             out->pattern = args.trimmed();
             return true;
         }
+        if (kind == QLatin1String("plural")) {
+            const QStringList two = args.split(QLatin1Char(','));
+            if (!hasArgs || two.size() != 2 || two[0].trimmed().isEmpty() || two[1].trimmed().isEmpty())
+                return fail(QStringLiteral("plural takes the word for one and the word for more, as in "
+                                           "plural(line,lines)."));
+            out->kind = K::Quantity;
+            out->one = two[0].trimmed();
+            out->many = two[1].trimmed();
+            return true;
+        }
         if (kind == QLatin1String("yesno")) {
             const QStringList two = args.split(QLatin1Char(','));
             if (!hasArgs || two.size() != 2)
@@ -599,7 +609,7 @@ bool Parser::format(const QString &written, Format *out)
         }
     }
     return fail(QStringLiteral("\"%1\" is not a format: text, money, quantity, number, number(N), date, "
-                               "date(pattern), yesno(yes,no) or type.").arg(shown(written)));
+                               "date(pattern), yesno(yes,no), plural(one,many) or type.").arg(shown(written)));
 }
 
 } // namespace

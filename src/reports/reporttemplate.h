@@ -22,6 +22,7 @@ struct Format {
     int decimals = -1;   // Number: fixed decimals; -1 as many as needed, up to four
     QString pattern;     // Date: a date pattern; empty for the user's short date
     QString yes, no;     // YesNo
+    QString one, many;   // Quantity written plural(one,many): the word after the number
 };
 
 struct Field {
