@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <csignal>
@@ -346,6 +347,10 @@ private slots:
             QVERIFY(::setrlimit(RLIMIT_FSIZE, &was) == 0);
             std::signal(SIGXFSZ, oldHandler);
         }
+        // The dialog closes after a save, and stays for another try after a failed one.
+        QSignalSpy finished(&preview, &QDialog::finished);
+        preview.accept();
+        QCOMPARE(finished.size(), target == "file" ? 1 : 0);
         if (target == "file") {
             QCOMPARE(responder.texts(), QStringList());
             QVERIFY(test::pdfText(out).contains("Customer Listing"));

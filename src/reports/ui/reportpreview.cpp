@@ -7,6 +7,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 
+#include <utility>
+
 namespace mercanta {
 
 ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
@@ -34,13 +36,23 @@ bool ReportPreview::savesToFile(QPrinter *printer)
         && printer->paintEngine()->type() != QPaintEngine::Picture;
 }
 
+void ReportPreview::done(int result)
+{
+    // The dialog closes once it has printed; after a failed save it stays,
+    // so that another file can be chosen.
+    if (std::exchange(m_saveFailed, false))
+        return;
+    QPrintPreviewDialog::done(result);
+}
+
 void ReportPreview::paintPages(QPrinter *printer)
 {
     QString error;
     if (savesToFile(printer)) {
         // Qt's PDF printer writes straight into the file and keeps quiet
         // about a full disk; the runner writes it whole or not at all.
-        if (!writeReportPdf(m_report, printer->outputFileName(), printer->pageLayout(), &error))
+        m_saveFailed = !writeReportPdf(m_report, printer->outputFileName(), printer->pageLayout(), &error);
+        if (m_saveFailed)
             QMessageBox::warning(this, QLatin1String(ProgramInfo::title), error);
         return;
     }
