@@ -15,6 +15,11 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace mercanta;
@@ -109,9 +114,11 @@ class tst_ReportCommand : public QObject
     QString m_dir;
     QString m_out;
 
-    Run run(const QStringList &args, const QString &dir = QString())
+    Run run(const QStringList &args, const QString &dir = QString(), const std::function<void()> &inChild = {})
     {
         QProcess p;
+        if (inChild)
+            p.setChildProcessModifier(inChild);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -260,6 +267,33 @@ private slots:
         QCOMPARE(gap(order, "9 Main Reef Road"), gap(full, "8001"));
     }
 
+    // A name in use that matches no company row: the document and the
+    // customer price list still print it, as the other reports do, with
+    // no one's details under it.
+    void nameInUseWithoutDetailsIsPrinted()
+    {
+        const QString company = QStringLiteral("O'Brien & Daughters");
+        QVERIFY(exec("UPDATE SYSTEMINFO SET CompanyName = 'Renamed Ltd' WHERE CompanyName = ?", {company}));
+        auto restore = qScopeGuard([&] { exec("UPDATE SYSTEMINFO SET CompanyName = ? WHERE CompanyName = 'Renamed Ltd'", {company}); });
+        const QList<QStringList> reports = {{"--report", "Transaction Report", "--type", "1", "--number", "7"},
+                                            {"--report", "Customer Price List"},
+                                            {"--report", "Inventory Report"}};
+        for (const QStringList &args : reports) {
+            const QString text = report(args);
+            QVERIFY2(!text.isEmpty(), qPrintable(args[1]));
+            const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+            for (const QString &page : pages) {
+                const QStringList lines = pdfLines(page);
+                const qsizetype first = lines.indexOf(QRegularExpression("\\S.*"));
+                QVERIFY2(first >= 0 && lines[first].trimmed().startsWith(company), qPrintable(args[1] + "\n" + page));
+            }
+            if (args[1] != "Inventory Report") // the page foot names it too
+                QVERIFY2(!lineWith(text, {company, "Page 1 of"}).isEmpty(), qPrintable(text));
+            for (const char *other : {"Renamed", "Elsewhere", "Harbour Road", "Registration No."})
+                QVERIFY2(!text.contains(other), other);
+        }
+    }
+
     // The figures the transaction window shows for the same document, at the
     // rate it shows them at, after the company's rate has changed.
     void transactionReportMatchesTheWindow_data()
@@ -381,6 +415,8 @@ private slots:
         QVERIFY(!lineWith(text, {"1", date(2026, 3, 1), "Orvel Supply Centre", money("960")}).isEmpty());
         QVERIFY(!lineWith(text, {"2", date(2026, 3, 31), "Orvel Supply Centre", money("96")}).isEmpty());
         QVERIFY(!lineWith(text, {"Order 1: 2 lines", "305.00", money("610")}).isEmpty());
+        QVERIFY2(!lineWith(text, {"Order 2: 1 line", "30.00", money("60")}).isEmpty(), qPrintable(text));
+        QVERIFY(!text.contains("1 lines"));
         QVERIFY(!lineWith(text, {"All orders of the period", "335.00", money("670")}).isEmpty());
         QVERIFY(!text.contains(date(2026, 2, 28)) && !text.contains(date(2026, 4, 1)));
         QVERIFY(!text.contains("Acme")); // invoices are not orders
@@ -723,6 +759,88 @@ private slots:
         QVERIFY2(r.err.contains(says), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
         QCOMPARE(QDir(outDir).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A write that cannot be done keeps the file that was there and leaves
+    // nothing beside it: a device or a pipe at the path is refused untouched,
+    // a file size limit (as a full disk) fails the write part way.
+    void writeFailuresKeepTheOlderFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("older");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("full device") << "device" << false << 2 << "is not a file";
+        QTest::newRow("pipe") << "fifo" << false << 2 << "is not a file";
+        QTest::newRow("size limit, new file") << "limit" << false << 1 << "cannot be written";
+        QTest::newRow("size limit, older file") << "limit" << true << 1 << "cannot be written";
+    }
+    void writeFailuresKeepTheOlderFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, older);
+        QFETCH(int, status);
+        QFETCH(QString, says);
+        const QString outDir = TestEnv::rootDir() + "/keep-" + QTest::currentDataTag();
+        QDir(outDir).removeRecursively();
+        QVERIFY(QDir().mkpath(outDir));
+        QString out = outDir + "/report.pdf";
+        const QByteArray path = QFile::encodeName(out);
+        std::function<void()> inChild;
+        QString dir = m_dir;
+        constexpr rlim_t limit = 48 * 1024;
+        if (target == "device") {
+            // A device node of our own where we may make one: were it ever
+            // renamed over, the system's /dev/full would be gone.
+            if (::geteuid() != 0 || ::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+                out = "/dev/full";
+        } else if (target == "fifo") {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else {
+            // Enough rows that the report outgrows the limit, which the
+            // database's own files stay under.
+            dir = programDir();
+            QSqlDatabase db = DataSource::openPrivateConnection(dir, nullptr);
+            QSqlQuery q(db);
+            QVERIFY(db.transaction());
+            QVERIFY(q.prepare("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, OnHand) VALUES (?, 'AA', ?, 1, 1)"));
+            for (int i = 1; i <= 600; ++i) {
+                q.addBindValue(i);
+                q.addBindValue(QStringLiteral("Item %1").arg(i));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(db.commit());
+            db.close();
+            const QString whole = TestEnv::rootDir() + "/keep-whole.pdf";
+            QCOMPARE(run({"--report", "Inventory Report", "--pdf", whole}, dir).status, 0);
+            QVERIFY(QFileInfo(whole).size() > qint64(limit));
+            if (older) {
+                QFile f(out);
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write("older") == 5);
+            }
+            inChild = [] {
+                const rlimit l{limit, limit};
+                ::setrlimit(RLIMIT_FSIZE, &l);
+            };
+        }
+        struct stat before {};
+        const bool special = target != "limit";
+        QVERIFY(!special || ::stat(QFile::encodeName(out).constData(), &before) == 0);
+        const Run r = run({"--report", "Inventory Report", "--pdf", out}, dir, inChild);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(says), qPrintable(r.err));
+        if (special) {
+            struct stat after {};
+            QVERIFY(::stat(QFile::encodeName(out).constData(), &after) == 0);
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_rdev, before.st_rdev);
+        } else if (older) {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("older"));
+        }
+        const QStringList left = QDir(outDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(left, (special && out.startsWith(outDir)) || older ? QStringList{"report.pdf"} : QStringList{});
     }
 };
 

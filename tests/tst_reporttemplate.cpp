@@ -4,8 +4,11 @@
 #include "reports/reportsql.h"
 #include "reports/reporttemplate.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace mercanta;
 
@@ -103,6 +106,10 @@ private slots:
         QTest::newRow("stray brace") << cols + "[detail]\ntext: a } b\n" << 3 << "without its \"{\"";
         QTest::newRow("bad format") << cols + "[detail]\ntext: {Code:euro}\n" << 3 << "\"euro\" is not a format";
         QTest::newRow("decimals") << cols + "[detail]\ntext: {Code:number(7)}\n" << 3 << "0 to 4";
+        QTest::newRow("plural args") << cols + "[report footer]\ntext: {#count:plural(line)}\n[detail]\n" << 3
+                                     << "plural takes the word for one and the word for more";
+        QTest::newRow("plural empty word") << cols + "[report footer]\ntext: {#count:plural(,lines)}\n[detail]\n" << 3
+                                           << "plural takes";
         QTest::newRow("yesno args") << cols + "[detail]\ntext: {CaseQty:yesno(Case)}\n" << 3 << "two texts";
         QTest::newRow("unknown special") << cols + "[detail]\ntext: {#pagecount}\n" << 3 << "{#pagecount} is not";
         QTest::newRow("sum in detail") << cols + "[detail]\ntext: {sum(OnHand)}\n" << 3 << "belongs in a [group footer]";
@@ -127,6 +134,25 @@ private slots:
             << cols + "[group continued A]\ntext: {sum(OnHand)}\n[detail]\n" << 3 << "belongs in a [group footer]";
         QTest::newRow("count in continued header") << cols + "[continued header]\ntext: {#count}\n[detail]\n" << 3
                                                    << "{#count}";
+        // Numbers that are none, and sizes the page has no room for.
+        QTest::newRow("margin nan") << "margins nan\n[detail]\n" << 1 << "\"nan\" is not a margin in millimetres.";
+        QTest::newRow("margin inf") << "margins 10 inf 10 10\n[detail]\n" << 1 << "\"inf\" is not a margin";
+        QTest::newRow("margin 1e308") << "margins 1e308\n[detail]\n" << 1 << "\"1e308\" is not a margin";
+        QTest::newRow("margins beyond the page") << "margins 200\n" + cols + "[detail]\n" << 1
+                                                 << "the margins leave 0 by 0 mm of the page";
+        QTest::newRow("margins beyond a landscape page") << "margins 10 100 10 100\npage landscape\n[detail]\n" << 1
+                                                         << "the margins leave 277 by 10 mm";
+        QTest::newRow("margins with no section") << "# only settings\nmargins 105\n" << 2 << "the margins leave";
+        QTest::newRow("font size nan") << "font \"DejaVu Sans\" nan\n[detail]\n" << 1 << "font takes";
+        QTest::newRow("font size 1e308") << "font \"DejaVu Sans\" 1e308\n[detail]\n" << 1 << "font takes";
+        QTest::newRow("style size inf") << cols + "[detail]\ntext size=inf: x\n" << 3 << "\"size=inf\" is not a font size";
+        QTest::newRow("space nan") << cols + "[detail]\nspace nan\n" << 3 << "space takes";
+        QTest::newRow("space 1e308") << cols + "[detail]\nspace 1e308\n" << 3 << "space takes";
+        QTest::newRow("space beyond the page") << cols + "[detail]\nspace 500\n" << 3
+                                               << "space 500 is taller than the 267 mm";
+        QTest::newRow("columns beyond the page") << "margins 10\ncolumns wide 100< 95< *<\n[detail]\n" << 2
+                                                 << "the columns \"wide\" are 195 mm wide, and the margins leave 190 mm";
+        QTest::newRow("column of 1e9") << "columns items 1000000000<\n[detail]\n" << 1 << "is not a column";
         QTest::newRow("continued footer") << cols + "[continued footer]\n[detail]\n" << 2
                                           << "The sections are [page header], [page footer], [report header], "
                                              "[report footer], [continued header], [group header column], "
@@ -141,6 +167,30 @@ private slots:
         QVERIFY(!tmpl::parse(text, QStringLiteral("Broken.rpt"), &error));
         QVERIFY2(error.startsWith(QStringLiteral("Broken.rpt, line %1: ").arg(line)), qPrintable(error));
         QVERIFY2(error.contains(says), qPrintable(error));
+    }
+
+    // Binary garbage: the message quotes a short, printable piece of it;
+    // a file that is no text says so.
+    void garbageIsQuotedShortAndPrintable()
+    {
+        QString garbage;
+        for (int i = 0; i < 600; ++i)
+            garbage += QChar(i % 3 ? 0x01 + i % 30 : 'A' + i % 26);
+        QString error;
+        QVERIFY(!tmpl::parse(garbage + "\n[detail]\n", "Junk.rpt", &error));
+        QVERIFY2(error.startsWith("Junk.rpt, line 1: \"A??D??G"), qPrintable(error));
+        QVERIFY2(error.size() < 160, qPrintable(error));
+        QVERIFY(std::all_of(error.begin(), error.end(), [](QChar c) { return c.isPrint(); }));
+
+        const QString path = QDir::temp().filePath("tst_reporttemplate-junk.rpt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(Minimal) + "\n\x7f" "ELF\x02\x01\x01\x00\x00\xff\xfe" + QByteArray(400, '\x90'));
+        f.close();
+        QVERIFY(!tmpl::load(path, &error));
+        QFile::remove(path);
+        QCOMPARE(error, QStringLiteral("The report template \"%1\" is not text: line 5 holds bytes that are no "
+                                       "characters.").arg(path));
     }
 
     // ifany and ifall are style words of text and row lines, in any case

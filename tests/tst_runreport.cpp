@@ -14,9 +14,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace mercanta;
 using mercanta::test::ModalResponder;
@@ -57,7 +67,10 @@ class tst_RunReport : public QObject
         ModalResponder responder;
         for (const ModalResponder::Answer &a : answers)
             responder.queue(a);
-        RunReport(m_session, name, std::nullopt, std::nullopt, direct, number, type);
+        ReportRequest request = ReportRequest::named(name);
+        request.number = number;
+        request.type = type;
+        RunReport(m_session, request, nullptr, direct ? ReportOutput::Printer : ReportOutput::Preview);
         return responder.texts();
     }
     static ModalResponder::Answer text(const QString &t, bool accept = true) { return {QMessageBox::Ok, t, accept}; }
@@ -172,7 +185,7 @@ private slots:
             f.close();
         }
         ModalResponder responder;
-        RunReport(m_session, "Customer Listing");
+        RunReport(m_session, ReportRequest::named("Customer Listing"));
         QCOMPARE(responder.count(), 1);
         QVERIFY2(responder.texts()[0].contains(says), qPrintable(responder.texts()[0]));
         QCOMPARE(responder.icons(), QList{QMessageBox::NoIcon});
@@ -268,6 +281,104 @@ private slots:
         QCOMPARE(runWith({{QMessageBox::Yes, {}, true}}, "Sales Report", true), QStringList{noPrinterMessage("Sales Report")});
         QCOMPARE(previews().size(), 1);
         QCOMPARE(previews().first()->windowTitle(), QStringLiteral("Sales Report"));
+    }
+
+    // The preview's print to a PDF file: written whole on the page the
+    // print dialog set, or not at all with a message, the older file kept.
+    void previewSavesWholeOrNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("older");
+        QTest::newRow("saved") << "file" << false;
+        QTest::newRow("saved over an older file") << "file" << true;
+        QTest::newRow("full device") << "device" << false;
+        QTest::newRow("pipe") << "fifo" << false;
+        QTest::newRow("size limit") << "limit" << false;
+        QTest::newRow("size limit, older file") << "limit" << true;
+    }
+    void previewSavesWholeOrNothing()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, older);
+        const QString dir = TestEnv::rootDir() + "/save-" + QTest::currentDataTag();
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+        QString out = dir + "/listing.pdf";
+        const QByteArray path = QFile::encodeName(out);
+        if (target == "device") {
+            // Our own node where we may make one, never the system's.
+            if (::geteuid() != 0 || ::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+                out = "/dev/full";
+        } else if (target == "fifo") {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (older) {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("older") == 5);
+        }
+        struct stat before {};
+        const bool special = target == "device" || target == "fifo";
+        QVERIFY(!special || ::stat(QFile::encodeName(out).constData(), &before) == 0);
+
+        const ReportRequest request = ReportRequest::named("Customer Listing");
+        QString error;
+        std::optional<PreparedReport> report =
+            prepareReport(m_session.db(), m_session.programDir, m_session.companyName, request, &error);
+        QVERIFY2(report, qPrintable(error));
+        ReportPreview preview(std::move(*report));
+        preview.setAttribute(Qt::WA_DeleteOnClose, false);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setPageOrientation(QPageLayout::Landscape); // as chosen in the print dialog
+        QVERIFY(ReportPreview::savesToFile(&printer));
+        ModalResponder responder;
+        {
+            // A limit below the report's size, as a nearly full disk; its
+            // signal ignored so the write just fails.
+            rlimit was{};
+            QVERIFY(::getrlimit(RLIMIT_FSIZE, &was) == 0);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            if (target == "limit") {
+                rlimit small = was;
+                small.rlim_cur = 4096;
+                QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+            }
+            emit preview.paintRequested(&printer);
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &was) == 0);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+        // The dialog closes after a save, and stays for another try after a failed one.
+        QSignalSpy finished(&preview, &QDialog::finished);
+        preview.accept();
+        QCOMPARE(finished.size(), target == "file" ? 1 : 0);
+        if (target == "file") {
+            QCOMPARE(responder.texts(), QStringList());
+            QVERIFY(test::pdfText(out).contains("Customer Listing"));
+            QProcess info;
+            info.start("pdfinfo", {out});
+            QVERIFY(info.waitForFinished(30000));
+            const QRegularExpressionMatch size =
+                QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(QString::fromUtf8(info.readAllStandardOutput()));
+            QVERIFY(size.hasMatch());
+            QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
+        } else {
+            QCOMPARE(responder.count(), 1);
+            QVERIFY2(responder.texts().first().contains(special ? "is not a file" : "cannot be written"),
+                     qPrintable(responder.texts().first()));
+        }
+        if (special) {
+            struct stat after {};
+            QVERIFY(::stat(QFile::encodeName(out).constData(), &after) == 0);
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_rdev, before.st_rdev);
+        } else if (target == "limit" && older) {
+            QFile f(out);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("older"));
+        }
+        const QStringList left = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const bool kept = target == "file" || older || (special && out.startsWith(dir));
+        QCOMPARE(left, kept ? QStringList{"listing.pdf"} : QStringList{});
     }
 };
 

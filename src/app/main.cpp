@@ -5,10 +5,12 @@
 #include "reports/reportcommand.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -21,8 +23,10 @@ void nameApplication()
 }
 
 // A report written to a file needs fonts and a painter but no screen, so it
-// also runs where no display is available.
-int writeReport(int argc, char **argv)
+// also runs where no display is available. Qt sees none of the arguments:
+// they were all the command's, and one it took ("-platform xcb") would
+// have been lost to the command or ended the run.
+int writeReport(char *program, const mercanta::CommandLine &command)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Success prints nothing: Qt's own notices (a missing runtime folder,
@@ -31,25 +35,41 @@ int writeReport(int argc, char **argv)
         if (type == QtCriticalMsg || type == QtFatalMsg)
             fprintf(stderr, "%s\n", qPrintable(message));
     });
+    int argc = 1;
+    char *argv[] = {program, nullptr};
     QGuiApplication app(argc, argv);
     nameApplication();
-    const mercanta::ReportCommand command = mercanta::ReportCommand::parse(app.arguments().mid(1));
     // Without a stored name there is no one to ask; the reports then find
     // no company details.
     const QString company = mercanta::CompanyName::isStored() ? mercanta::CompanyName::stored() : QString();
     QTextStream err(stderr);
-    return command.run(QCoreApplication::applicationDirPath(), company, err);
+    return mercanta::ReportCommand::run(command, QCoreApplication::applicationDirPath(), company, err);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A file size limit then fails the write, which is reported, instead of
+    // ending the program in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (mercanta::ReportCommand::requested(arguments))
-        return writeReport(argc, argv);
+    const mercanta::CommandLine command = mercanta::ReportCommand::parse(arguments, QDate::currentDate());
+    switch (command.action) {
+    case mercanta::CommandLine::Action::Help:
+        fputs(qPrintable(mercanta::ReportCommand::usage()), stdout);
+        return 0;
+    case mercanta::CommandLine::Action::Refused:
+        fprintf(stderr, "%s\nmercanta --help lists the options.\n", qPrintable(command.error));
+        return mercanta::ReportCommand::Usage;
+    case mercanta::CommandLine::Action::Report:
+        return writeReport(argv[0], command);
+    case mercanta::CommandLine::Action::Window:
+        break;
+    }
 
     QApplication app(argc, argv);
     nameApplication();

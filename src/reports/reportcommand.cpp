@@ -3,38 +3,87 @@
 #include "data/datasource.h"
 #include "reports/reportcatalogue.h"
 #include "reports/reportprompts.h"
-#include "reports/reportrunner.h"
 
 #include <QTextStream>
 
-namespace mercanta {
+#include <algorithm>
+
+namespace mercanta::ReportCommand {
 
 namespace {
 
-enum Status { Done = 0, Failed = 1, Usage = 2 };
-
-} // namespace
-
-bool ReportCommand::requested(const QStringList &arguments)
+const QStringList &valueOptions()
 {
-    for (const QString &a : arguments) {
-        if (a == QLatin1String("--report") || a.startsWith(QLatin1String("--report=")))
+    static const QStringList o = {QStringLiteral("--report"), QStringLiteral("--pdf"), QStringLiteral("--from"),
+                                  QStringLiteral("--to"),     QStringLiteral("--type"), QStringLiteral("--number")};
+    return o;
+}
+
+bool isHelp(const QString &a)
+{
+    return a == QLatin1String("--help") || a == QLatin1String("-h");
+}
+
+// "--pdf" or "--pdf=file".
+bool isOwnOption(const QString &a)
+{
+    if (isHelp(a))
+        return true;
+    for (const QString &o : valueOptions()) {
+        if (a == o || a.startsWith(o + QLatin1Char('=')))
             return true;
     }
     return false;
 }
 
-QString ReportCommand::usage()
+// A value given on its own may not begin with "-": "--report --pdf a.pdf"
+// forgot the name, "--pdf -reverse" meant Qt's option. "-1" is a type code.
+bool readsAsOption(const QString &v)
 {
-    return QStringLiteral("Usage: mercanta --report \"<report name>\" [--from YYYY-MM-DD --to YYYY-MM-DD] "
-                          "[--type 1|-1|0 --number N] --pdf <file>");
+    return v.startsWith(QLatin1Char('-')) && (v.size() == 1 || !v[1].isDigit());
 }
 
-ReportCommand ReportCommand::parse(const QStringList &arguments)
+QString periodReports()
 {
-    ReportCommand c;
+    QStringList names;
+    for (const ReportDef &d : ReportCatalogue::all()) {
+        if (d.kind == ReportDef::Kind::Period)
+            names << d.name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+QString iso(const QDate &d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+CommandLine refused(const QString &why)
+{
+    CommandLine c;
+    c.action = CommandLine::Action::Refused;
+    c.error = why;
+    return c;
+}
+
+} // namespace
+
+CommandLine parse(const QStringList &arguments, const QDate &today)
+{
+    if (std::none_of(arguments.begin(), arguments.end(), isOwnOption))
+        return {};
+    // Asked for help, wherever it stands, the rest does not matter.
+    if (std::any_of(arguments.begin(), arguments.end(), isHelp)) {
+        CommandLine help;
+        help.action = CommandLine::Action::Help;
+        return help;
+    }
+    CommandLine c;
+    c.action = CommandLine::Action::Report;
+    ReportRequest &r = c.request;
+    QStringList given;
     bool typeGiven = false, numberGiven = false;
-    for (int i = 0; i < arguments.size() && c.error.isEmpty(); ++i) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString option = arguments[i];
         QString value;
         bool inlineValue = false;
@@ -43,68 +92,107 @@ ReportCommand ReportCommand::parse(const QStringList &arguments)
             option = option.left(eq);
             inlineValue = true;
         }
-        static const QStringList known = {QStringLiteral("--report"), QStringLiteral("--pdf"), QStringLiteral("--from"),
-                                          QStringLiteral("--to"), QStringLiteral("--type"), QStringLiteral("--number")};
-        if (!known.contains(option)) {
-            c.error = QStringLiteral("Unknown argument \"%1\".").arg(arguments[i]);
-            break;
-        }
+        if (!valueOptions().contains(option))
+            return refused(QStringLiteral("Unknown argument \"%1\".").arg(arguments[i]));
+        if (given.contains(option))
+            return refused(QStringLiteral("%1 is given twice.").arg(option));
+        given << option;
         if (!inlineValue) {
-            if (i + 1 >= arguments.size()) {
-                c.error = QStringLiteral("%1 needs a value.").arg(option);
-                break;
-            }
+            if (i + 1 >= arguments.size())
+                return refused(QStringLiteral("%1 needs a value.").arg(option));
             value = arguments[++i];
+            if (readsAsOption(value))
+                return refused(QStringLiteral("%1 needs a value, and \"%2\" reads as an option. A value that begins "
+                                              "with \"-\" is written %1=%2.").arg(option, value));
         }
         if (option == QLatin1String("--report")) {
-            c.name = value;
+            r.name = value;
         } else if (option == QLatin1String("--pdf")) {
             c.pdf = value;
         } else if (option == QLatin1String("--from") || option == QLatin1String("--to")) {
             const QDate d = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
             if (!d.isValid())
-                c.error = QStringLiteral("%1 \"%2\" is not a date of the form YYYY-MM-DD.").arg(option, value);
-            else if (option == QLatin1String("--from"))
-                c.from = d;
-            else
-                c.to = d;
+                return refused(QStringLiteral("%1 \"%2\" is not a date of the form YYYY-MM-DD.").arg(option, value));
+            (option == QLatin1String("--from") ? r.from : r.to) = d;
         } else if (option == QLatin1String("--type")) {
             typeGiven = true;
-            c.type = ReportPrompts::typeCode(value) ? value : ReportPrompts::typeFromAnswer(value);
-            if (c.type.isEmpty())
-                c.error = QStringLiteral("--type \"%1\" is not a transaction type: 1 (invoice), -1 (credit note) "
-                                         "or 0 (purchase order).").arg(value);
+            r.type = ReportPrompts::typeCode(value) ? value : ReportPrompts::typeFromAnswer(value);
+            if (r.type.isEmpty())
+                return refused(QStringLiteral("--type \"%1\" is not a transaction type: 1 (invoice), -1 (credit "
+                                              "note) or 0 (purchase order).").arg(value));
         } else {
             numberGiven = true;
             bool ok = false;
-            c.number = value.toInt(&ok);
-            if (!ok || c.number <= 0)
-                c.error = QStringLiteral("--number \"%1\" is not a transaction number.").arg(value);
+            r.number = value.toInt(&ok);
+            if (!ok || r.number <= 0)
+                return refused(QStringLiteral("--number \"%1\" is not a transaction number.").arg(value));
         }
     }
-    if (!c.error.isEmpty())
-        return c;
-    const ReportDef *def = ReportCatalogue::find(c.name);
-    if (c.name.isEmpty())
-        c.error = QStringLiteral("--report needs the name of a report.");
-    else if (!def)
-        c.error = QStringLiteral("\"%1\" is not a report. %2").arg(c.name, ReportCatalogue::unknownNameMessage());
-    else if (c.pdf.isEmpty())
-        c.error = QStringLiteral("--pdf needs the file to write.");
-    else if (def->kind == ReportDef::Kind::Transaction && (!typeGiven || !numberGiven))
-        c.error = QStringLiteral("The %1 needs --type and --number.").arg(c.name);
-    else if (def->kind != ReportDef::Kind::Transaction && (typeGiven || numberGiven))
-        c.error = QStringLiteral("--type and --number belong to the %1 only.").arg(ReportCatalogue::TransactionReport);
-    else if (c.from && c.to && *c.from > *c.to)
-        c.error = QStringLiteral("The period starts (%1) after it ends (%2).")
-                      .arg(c.from->toString(Qt::ISODate), c.to->toString(Qt::ISODate));
+    const ReportDef *def = ReportCatalogue::find(r.name);
+    if (r.name.isEmpty())
+        return refused(QStringLiteral("--report needs the name of a report."));
+    if (!def)
+        return refused(QStringLiteral("\"%1\" is not a report. %2").arg(r.name, ReportCatalogue::unknownNameMessage()));
+    if (c.pdf.isEmpty())
+        return refused(QStringLiteral("--pdf needs the file to write."));
+    if (def->kind == ReportDef::Kind::Transaction && (!typeGiven || !numberGiven))
+        return refused(QStringLiteral("The %1 needs --type and --number.").arg(r.name));
+    if (def->kind != ReportDef::Kind::Transaction && (typeGiven || numberGiven))
+        return refused(QStringLiteral("--type and --number belong to the %1 only.").arg(ReportCatalogue::TransactionReport));
+    if (def->kind != ReportDef::Kind::Period && (r.from || r.to))
+        return refused(QStringLiteral("The %1 has no period; --from and --to belong to the %2.")
+                           .arg(r.name, periodReports()));
+    if (def->kind == ReportDef::Kind::Period) {
+        // The runner's defaults, filled in here so that a period one bound
+        // leaves running backwards is refused like one given so.
+        const auto [first, last] = ReportPrompts::defaultPeriod(today);
+        const QDate from = r.from.value_or(first), to = r.to.value_or(last);
+        if (from > to) {
+            if (!r.to)
+                return refused(QStringLiteral("The period starts (%1) after it ends (%2, today); give --to as well.")
+                                   .arg(iso(from), iso(to)));
+            if (!r.from)
+                return refused(QStringLiteral("The period starts (%1, the first of this month) after it ends (%2); "
+                                              "give --from as well.").arg(iso(from), iso(to)));
+            return refused(QStringLiteral("The period starts (%1) after it ends (%2).").arg(iso(from), iso(to)));
+        }
+        r.from = from;
+        r.to = to;
+    }
     return c;
 }
 
-int ReportCommand::run(const QString &programDir, const QString &company, QTextStream &err) const
+QString usage()
 {
-    if (!error.isEmpty()) {
-        err << error << '\n' << usage() << '\n';
+    return QStringLiteral(
+               "Usage: mercanta [Qt options]\n"
+               "       mercanta --report \"<report name>\" [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+               "                [--type 1|-1|0 --number N] --pdf <file>\n"
+               "       mercanta --help\n"
+               "\n"
+               "Without options Mercanta opens its main window; Qt's own options (-style, -platform, ...)\n"
+               "apply to it. With --report it writes one report as a PDF file, without a window or a\n"
+               "display, and ends:\n"
+               "  --report NAME    %1\n"
+               "  --from, --to     the period of the %2;\n"
+               "                   by default the first of this month to today\n"
+               "  --type, --number the document of the Transaction Report: type 1 (invoice),\n"
+               "                   -1 (credit note) or 0 (purchase order), and its number\n"
+               "  --pdf FILE       the file to write; a file already there is replaced only once the\n"
+               "                   report is written whole\n"
+               "Each option is given once; a value that begins with \"-\" is written --pdf=-file.\n"
+               "Exit status: 0 written, 1 the report could not be written, 2 wrong arguments.\n")
+        .arg(ReportCatalogue::listOrder().join(QStringLiteral(", ")), periodReports());
+}
+
+int run(const CommandLine &command, const QString &programDir, const QString &company, QTextStream &err)
+{
+    if (command.action != CommandLine::Action::Report) {
+        err << command.error << '\n';
+        return Usage;
+    }
+    if (const QString problem = pdfTargetProblem(command.pdf); !problem.isEmpty()) {
+        err << problem << '\n';
         return Usage;
     }
     {
@@ -120,22 +208,17 @@ int ReportCommand::run(const QString &programDir, const QString &company, QTextS
             return Failed;
         }
     }
-    ReportRequest request;
-    request.name = name;
-    request.from = from;
-    request.to = to;
-    request.number = number;
-    request.type = type;
+    const ReportRequest &request = command.request;
     QString message;
     std::optional<PreparedReport> report = prepareReport(DataSource::main(), programDir, company, request, &message);
     if (report && report->def->kind == ReportDef::Kind::Transaction && report->data.rows.isEmpty()) {
         static const char *const kinds[] = {"credit note", "purchase order", "invoice"};
         message = QStringLiteral("There is no %1 number %2 with lines to print.")
-                      .arg(QLatin1String(kinds[type.toInt() + 1]))
-                      .arg(number);
+                      .arg(QLatin1String(kinds[request.type.toInt() + 1]))
+                      .arg(request.number);
         report.reset();
     }
-    const bool ok = report && writeReportPdf(*report, pdf, &message);
+    const bool ok = report && writeReportPdf(*report, command.pdf, &message);
     report.reset();
     DataSource::closeAll();
     if (!ok) {
@@ -145,4 +228,4 @@ int ReportCommand::run(const QString &programDir, const QString &company, QTextS
     return Done;
 }
 
-} // namespace mercanta
+} // namespace mercanta::ReportCommand

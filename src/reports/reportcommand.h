@@ -1,32 +1,44 @@
 #pragma once
 
+#include "reports/reportrunner.h"
+
 #include <QDate>
 #include <QStringList>
-#include <optional>
 
 class QTextStream;
 
 namespace mercanta {
 
-// "mercanta --report <name> [--from D --to D] [--type T --number N] --pdf <file>":
-// a report written as PDF without any window.
-struct ReportCommand {
-    QString name;
-    QString pdf;
-    std::optional<QDate> from, to;
-    QString type; // "1", "-1", "0"
-    qint32 number = 0;
-    QString error; // set when the arguments are wrong
-
-    // Whether the arguments ask for a report (then no window opens).
-    static bool requested(const QStringList &arguments);
-    // The arguments after the program's name.
-    static ReportCommand parse(const QStringList &arguments);
-    static QString usage();
-
-    // Runs it against the program directory's data source with the
-    // company name in use; messages go to err. Returns the exit status.
-    int run(const QString &programDir, const QString &companyName, QTextStream &err) const;
+// What the program's arguments ask for. The window's start takes the
+// arguments the program does not know as Qt's own (-style, -platform);
+// help and the report mode take none of Qt's: every argument is theirs.
+struct CommandLine {
+    enum class Action {
+        Window,  // no option of the program's own: the arguments go to Qt
+        Help,    // --help or -h
+        Report,  // "--report <name> ... --pdf <file>": a PDF without any window
+        Refused, // error says why
+    };
+    Action action = Action::Window;
+    ReportRequest request; // Report; a period report's period filled in
+    QString pdf;           // Report
+    QString error;         // Refused
 };
 
+namespace ReportCommand {
+
+// Reads the arguments after the program's name. Only looks at them: today
+// stands in for the days a period defaults to.
+CommandLine parse(const QStringList &arguments, const QDate &today);
+
+QString usage();
+
+enum Status { Done = 0, Failed = 1, Usage = 2 };
+
+// Writes the report of a parsed Report command against the program
+// directory's data source with the company name in use; messages go to err.
+// Returns the exit status.
+int run(const CommandLine &command, const QString &programDir, const QString &companyName, QTextStream &err);
+
+} // namespace ReportCommand
 } // namespace mercanta

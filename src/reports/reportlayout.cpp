@@ -370,7 +370,10 @@ QString Painter::text(const tmpl::Text &t, const Block &b, int page, int pages) 
         tmpl::Format format = piece.field->format;
         if (format.kind == tmpl::Format::Kind::Default && piece.field->kind == Field::Kind::Sum)
             format.kind = tmpl::Format::Kind::Number;
-        out += formatReportValue(value(*piece.field, b, page, pages), format, m_c.locale);
+        const QVariant v = value(*piece.field, b, page, pages);
+        out += formatReportValue(v, format, m_c.locale);
+        if (!format.one.isEmpty() && !v.isNull())
+            out += QLatin1Char(' ') + (v.toLongLong() == 1 ? format.one : format.many);
     }
     return out;
 }

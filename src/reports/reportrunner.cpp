@@ -4,6 +4,7 @@
 #include "reports/reportsql.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
 
@@ -76,30 +77,52 @@ std::optional<PreparedReport> prepareReport(const QSqlDatabase &db, const QStrin
     return r;
 }
 
+QString pdfTargetProblem(const QString &path)
+{
+    const QFileInfo target(path);
+    if (!target.exists() || target.isFile())
+        return QString();
+    return QStringLiteral("\"%1\" is not a file: a report is written only to a new or a regular file.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("The file \"%1\" cannot be written: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+    const tmpl::Template &t = report.layout;
+    const QPageLayout page(QPageSize(t.pageSize), t.orientation,
+                           QMarginsF(t.marginLeft, t.marginTop, t.marginRight, t.marginBottom), QPageLayout::Millimeter);
+    return writeReportPdf(report, path, page, error);
+}
+
+bool writeReportPdf(const PreparedReport &report, const QString &path, const QPageLayout &page, QString *error)
+{
+    auto failed = [&](const QString &why) {
+        *error = QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(path), why);
+        return false;
+    };
+    if (const QString problem = pdfTargetProblem(path); !problem.isEmpty()) {
+        *error = problem;
         return false;
     }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
     {
         QPdfWriter writer(&file);
         writer.setResolution(600);
         writer.setTitle(report.def->name);
         writer.setCreator(QStringLiteral("Mercanta"));
-        ReportLayout::applyPage(report.layout, &writer);
+        writer.setPageLayout(page);
         if (!report.paint(&writer, error)) {
             file.cancelWriting();
             return false;
         }
     }
-    if (!file.commit()) {
-        *error = QStringLiteral("The file \"%1\" cannot be written: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
+    // A write that failed on the way (the disk full, a size limit) is
+    // remembered by the file and refuses the commit, which then drops the
+    // partial file.
+    if (!file.commit())
+        return failed(file.errorString());
     return true;
 }
 

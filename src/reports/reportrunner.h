@@ -6,6 +6,7 @@
 #include "reports/reporttemplate.h"
 
 #include <QDate>
+#include <QPageLayout>
 #include <QSqlDatabase>
 #include <optional>
 
@@ -19,6 +20,29 @@ struct ReportRequest {
     std::optional<QDate> from, to;
     qint32 number = 0;
     QString type; // "1", "-1" or "0"
+
+    static ReportRequest named(const QString &reportName)
+    {
+        ReportRequest r;
+        r.name = reportName;
+        return r;
+    }
+    // A period report over the given days.
+    static ReportRequest period(const QString &reportName, const QDate &first, const QDate &last)
+    {
+        ReportRequest r = named(reportName);
+        r.from = first;
+        r.to = last;
+        return r;
+    }
+    // The transaction report of one document.
+    static ReportRequest document(qint32 documentNumber, const QString &typeCode)
+    {
+        ReportRequest r = named(ReportCatalogue::TransactionReport);
+        r.number = documentNumber;
+        r.type = typeCode;
+        return r;
+    }
 };
 
 // A report with its rows read and its template bound to them: ready to be
@@ -39,7 +63,16 @@ std::optional<PreparedReport> prepareReport(const QSqlDatabase &db, const QStrin
                                             const QString &companyName, const ReportRequest &request,
                                             QString *error);
 
-// Writes the report as a PDF file. The file appears whole or not at all.
+// Why a report may not be written to path, or empty when it may: a new
+// file or an existing regular one. A device, pipe or folder there would be
+// replaced by the renamed file, or never see the whole of it.
+QString pdfTargetProblem(const QString &path);
+
+// Writes the report as a PDF file on the template's page, or on the given
+// one. The file appears whole or not at all: it is written beside the
+// target and renamed over it once every byte is on the disk, so a failed
+// write (a full disk, say) keeps an older file at that path as it was.
 bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error);
+bool writeReportPdf(const PreparedReport &report, const QString &path, const QPageLayout &page, QString *error);
 
 } // namespace mercanta

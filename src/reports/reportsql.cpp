@@ -19,9 +19,13 @@ const char *const SystemInfoColumns =
 
 // The details of the company name in use, joined to every row: one row at
 // most, so a second row of the same name cannot print each line twice, and
-// the rows are printed even when the company has no details yet.
+// the rows are printed even when the company has no details yet. The name
+// is the one in use, details or not, as the other reports print it.
 const char *const CompanyRow =
-    "LEFT JOIN (SELECT * FROM SystemInfo WHERE CompanyName = ? ORDER BY ID LIMIT 1) AS SystemInfo ON 1 = 1 ";
+    "CROSS JOIN (SELECT ? AS CompanyName, Info.CompanyReg, Info.Address1, Info.Address2, Info.Address3, "
+    "Info.AddressCode, Info.Phone, Info.Facsimile, Info.TaxReg, Info.TaxRate, Info.TaxName "
+    "FROM (SELECT 1 AS One) AS Anchor "
+    "LEFT JOIN (SELECT * FROM SystemInfo WHERE CompanyName = ? ORDER BY ID LIMIT 1) AS Info ON 1 = 1) AS SystemInfo ";
 
 } // namespace
 
@@ -49,7 +53,7 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
                  + QLatin1String(CompanyRow)
                  + QStringLiteral("WHERE Transactions.TrxNumber = ? AND Transactions.TrxType = ? "
                                   "ORDER BY TRXItems.ID;");
-        q.values = {a.companyName, a.number, a.type};
+        q.values = {a.companyName, a.companyName, a.number, a.type};
         break;
     case I::DistributorPriceList:
         q.text = QStringLiteral(
@@ -67,7 +71,7 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
                  + QLatin1String(CompanyRow)
                  + QStringLiteral("WHERE Products.Category LIKE 'A%' "
                                   "ORDER BY Products.Category, Products.Code;");
-        q.values = {a.companyName};
+        q.values = {a.companyName, a.companyName};
         break;
     case I::Inventory:
         q.text = QStringLiteral(

@@ -3,10 +3,13 @@
 #include "reports/reportdata.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSizeF>
+#include <QStringDecoder>
 
 namespace mercanta::tmpl {
 
@@ -28,6 +31,8 @@ private:
         return false;
     }
     bool setting(const QString &line);
+    bool pageLeavesRoom();
+    QSizeF printable() const;
     bool sectionHeading(const QString &line);
     bool sectionLine(const QString &line);
     bool columns(const QStringList &words);
@@ -41,6 +46,7 @@ private:
     QString *m_error;
     int m_line = 0;
     int m_current = -1; // section being read
+    int m_marginsLine = 0;
 };
 
 QStringList words(const QString &s)
@@ -48,14 +54,36 @@ QStringList words(const QString &s)
     return s.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
-bool number(const QString &s, double *out)
+// A size of the page: "nan", "inf" and 1e308 read as numbers, and none is one.
+bool number(const QString &s, double *out, double most)
 {
     bool ok = false;
     const double v = s.toDouble(&ok);
-    if (!ok || v < 0)
+    if (!ok || !std::isfinite(v) || v < 0 || v > most)
         return false;
     *out = v;
     return true;
+}
+
+constexpr double MostMillimetres = 1000;
+constexpr double MostPoints = 144;
+// What the margins leave of the page at the least, across and down.
+constexpr double LeastPrintable = 20;
+
+// A piece of the template quoted in a message: a line of binary garbage
+// would otherwise fill the message box with unreadable bytes.
+QString shown(const QString &text)
+{
+    constexpr int Most = 40;
+    QString out;
+    for (const QChar c : text) {
+        if (out.size() == Most) {
+            out += QChar(0x2026);
+            break;
+        }
+        out += c.isPrint() && c != QChar::ReplacementCharacter ? c : QLatin1Char('?');
+    }
+    return out;
 }
 
 std::optional<Template> Parser::run(const QString &source)
@@ -71,7 +99,7 @@ std::optional<Template> Parser::run(const QString &source)
             continue;
         bool ok;
         if (trimmed.startsWith(QLatin1Char('[')))
-            ok = sectionHeading(trimmed);
+            ok = (m_current >= 0 || pageLeavesRoom()) && sectionHeading(trimmed);
         else if (m_current < 0)
             ok = setting(trimmed);
         else
@@ -79,6 +107,8 @@ std::optional<Template> Parser::run(const QString &source)
         if (!ok)
             return std::nullopt;
     }
+    if (m_current < 0 && !pageLeavesRoom())
+        return std::nullopt;
     if (m_t.section(SK::Detail) < 0) {
         m_line = int(lines.size()) - (source.endsWith(QLatin1Char('\n')) ? 1 : 0);
         fail(QStringLiteral("the template has no [detail] section."));
@@ -108,7 +138,7 @@ bool Parser::setting(const QString &line)
                 m_t.pageSize = QPageSize::Legal;
             else
                 return fail(QStringLiteral("\"%1\" is not a paper size (A4, A5, Letter, Legal) or orientation "
-                                           "(portrait, landscape).").arg(w[i]));
+                                           "(portrait, landscape).").arg(shown(w[i])));
         }
         return true;
     }
@@ -116,8 +146,8 @@ bool Parser::setting(const QString &line)
         QList<double> v;
         for (int i = 1; i < w.size(); ++i) {
             double d;
-            if (!number(w[i], &d))
-                return fail(QStringLiteral("\"%1\" is not a margin in millimetres.").arg(w[i]));
+            if (!number(w[i], &d, MostMillimetres))
+                return fail(QStringLiteral("\"%1\" is not a margin in millimetres.").arg(shown(w[i])));
             v << d;
         }
         if (v.size() == 1)
@@ -128,6 +158,7 @@ bool Parser::setting(const QString &line)
         m_t.marginTop = v[1];
         m_t.marginRight = v[2];
         m_t.marginBottom = v[3];
+        m_marginsLine = m_line;
         return true;
     }
     if (key == QLatin1String("font")) {
@@ -135,9 +166,9 @@ bool Parser::setting(const QString &line)
                                            QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = re.match(line);
         double size;
-        if (!m.hasMatch() || !number(m.captured(2), &size) || size <= 0)
-            return fail(QStringLiteral("font takes a family in double quotes and a size in points, "
-                                       "as in: font \"DejaVu Sans\" 9"));
+        if (!m.hasMatch() || !number(m.captured(2), &size, MostPoints) || size <= 0)
+            return fail(QStringLiteral("font takes a family in double quotes and a size in points (above 0, up "
+                                       "to 144), as in: font \"DejaVu Sans\" 9"));
         m_t.fontFamily = m.captured(1);
         m_t.fontSize = size;
         return true;
@@ -145,7 +176,7 @@ bool Parser::setting(const QString &line)
     if (key == QLatin1String("columns"))
         return columns(w);
     return fail(QStringLiteral("\"%1\" is not a setting (page, margins, font, columns) and no section has begun.")
-                    .arg(w[0]));
+                    .arg(shown(w[0])));
 }
 
 bool Parser::columns(const QStringList &w)
@@ -154,26 +185,66 @@ bool Parser::columns(const QStringList &w)
         return fail(QStringLiteral("columns takes a name and at least one column, as in: columns items 20< *< 25>"));
     ColumnSet set;
     set.name = w[1];
+    set.lineNumber = m_line;
     for (const ColumnSet &c : m_t.columnSets) {
         if (c.name.compare(set.name, Qt::CaseInsensitive) == 0)
-            return fail(QStringLiteral("the columns \"%1\" are defined twice.").arg(set.name));
+            return fail(QStringLiteral("the columns \"%1\" are defined twice.").arg(shown(set.name)));
     }
     static const QRegularExpression re(QStringLiteral("^(\\d+(?:\\.\\d+)?)?(\\*)?([<>^])?$"));
     for (int i = 2; i < w.size(); ++i) {
         const QRegularExpressionMatch m = re.match(w[i]);
         if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
             return fail(QStringLiteral("\"%1\" is not a column: a width in millimetres or a share with *, then "
-                                       "< (left), > (right) or ^ (centre).").arg(w[i]));
+                                       "< (left), > (right) or ^ (centre).").arg(shown(w[i])));
         Column c;
         if (!m.captured(2).isEmpty())
             c.share = m.captured(1).isEmpty() ? 1 : m.captured(1).toDouble();
         else
             c.mm = m.captured(1).toDouble();
+        if (c.share > MostMillimetres || c.mm > MostMillimetres)
+            return fail(QStringLiteral("\"%1\" is not a column: a width or share is at most 1000.").arg(shown(w[i])));
         const QString a = m.captured(3);
         c.align = a == QLatin1String(">") ? Qt::AlignRight : a == QLatin1String("^") ? Qt::AlignHCenter : Qt::AlignLeft;
         set.columns << c;
     }
     m_t.columnSets << set;
+    return true;
+}
+
+QSizeF Parser::printable() const
+{
+    QSizeF page = QPageSize(m_t.pageSize).size(QPageSize::Millimeter);
+    if (m_t.orientation == QPageLayout::Landscape)
+        page.transpose();
+    return {page.width() - m_t.marginLeft - m_t.marginRight, page.height() - m_t.marginTop - m_t.marginBottom};
+}
+
+// The settings are all read once the first section begins: the margins
+// must leave room on the paper, and the fixed columns fit between them.
+bool Parser::pageLeavesRoom()
+{
+    const QSizeF room = printable();
+    if (room.width() < LeastPrintable || room.height() < LeastPrintable) {
+        const int at = m_line;
+        m_line = m_marginsLine;
+        fail(QStringLiteral("the margins leave %1 by %2 mm of the page; at least %3 mm are needed across and down.")
+                 .arg(qMax(0.0, room.width())).arg(qMax(0.0, room.height())).arg(LeastPrintable));
+        m_line = at;
+        return false;
+    }
+    for (const ColumnSet &set : m_t.columnSets) {
+        double fixed = 0;
+        for (const Column &c : set.columns)
+            fixed += c.mm;
+        if (fixed > room.width()) {
+            const int at = m_line;
+            m_line = set.lineNumber;
+            fail(QStringLiteral("the columns \"%1\" are %2 mm wide, and the margins leave %3 mm across the page.")
+                     .arg(shown(set.name)).arg(fixed).arg(room.width()));
+            m_line = at;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -210,7 +281,7 @@ bool Parser::sectionHeading(const QString &line)
         Group &g = m_t.groups[s.group];
         int &slot = s.kind == SK::GroupHeader ? g.header : s.kind == SK::GroupFooter ? g.footer : g.continued;
         if (slot >= 0)
-            return fail(QStringLiteral("the section [%1 %2] appears twice.").arg(name, w[2]));
+            return fail(QStringLiteral("the section [%1 %2] appears twice.").arg(name, shown(w[2])));
         slot = int(m_t.sections.size());
     } else {
         const QString all = w.join(QLatin1Char(' ')).toLower();
@@ -231,7 +302,7 @@ bool Parser::sectionHeading(const QString &line)
                                        "[report header], [report footer], [continued header], "
                                        "[group header column], [group footer column], [group continued column], "
                                        "[detail] and [no rows].")
-                            .arg(w.join(QLatin1Char(' '))));
+                            .arg(shown(w.join(QLatin1Char(' ')))));
         if (m_t.section(s.kind) >= 0)
             return fail(QStringLiteral("the section [%1] appears twice.").arg(all));
     }
@@ -278,11 +349,11 @@ bool Parser::style(const QStringList &w, Line *l, bool allowAlign)
         else if (allowAlign && (v == QLatin1String("centre") || v == QLatin1String("center")))
             s->align = Qt::AlignHCenter;
         else if (v.startsWith(QLatin1String("size="))) {
-            if (!number(v.mid(5), &s->size) || s->size <= 0)
-                return fail(QStringLiteral("\"%1\" is not a font size in points.").arg(word));
+            if (!number(v.mid(5), &s->size, MostPoints) || s->size <= 0)
+                return fail(QStringLiteral("\"%1\" is not a font size in points (above 0, up to 144).").arg(shown(word)));
         } else
             return fail(QStringLiteral("\"%1\" is not a style: bold, italic, size=N%2, ifany, ifall.")
-                            .arg(word, allowAlign ? QStringLiteral(", left, centre, right") : QString()));
+                            .arg(shown(word), allowAlign ? QStringLiteral(", left, centre, right") : QString()));
     }
     return true;
 }
@@ -309,8 +380,11 @@ bool Parser::sectionLine(const QString &line)
             l.mm = 0.5;
     } else if (kind == QLatin1String("space")) {
         l.kind = Line::Kind::Space;
-        if (head.size() != 2 || colon >= 0 || !number(head[1], &l.mm))
+        if (head.size() != 2 || colon >= 0 || !number(head[1], &l.mm, MostMillimetres))
             return fail(QStringLiteral("space takes a height in millimetres, as in: space 4"));
+        if (l.mm > printable().height())
+            return fail(QStringLiteral("space %1 is taller than the %2 mm the margins leave of the page.")
+                            .arg(head[1]).arg(printable().height()));
     } else if (kind == QLatin1String("text")) {
         l.kind = Line::Kind::Text;
         if (colon < 0)
@@ -332,7 +406,7 @@ bool Parser::sectionLine(const QString &line)
         }
         if (l.columnSet < 0)
             return fail(QStringLiteral("no columns are named \"%1\"; define them with \"columns %1 ...\" before the "
-                                       "first section.").arg(head[1]));
+                                       "first section.").arg(shown(head[1])));
         if (!style(head.mid(2), &l, false))
             return false;
         // Cells split at "|" outside fields; "\|" is a bar of the text.
@@ -361,7 +435,7 @@ bool Parser::sectionLine(const QString &line)
         const qsizetype available = m_t.columnSets[l.columnSet].columns.size();
         if (cells.size() > available)
             return fail(QStringLiteral("the row has %1 cells but the columns \"%2\" are only %3.")
-                            .arg(cells.size()).arg(m_t.columnSets[l.columnSet].name).arg(available));
+                            .arg(cells.size()).arg(shown(m_t.columnSets[l.columnSet].name)).arg(available));
         for (const QString &c : cells) {
             Text t;
             if (!text(c, &t))
@@ -369,7 +443,7 @@ bool Parser::sectionLine(const QString &line)
             l.cells << t;
         }
     } else {
-        return fail(QStringLiteral("\"%1\" is not a line of a section: text, row, rule or space.").arg(head.value(0)));
+        return fail(QStringLiteral("\"%1\" is not a line of a section: text, row, rule or space.").arg(shown(head.value(0))));
     }
     if (l.show != Line::Show::Always && !hasColumnField(l))
         return fail(QStringLiteral("%1 leaves the line out by its column fields, and this line has none.")
@@ -394,7 +468,7 @@ bool Parser::text(const QString &source, Text *out)
         } else if (c == QLatin1Char('{')) {
             const qsizetype end = source.indexOf(QLatin1Char('}'), i + 1);
             if (end < 0)
-                return fail(QStringLiteral("the field \"%1\" has no closing \"}\".").arg(source.mid(i)));
+                return fail(QStringLiteral("the field \"%1\" has no closing \"}\".").arg(shown(source.mid(i))));
             Field f;
             if (!field(source.mid(i + 1, end - i - 1).trimmed(), &f))
                 return false;
@@ -430,7 +504,7 @@ bool Parser::field(const QString &inside, Field *out)
         }
     }
     if (expr.isEmpty())
-        return fail(QStringLiteral("an empty field \"{%1}\".").arg(inside));
+        return fail(QStringLiteral("an empty field \"{%1}\".").arg(shown(inside)));
     static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
     static const QRegularExpression sum(QStringLiteral("^sum\\s*\\(\\s*([^)]*?)\\s*\\)$"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -451,7 +525,7 @@ bool Parser::field(const QString &inside, Field *out)
         }
         if (!known)
             return fail(QStringLiteral("{%1} is not one of {#page}, {#pages}, {#from}, {#to}, {#printed}, "
-                                       "{#report}, {#company}, {#count}.").arg(expr));
+                                       "{#report}, {#company}, {#count}.").arg(shown(expr)));
         if (out->kind == Field::Kind::Count && !totalsAllowed)
             return fail(QStringLiteral("{#count} counts the rows of a group or of the report: it belongs in a "
                                        "[group footer] or the [report footer]."));
@@ -460,7 +534,7 @@ bool Parser::field(const QString &inside, Field *out)
             return fail(QStringLiteral("sum() takes one column name, as in {sum(Products.OnHand):quantity}."));
         if (!totalsAllowed)
             return fail(QStringLiteral("sum(%1) adds up a group or the report: it belongs in a [group footer] or "
-                                       "the [report footer].").arg(m.captured(1)));
+                                       "the [report footer].").arg(shown(m.captured(1))));
         out->kind = Field::Kind::Sum;
         out->name = m.captured(1);
     } else if (name.match(expr).hasMatch()) {
@@ -469,7 +543,7 @@ bool Parser::field(const QString &inside, Field *out)
     } else {
         return fail(QStringLiteral("\"{%1}\" is not a field: a column name, sum(column) or one of {#page}, "
                                    "{#pages}, {#from}, {#to}, {#printed}, {#report}, {#company}, {#count}.")
-                        .arg(inside));
+                        .arg(shown(inside)));
     }
     return fmt.isEmpty() || format(fmt, &out->format);
 }
@@ -507,11 +581,21 @@ bool Parser::format(const QString &written, Format *out)
             out->decimals = args.trimmed().toInt(&ok);
             if (ok && out->decimals >= 0 && out->decimals <= 4)
                 return true;
-            return fail(QStringLiteral("number(%1): the decimals are a whole number from 0 to 4.").arg(args));
+            return fail(QStringLiteral("number(%1): the decimals are a whole number from 0 to 4.").arg(shown(args)));
         }
         if (kind == QLatin1String("date")) {
             out->kind = K::Date;
             out->pattern = args.trimmed();
+            return true;
+        }
+        if (kind == QLatin1String("plural")) {
+            const QStringList two = args.split(QLatin1Char(','));
+            if (!hasArgs || two.size() != 2 || two[0].trimmed().isEmpty() || two[1].trimmed().isEmpty())
+                return fail(QStringLiteral("plural takes the word for one and the word for more, as in "
+                                           "plural(line,lines)."));
+            out->kind = K::Quantity;
+            out->one = two[0].trimmed();
+            out->many = two[1].trimmed();
             return true;
         }
         if (kind == QLatin1String("yesno")) {
@@ -525,7 +609,7 @@ bool Parser::format(const QString &written, Format *out)
         }
     }
     return fail(QStringLiteral("\"%1\" is not a format: text, money, quantity, number, number(N), date, "
-                               "date(pattern), yesno(yes,no) or type.").arg(written));
+                               "date(pattern), yesno(yes,no), plural(one,many) or type.").arg(shown(written)));
 }
 
 } // namespace
@@ -557,7 +641,19 @@ std::optional<Template> load(const QString &path, QString *error)
         *error = QStringLiteral("The report template \"%1\" cannot be read: %2").arg(path, f.errorString());
         return std::nullopt;
     }
-    return parse(QString::fromUtf8(f.readAll()), name, error);
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(bytes);
+    // A template is text: a program, picture or damaged file says so at
+    // once rather than in a message about its first "setting".
+    if (utf8.hasError() || bytes.contains('\0')) {
+        const qsizetype bad = text.indexOf(QRegularExpression(QStringLiteral("[\\x{0}\\x{FFFD}]")));
+        const int line = int(text.left(qMax<qsizetype>(bad, 0)).count(QLatin1Char('\n'))) + 1;
+        *error = QStringLiteral("The report template \"%1\" is not text: line %2 holds bytes that are no "
+                                "characters.").arg(path).arg(line);
+        return std::nullopt;
+    }
+    return parse(text, name, error);
 }
 
 bool bind(Template &t, const ReportData &data, QString *error)

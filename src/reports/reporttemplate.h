@@ -22,6 +22,7 @@ struct Format {
     int decimals = -1;   // Number: fixed decimals; -1 as many as needed, up to four
     QString pattern;     // Date: a date pattern; empty for the user's short date
     QString yes, no;     // YesNo
+    QString one, many;   // Quantity written plural(one,many): the word after the number
 };
 
 struct Field {
@@ -57,6 +58,7 @@ struct Column {
 struct ColumnSet {
     QString name;
     QList<Column> columns;
+    int lineNumber = 0;
 };
 
 struct Line {

@@ -326,7 +326,7 @@ void frmExplorer::OpenSelectedItems()
     if (kind == Reports) {
         const int row = selectedRow();
         if (row >= 0)
-            RunReport(m_session, m_model->text(row, 0), std::nullopt, std::nullopt, false, 0, QString(), this);
+            RunReport(m_session, ReportRequest::named(m_model->text(row, 0)), this);
     }
     if (hold.takePending())
         runCommand(Command::Refresh);

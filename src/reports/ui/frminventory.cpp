@@ -139,7 +139,7 @@ void frmInventory::ToolbarButtonClick(const QString &key)
     if (key == QLatin1String("Save") || key == QLatin1String("Cancel")) {
         close();
     } else if (key == QLatin1String("Print")) {
-        RunReport(m_session, ReportCatalogue::InventoryReport, std::nullopt, std::nullopt, false, 0, QString(), this);
+        RunReport(m_session, ReportRequest::named(ReportCatalogue::InventoryReport), this);
     } else if (key == QLatin1String("Refresh")) {
         reread();
     } else if (key == QLatin1String("Info")) {

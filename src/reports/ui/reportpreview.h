@@ -18,11 +18,17 @@ public:
 
     int pageCount() const;
 
+    // Whether the printer writes a PDF file rather than drawing the preview.
+    static bool savesToFile(QPrinter *printer);
+
+    void done(int result) override;
+
 private:
     void paintPages(QPrinter *printer);
 
     PreparedReport m_report;
     bool m_failureShown = false;
+    bool m_saveFailed = false;
 };
 
 } // namespace mercanta

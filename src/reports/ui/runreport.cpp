@@ -50,20 +50,14 @@ QString noPrinterMessage(const QString &reportName)
         .arg(reportName);
 }
 
-void RunReport(const Session &session, const QString &name, std::optional<QDate> start, std::optional<QDate> end,
-               bool printDirectly, qint32 number, const QString &type, QWidget *parent)
+void RunReport(const Session &session, const ReportRequest &asked, QWidget *parent, ReportOutput output)
 {
-    const ReportDef *def = ReportCatalogue::find(name);
+    const ReportDef *def = ReportCatalogue::find(asked.name);
     if (!def) {
         inform(parent, ReportCatalogue::unknownNameMessage());
         return;
     }
-    ReportRequest request;
-    request.name = name;
-    request.from = start;
-    request.to = end;
-    request.number = number;
-    request.type = type;
+    ReportRequest request = asked;
     if (def->kind == ReportDef::Kind::Transaction) {
         if (request.type.isEmpty()) {
             bool ok = false;
@@ -99,7 +93,7 @@ void RunReport(const Session &session, const QString &name, std::optional<QDate>
         inform(parent, error);
         return;
     }
-    if (!printDirectly) {
+    if (output == ReportOutput::Preview) {
         preview(std::move(*report));
         return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDate>
+#include "reports/reportrunner.h"
+
 #include <QString>
-#include <optional>
 
 class QWidget;
 
@@ -15,9 +15,9 @@ struct Session;
 // its preview, titled with the report's name, or prints it directly. Every
 // failure is shown in a message box; nothing is changed in the database.
 // The preview stays open on its own, whatever window asked for it.
-void RunReport(const Session &session, const QString &name, std::optional<QDate> start = std::nullopt,
-               std::optional<QDate> end = std::nullopt, bool printDirectly = false, qint32 number = 0,
-               const QString &type = QString(), QWidget *parent = nullptr);
+enum class ReportOutput { Preview, Printer };
+void RunReport(const Session &session, const ReportRequest &request, QWidget *parent = nullptr,
+               ReportOutput output = ReportOutput::Preview);
 
 // The message offering the preview when there is no printer to print to.
 QString noPrinterMessage(const QString &reportName);

@@ -659,8 +659,7 @@ void frmTransactions::runCommand(TrxCommand command)
     case C::Print:
         if (!m_doc->isNew()) {
             NormalCursor normal;
-            RunReport(m_session, QStringLiteral("Transaction Report"), std::nullopt, std::nullopt, false,
-                      m_doc->header().number, QString::number(type), this);
+            RunReport(m_session, ReportRequest::document(m_doc->header().number, QString::number(type)), this);
         }
         load(type, m_doc->header().number);
         break;

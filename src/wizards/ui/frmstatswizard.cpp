@@ -285,7 +285,8 @@ bool frmStatsWizard::finishWizard()
     if (name.isEmpty() || !m_period.complete())
         return false;
     WaitCursor wait;
-    RunReport(m_session, name, m_period.start, m_period.end, !chkPreview->isChecked(), 0, QString(), this);
+    RunReport(m_session, ReportRequest::period(name, m_period.start, m_period.end), this,
+              chkPreview->isChecked() ? ReportOutput::Preview : ReportOutput::Printer);
     return true;
 }
 

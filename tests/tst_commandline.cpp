@@ -1,0 +1,237 @@
+#include "reports/reportcommand.h"
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace mercanta;
+using mercanta::test::TestEnv;
+using Action = CommandLine::Action;
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+namespace {
+
+// The day the parser is told it is.
+const QDate Today(2026, 3, 15);
+
+} // namespace
+
+// The program's arguments: which start they ask for, and every report
+// command that is wrong refused with its reason before anything runs.
+class tst_CommandLine : public QObject
+{
+    Q_OBJECT
+
+    QString m_dir;
+
+    struct Run {
+        int status = -1;
+        QString out, err;
+    };
+
+    // The real program, with no display and no platform chosen.
+    Run run(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_dir);
+        p.start(m_dir + QStringLiteral("/mercanta"), args);
+        if (!p.waitForFinished(60000))
+            p.kill();
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = TestEnv::newProgramDir();
+        QVERIFY(TestEnv::placeProgram(m_dir));
+    }
+
+    void startsWithoutReport_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<Action>("action");
+        QTest::newRow("no arguments") << QStringList{} << Action::Window;
+        QTest::newRow("Qt's options") << QStringList{"-style", "fusion", "-reverse"} << Action::Window;
+        QTest::newRow("Qt's platform") << QStringList{"-platform", "offscreen"} << Action::Window;
+        QTest::newRow("--help") << QStringList{"--help"} << Action::Help;
+        QTest::newRow("-h") << QStringList{"-h"} << Action::Help;
+        QTest::newRow("help among Qt's options") << QStringList{"-reverse", "-h"} << Action::Help;
+        QTest::newRow("help with a report") << QStringList{"--report", "Sales Report", "--help"} << Action::Help;
+        QTest::newRow("help where a value goes") << QStringList{"--report", "Sales Report", "--pdf", "-h"} << Action::Help;
+    }
+    void startsWithoutReport()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(Action, action);
+        const CommandLine c = ReportCommand::parse(args, Today);
+        QCOMPARE(c.action, action);
+        QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
+    }
+
+    void reportAccepted_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("number");
+        const QString sales = QStringLiteral("Sales Report");
+        QTest::newRow("plain") << QStringList{"--report", "Customer Listing", "--pdf", "a.pdf"} << "Customer Listing"
+                               << "a.pdf" << QDate() << QDate() << "" << 0;
+        QTest::newRow("period defaulted") << QStringList{"--pdf", "a.pdf", "--report", sales} << sales << "a.pdf"
+                                          << QDate(2026, 3, 1) << Today << "" << 0;
+        QTest::newRow("from alone") << QStringList{"--report", sales, "--from", "2026-03-10", "--pdf", "a.pdf"} << sales
+                                    << "a.pdf" << QDate(2026, 3, 10) << Today << "" << 0;
+        QTest::newRow("to alone") << QStringList{"--report", sales, "--to", "2026-03-02", "--pdf", "a.pdf"} << sales
+                                  << "a.pdf" << QDate(2026, 3, 1) << QDate(2026, 3, 2) << "" << 0;
+        QTest::newRow("one day") << QStringList{"--report", sales, "--from", "2025-01-01", "--to", "2025-01-01", "--pdf", "a"}
+                                 << sales << "a" << QDate(2025, 1, 1) << QDate(2025, 1, 1) << "" << 0;
+        QTest::newRow("values after =") << QStringList{"--report=Inventory Report", "--pdf=-odd.pdf"} << "Inventory Report"
+                                        << "-odd.pdf" << QDate() << QDate() << "" << 0;
+        QTest::newRow("credit note") << QStringList{"--report", "Transaction Report", "--type", "-1", "--number", "7",
+                                                    "--pdf", "cn.pdf"}
+                                     << "Transaction Report" << "cn.pdf" << QDate() << QDate() << "-1" << 7;
+        QTest::newRow("type as a letter") << QStringList{"--report", "Transaction Report", "--type", "o", "--number", "3",
+                                                         "--pdf", "po.pdf"}
+                                          << "Transaction Report" << "po.pdf" << QDate() << QDate() << "0" << 3;
+    }
+    void reportAccepted()
+    {
+        QFETCH(QStringList, args);
+        const CommandLine c = ReportCommand::parse(args, Today);
+        QVERIFY2(c.action == Action::Report, qPrintable(c.error));
+        QTEST(c.request.name, "name");
+        QTEST(c.pdf, "pdf");
+        QTEST(c.request.from.value_or(QDate()), "from");
+        QTEST(c.request.to.value_or(QDate()), "to");
+        QTEST(c.request.type, "type");
+        QTEST(int(c.request.number), "number");
+    }
+
+    void reportRefused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("says");
+        const QString sales = QStringLiteral("Sales Report");
+        const QString stock = QStringLiteral("Inventory Report");
+        const QStringList trx = {"--report", "Transaction Report", "--type", "1", "--number", "7", "--pdf", "t.pdf"};
+        QTest::newRow("Qt's -platform after") << QStringList{"--report", stock, "--pdf", "a.pdf", "-platform", "xcb"}
+                                              << "Unknown argument \"-platform\".";
+        QTest::newRow("--platform after") << QStringList{"--report", stock, "--pdf", "a.pdf", "--platform", "xcb"}
+                                          << "Unknown argument \"--platform\".";
+        QTest::newRow("Qt's option as the file") << QStringList{"--report", stock, "--pdf", "-reverse"}
+                                                 << "--pdf needs a value, and \"-reverse\" reads as an option";
+        QTest::newRow("an option as the name") << QStringList{"--report", "--pdf", "a.pdf"}
+                                               << "--report needs a value, and \"--pdf\" reads as an option";
+        QTest::newRow("dash as the file") << QStringList{"--report", stock, "--pdf", "-"} << "reads as an option";
+        QTest::newRow("value missing") << QStringList{"--report", stock, "--pdf"} << "--pdf needs a value.";
+        QTest::newRow("report given twice") << QStringList{"--report", stock, "--report=" + sales, "--pdf", "a.pdf"}
+                                            << "--report is given twice.";
+        QTest::newRow("pdf given twice") << QStringList{"--report", stock, "--pdf", "a.pdf", "--pdf", "b.pdf"}
+                                         << "--pdf is given twice.";
+        QTest::newRow("from given twice") << QStringList{"--report", sales, "--from", "2026-03-01", "--from", "2026-03-02",
+                                                         "--pdf", "a.pdf"}
+                                          << "--from is given twice.";
+        QTest::newRow("period of a list") << QStringList{"--report", stock, "--from", "2026-03-01", "--pdf", "a.pdf"}
+                                          << "The Inventory Report has no period; --from and --to belong to the "
+                                             "Points & Business Value, Sales Report, Transaction Summary.";
+        QTest::newRow("period of a document") << trx + QStringList{"--to", "2026-03-01"}
+                                              << "The Transaction Report has no period";
+        QTest::newRow("from after today") << QStringList{"--report", sales, "--from", "2027-01-01", "--pdf", "a.pdf"}
+                                          << "The period starts (2027-01-01) after it ends (2026-03-15, today)";
+        QTest::newRow("to before this month") << QStringList{"--report", sales, "--to", "2026-02-28", "--pdf", "a.pdf"}
+                                              << "The period starts (2026-03-01, the first of this month) after it "
+                                                 "ends (2026-02-28)";
+        QTest::newRow("both backwards") << QStringList{"--report", sales, "--from", "2026-03-02", "--to", "2026-03-01",
+                                                       "--pdf", "a.pdf"}
+                                        << "The period starts (2026-03-02) after it ends (2026-03-01).";
+        QTest::newRow("not a date") << QStringList{"--report", sales, "--from", "1.3.2026", "--pdf", "a.pdf"}
+                                    << "--from \"1.3.2026\" is not a date of the form YYYY-MM-DD.";
+        QTest::newRow("no report") << QStringList{"--pdf", "a.pdf"} << "--report needs the name of a report.";
+        QTest::newRow("empty name") << QStringList{"--report=", "--pdf", "a.pdf"} << "--report needs the name of a report.";
+        QTest::newRow("unknown report") << QStringList{"--report", "Stock", "--pdf", "a.pdf"}
+                                        << "\"Stock\" is not a report. Please check your report filename.";
+        QTest::newRow("no file") << QStringList{"--report", stock} << "--pdf needs the file to write.";
+        QTest::newRow("empty file") << QStringList{"--report", stock, "--pdf="} << "--pdf needs the file to write.";
+        QTest::newRow("document without number") << QStringList{"--report", "Transaction Report", "--type", "1", "--pdf", "t"}
+                                                 << "The Transaction Report needs --type and --number.";
+        QTest::newRow("number of a list") << QStringList{"--report", stock, "--number", "7", "--pdf", "a.pdf"}
+                                          << "--type and --number belong to the Transaction Report only.";
+        QTest::newRow("negative number") << QStringList{"--report", "Transaction Report", "--type", "1", "--number", "-5"}
+                                         << "--number \"-5\" is not a transaction number.";
+        QTest::newRow("bad type") << QStringList{"--report", "Transaction Report", "--type", "2", "--number", "5"}
+                                  << "--type \"2\" is not a transaction type";
+    }
+    void reportRefused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, says);
+        const CommandLine c = ReportCommand::parse(args, Today);
+        QCOMPARE(c.action, Action::Refused);
+        QVERIFY2(c.error.contains(says), qPrintable(c.error));
+    }
+
+    // The program itself: help without a display, refusals with status 2
+    // and no file, Qt's options never reaching Qt in the report mode.
+    void programRuns_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: mercanta" << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: mercanta" << "";
+        QTest::newRow("-platform xcb") << QStringList{"--report", "Customer Listing", "--pdf", "out.pdf", "-platform", "xcb"}
+                                       << 2 << "" << "Unknown argument \"-platform\".";
+        QTest::newRow("--pdf -reverse") << QStringList{"--report", "Customer Listing", "--pdf", "-reverse"} << 2 << ""
+                                        << "reads as an option";
+        QTest::newRow("name forgotten") << QStringList{"--report", "--pdf", "out.pdf"} << 2 << "" << "--report needs a value";
+        QTest::newRow("repeated") << QStringList{"--report", "Customer Listing", "--pdf", "out.pdf", "--pdf", "out.pdf"} << 2
+                                  << "" << "--pdf is given twice.";
+        QTest::newRow("fifo") << QStringList{"--report", "Customer Listing", "--pdf", "pipe"} << 2 << ""
+                              << "\"pipe\" is not a file";
+    }
+    void programRuns()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const QString pipe = m_dir + "/pipe";
+        QFile::remove(pipe);
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QStringList before = QDir(m_dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+        const Run r = run(args);
+        QCOMPARE(r.status, status);
+        QVERIFY2(out.isEmpty() ? r.out.isEmpty() : r.out.startsWith(out), qPrintable(r.out));
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.contains(err), qPrintable(r.err));
+        // Nothing written, and the pipe still a pipe.
+        QCOMPARE(QDir(m_dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name), before);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TestEnv::setUpProcess();
+    QCoreApplication app(argc, argv);
+    tst_CommandLine tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_commandline.moc"
