@@ -702,6 +702,31 @@ private slots:
         QVERIFY(!QFile::exists(path + "-wal") && !QFile::exists(path + "-shm"));
     }
 
+    // A report may be the first run after an update: documents the upgrade
+    // renumbered are told on standard error, and the report is still written.
+    void upgradeNoticeIsTold()
+    {
+        const QString dir = programDir();
+        const QString path = dir + "/Mercanta.mdb";
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(MERCANTA_FIRST_RELEASE_DB), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const int seeded = QProcess::execute(
+            "sqlite3", {path, "INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Acme');"
+                              "INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient) VALUES "
+                              "(3, 1, '2003-04-01', 1), (3, 1, '2003-04-02', 1);"});
+        QCOMPARE(seeded, 0);
+        QFile::remove(m_out);
+        const Run r = run({"--report", "Customer Listing", "--pdf", m_out}, dir);
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.contains("Invoice 3 is now number 4"), qPrintable(r.err));
+        QVERIFY(!lineWith(pdfText(m_out), {"Acme"}).isEmpty());
+        // Told once: the next run finds nothing to renumber.
+        const Run again = run({"--report", "Customer Listing", "--pdf", m_out}, dir);
+        QCOMPARE(again.status, 0);
+        QCOMPARE(again.err, QString());
+    }
+
     // Every failure: a message on standard error, a non-zero status and no file.
     void failuresLeaveNoFile_data()
     {

@@ -207,6 +207,13 @@ int run(const CommandLine &command, const QString &programDir, const QString &co
             err << opened.message << '\n';
             return Failed;
         }
+        // An upgrade that changed the user's data is told here too: a report
+        // may be the first run after an update, and no window follows it.
+        if (!opened.notice.isEmpty()) {
+            err << opened.notice << '\n';
+            if (!opened.noticeDetails.isEmpty())
+                err << '\n' << opened.noticeDetails << '\n';
+        }
     }
     const ReportRequest &request = command.request;
     QString message;
