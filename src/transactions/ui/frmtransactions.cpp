@@ -12,7 +12,7 @@
 #include "reports/ui/runreport.h"
 #include "transactions/recipientcompletion.h"
 #include "transactions/trxtypes.h"
-#include "transactions/ui/lineitemsdelegate.h"
+#include "transactions/ui/lineitemsview.h"
 #include "transactions/ui/productcodeedit.h"
 
 #include <QAction>
@@ -80,7 +80,7 @@ frmTransactions::frmTransactions(Session &session, QWidget *owner)
     setWindowTitle(QStringLiteral("Transaction"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    m_lines = new LineItemsModel(session.db(), this);
+    m_lines = new LineItemsModel(LineItemsModel::catalogueOf(session.db()), this);
     buildControls();
     // Wider and taller than the original 8415 x 4065 twips, so that the
     // toolbar's words and a page of lines fit.
@@ -315,14 +315,8 @@ void frmTransactions::buildControls()
     gridCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
     outer->addWidget(gridCaption);
 
-    dbgLineItems = new QTableView(this);
+    dbgLineItems = new LineItemsView(m_session.db(), m_lines, this);
     dbgLineItems->setObjectName(QStringLiteral("dbgLineItems"));
-    dbgLineItems->setModel(m_lines);
-    m_delegate = new LineItemsDelegate(m_session.db(), m_lines, dbgLineItems);
-    dbgLineItems->setItemDelegate(m_delegate);
-    dbgLineItems->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                  | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    dbgLineItems->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgLineItems->verticalHeader()->setDefaultSectionSize(dbgLineItems->fontMetrics().height() + 6);
     dbgLineItems->installEventFilter(this);
     const int widths[] = {800, 2300, 430, 255, 345, 525, 855, 855, 700, 1035};
@@ -331,7 +325,6 @@ void frmTransactions::buildControls()
     dbgLineItems->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(dbgLineItems, 1);
     connect(m_lines, &LineItemsModel::refused, this, [this](const QString &message) {
-        m_cellRefused = true;
         QTimer::singleShot(0, this, [this, message] { tell(this, message); });
     });
     connect(m_lines, &LineItemsModel::linesEdited, this, [this](int row) {
@@ -442,10 +435,7 @@ void frmTransactions::showHeader()
         w->setEnabled(editable);
     // A processed document's lines stay readable and scrollable, but nothing
     // in them can be changed (the model offers no editable cell either).
-    dbgLineItems->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                                 | QAbstractItemView::AnyKeyPressed
-                                                 | QAbstractItemView::SelectedClicked
-                                           : QAbstractItemView::NoEditTriggers);
+    dbgLineItems->setEditable(editable);
     for (int i = 0; i < 3; ++i) {
         if (TypeCodes[i] == h.type)
             radType[i]->setChecked(true);
@@ -526,21 +516,23 @@ void frmTransactions::takeRecipient()
                    == QMessageBox::Yes) {
             // Suppliers live in the supply centres' category.
             const QString category = addressesSuppliers(m_doc->type()) ? QStringLiteral("SA") : QString();
+            int stored = 0;
             {
                 NormalCursor normal;
-                NewClient(m_session, this, category, text);
+                stored = NewClient(m_session, this, category, text);
             }
-            const int before = m_doc->header().recipient;
             listRecipients();
-            cmbRecipient->setEditText(text);
+            // The recipient as stored, whatever its name became in the sheet;
+            // one stored in a category this document does not address stays unchosen.
+            QString shown = text;
             for (const RecipientEntry &r : m_recipients) {
-                if (r.company == text) {
+                if (stored != 0 && r.code == stored) {
                     m_doc->setRecipient(r.code);
+                    shown = r.company;
                     break;
                 }
             }
-            if (m_doc->header().recipient == before)
-                cmbRecipient->setEditText(text);
+            cmbRecipient->setEditText(shown);
         }
     } else {
         for (const RecipientEntry &r : m_recipients) {
@@ -596,16 +588,11 @@ void frmTransactions::runCommand(TrxCommand command)
     using C = TrxCommand;
     WaitCursor wait;
     calDate->hide();
-    // A cell being typed into counts for "Save"; other commands drop it.
-    QWidget *focus = QApplication::focusWidget();
-    if (command == C::Save && focus && focus != dbgLineItems && dbgLineItems->isAncestorOf(focus)) {
-        m_cellRefused = false;
-        dbgLineItems->setFocus(); // the editor hands its text to the line as it loses the focus
-        // A refused cell stops the save: its message follows, and the user
-        // corrects the cell before anything is stored.
-        if (m_cellRefused)
-            return;
-    }
+    // A cell being typed into counts for "Save"; other commands drop it. A
+    // refused cell stops the save: its message follows, and the user
+    // corrects the cell before anything is stored.
+    if (command == C::Save && !dbgLineItems->commitOpenEditor())
+        return;
     takeRecipient();
     const int type = m_doc->type();
     const int number = m_doc->header().number;
@@ -762,6 +749,12 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
         for (const QModelIndex &i : dbgLineItems->selectionModel()->selectedIndexes())
             if (!m_lines->isNewLineRow(i.row()) && !rows.contains(i.row()))
                 rows << i.row();
+        // One line goes at a key; more (Ctrl+A, a dragged selection) only when confirmed.
+        if (rows.size() > 1
+            && ask(this, QStringLiteral("Do you wish to delete the %1 selected lines?").arg(rows.size()),
+                   QMessageBox::Yes | QMessageBox::No)
+                   != QMessageBox::Yes)
+            return true;
         std::sort(rows.begin(), rows.end(), std::greater<int>());
         for (int r : rows)
             m_lines->removeRows(r, 1);
@@ -793,9 +786,12 @@ void frmTransactions::escapePressed()
         reject();
         return;
     }
+    // As every other way of leaving: the recipient first, then the question.
+    if (!CheckRecipient())
+        return;
     switch (askToSave()) {
     case QMessageBox::Yes:
-        if (CheckRecipient() && saveDocument())
+        if (saveDocument())
             reject();
         return;
     case QMessageBox::No:

@@ -27,7 +27,7 @@ class QToolButton;
 
 namespace mercanta {
 
-class LineItemsDelegate;
+class LineItemsView;
 class RecipientBoxKeys;
 
 // The transaction window's commands, in the toolbar's order. Each has one
@@ -110,13 +110,11 @@ private:
     Session &m_session;
     std::unique_ptr<TrxDocument> m_doc;
     LineItemsModel *m_lines = nullptr;
-    LineItemsDelegate *m_delegate = nullptr;
     QList<RecipientEntry> m_recipients;
     bool m_detailsShown = false;
     bool m_loading = false;
     bool m_takingRecipient = false;
     bool m_closing = false; // the window is going: the recipient box asks nothing more
-    bool m_cellRefused = false; // a typed cell value was refused since this was last cleared
 
     QToolBar *tlbTransaction = nullptr;
     std::array<QAction *, std::size_t(TrxCommand::Count)> m_actions = {};
@@ -135,7 +133,7 @@ private:
     QPushButton *cmdDetails = nullptr;
     QStatusBar *stbTransactions = nullptr;
     QHash<QString, QLabel *> m_panels;
-    QTableView *dbgLineItems = nullptr;
+    LineItemsView *dbgLineItems = nullptr;
     QCalendarWidget *calDate = nullptr;
 };
 
