@@ -731,7 +731,7 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
         if (fe->reason() != Qt::PopupFocusReason)
             QTimer::singleShot(0, this, [this] { takeRecipient(); });
     }
-    if (watched == dbgLineItems && event->type() == QEvent::KeyPress && QApplication::focusWidget() == dbgLineItems
+    if (watched == dbgLineItems && event->type() == QEvent::KeyPress && focusWidget() == dbgLineItems
         && isDropDownKey(static_cast<QKeyEvent *>(event))) {
         // The product list opens from the code cell without typing first.
         const QModelIndex current = dbgLineItems->currentIndex();
@@ -744,7 +744,7 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == dbgLineItems && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete
-        && QApplication::focusWidget() == dbgLineItems) {
+        && focusWidget() == dbgLineItems) {
         QList<int> rows;
         for (const QModelIndex &i : dbgLineItems->selectionModel()->selectedIndexes())
             if (!m_lines->isNewLineRow(i.row()) && !rows.contains(i.row()))
