@@ -10,7 +10,6 @@
 #include "support/testenv.h"
 #include "transactions/lineitemsmodel.h"
 #include "transactions/productsearchmodel.h"
-#include "transactions/recipientcompletion.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/frmtransactions.h"
 #include "transactions/ui/productcodeedit.h"
@@ -208,24 +207,6 @@ private slots:
         QCOMPARE(said, QStringList{message});
         QCOMPARE(model.index(0, column).data().toString(), before);
         QCOMPARE(doc.line(0).product.code, 100);
-    }
-
-    void recipientCompletionSearchesTheFirstEntryLast_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("found");
-        QTest::newRow("ab: second entry") << "ab" << 1;
-        QTest::newRow("abb: first entry, last") << "abb" << 0;
-        QTest::newRow("ABE: any case") << "ABE" << 1;
-        QTest::newRow("none") << "x" << -1;
-        QTest::newRow("empty") << "" << -1;
-    }
-
-    void recipientCompletionSearchesTheFirstEntryLast()
-    {
-        QFETCH(QString, typed);
-        QFETCH(int, found);
-        QCOMPARE(recipientCompletion({"Abbot Stores", "Abel Traders", "Zed"}, typed), found);
     }
 
     void newDocumentShowsItsState_data()

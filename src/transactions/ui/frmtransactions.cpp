@@ -10,7 +10,6 @@
 #include "help/helpbook.h"
 #include "help/ui/frmhelp.h"
 #include "reports/ui/runreport.h"
-#include "transactions/recipientcompletion.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/lineitemsview.h"
 #include "transactions/ui/productcodeedit.h"
@@ -483,18 +482,7 @@ void frmTransactions::listRecipients()
 
 void frmTransactions::completeRecipient(const QString &text)
 {
-    if (!m_recipientKeys->mayComplete() || text.isEmpty())
-        return;
-    QStringList names;
-    for (const RecipientEntry &r : m_recipients)
-        names << r.company;
-    const int found = recipientCompletion(names, text);
-    if (found < 0)
-        return;
-    QLineEdit *e = cmbRecipient->lineEdit();
-    const int caret = int(text.size());
-    e->setText(names.at(found));
-    e->setSelection(caret, int(names.at(found).size()) - caret);
+    m_recipientKeys->complete(text);
 }
 
 void frmTransactions::takeRecipient()
