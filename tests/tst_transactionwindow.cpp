@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
 using namespace mercanta;
 using mercanta::test::ModalResponder;
@@ -1159,41 +1160,44 @@ private slots:
     {
         open(TrxType::Invoice, 0);
         struct Expected {
-            const char *name; // empty: a separator
+            const char *name; // nullptr: a separator
             TrxCommand command;
             const char *tip;
             QKeySequence shortcut;
         };
         using C = TrxCommand;
-        const Expected expected[] = {
-            {"", C::Count, "", {}},
-            {"Wizard", C::Wizard, "Wizard", {}},
-            {"New", C::New, "New", QKeySequence::New},
-            {"Save", C::Save, "Save", QKeySequence::Save},
-            {"Cancel", C::Cancel, "Cancel", {}},
-            {"", C::Count, "", {}},
-            {"Print", C::Print, "Print", {}},
-            {"Search", C::Search, "Search", {}},
-            {"", C::Count, "", {}},
-            {"Begin", C::Begin, "First Transaction", {}},
-            {"Back", C::Back, "Previous Transaction", {}},
-            {"Forward", C::Forward, "Next Transaction", {}},
-            {"End", C::End, "Last Transaction", {}},
-            {"", C::Count, "", {}},
-            {"Refresh", C::Refresh, "Refresh", QKeySequence(Qt::Key_F5)},
-            {"", C::Count, "", {}},
-            {"Info", C::Info, "Information", {}},
+        const std::optional<Expected> separator;
+        const std::optional<Expected> expected[] = {
+            separator,
+            Expected{"Wizard", C::Wizard, "Wizard", {}},
+            Expected{"New", C::New, "New", QKeySequence::New},
+            Expected{"Save", C::Save, "Save", QKeySequence::Save},
+            Expected{"Cancel", C::Cancel, "Cancel", {}},
+            separator,
+            Expected{"Print", C::Print, "Print", {}},
+            Expected{"Search", C::Search, "Search", {}},
+            separator,
+            Expected{"Begin", C::Begin, "First Transaction", {}},
+            Expected{"Back", C::Back, "Previous Transaction", {}},
+            Expected{"Forward", C::Forward, "Next Transaction", {}},
+            Expected{"End", C::End, "Last Transaction", {}},
+            separator,
+            Expected{"Refresh", C::Refresh, "Refresh", QKeySequence(Qt::Key_F5)},
+            separator,
+            Expected{"Info", C::Info, "Information", {}},
         };
         auto *bar = child<QToolBar>("tlbTransaction");
         const QList<QAction *> shown = bar->actions();
         QCOMPARE(shown.size(), qsizetype(std::size(expected)) + 1); // and the date box
+        std::size_t commands = 0;
         for (std::size_t i = 0; i < std::size(expected); ++i) {
-            const Expected &e = expected[i];
             QAction *a = shown.at(qsizetype(i));
-            if (!*e.name) {
+            if (!expected[i]) {
                 QVERIFY2(a->isSeparator(), qPrintable(QString::number(i)));
                 continue;
             }
+            const Expected &e = *expected[i];
+            ++commands;
             QCOMPARE(a->objectName(), QString::fromLatin1(e.name));
             QCOMPARE(a, m_window->action(e.command));
             QCOMPARE(a, action(e.name));
@@ -1204,6 +1208,7 @@ private slots:
             QVERIFY(button);
             QCOMPARE(button->defaultAction(), a);
         }
+        QCOMPARE(commands, TrxCommandCount); // every command is on the toolbar once
         QVERIFY(action("Info")->isCheckable());
 
         // Ctrl+S stores the document; Ctrl+N then opens a new one.

@@ -81,8 +81,8 @@ frmTransactions::frmTransactions(Session &session, QWidget *owner)
     setModal(true);
     m_lines = new LineItemsModel(LineItemsModel::catalogueOf(session.db()), this);
     buildControls();
-    // Wider and taller than the original 8415 x 4065 twips, so that the
-    // toolbar's words and a page of lines fit.
+    // Opens larger than its 8415 x 4065 twips layout, so that the toolbar's
+    // words and a page of lines fit.
     resize(px(13800), px(6600));
     setMinimumWidth(tlbTransaction->sizeHint().width());
 }
@@ -123,45 +123,38 @@ void frmTransactions::buildControls()
         const char *tip;
         QKeySequence shortcut;
     };
-    // Groups split by a null key; in the order of the enumeration.
-    const Description descriptions[] = {
-        {C::Count, nullptr, nullptr, {}},
-        {C::Wizard, "Wizard", "Wizard", {}},
-        {C::New, "New", "New", QKeySequence::New},
-        {C::Save, "Save", "Save", QKeySequence::Save},
-        {C::Cancel, "Cancel", "Cancel", {}},
-        {C::Count, nullptr, nullptr, {}},
-        {C::Print, "Print", "Print", {}},
-        {C::Search, "Search", "Search", {}},
-        {C::Count, nullptr, nullptr, {}},
-        {C::Begin, "Begin", "First Transaction", {}},
-        {C::Back, "Back", "Previous Transaction", {}},
-        {C::Forward, "Forward", "Next Transaction", {}},
-        {C::End, "End", "Last Transaction", {}},
-        {C::Count, nullptr, nullptr, {}},
-        {C::Refresh, "Refresh", "Refresh", QKeySequence(Qt::Key_F5)},
-        {C::Count, nullptr, nullptr, {}},
-        {C::Info, "Info", "Information", {}},
+    // Each group follows a separator; in the order of the enumeration.
+    const std::initializer_list<Description> groups[] = {
+        {{C::Wizard, "Wizard", "Wizard", {}},
+         {C::New, "New", "New", QKeySequence::New},
+         {C::Save, "Save", "Save", QKeySequence::Save},
+         {C::Cancel, "Cancel", "Cancel", {}}},
+        {{C::Print, "Print", "Print", {}}, {C::Search, "Search", "Search", {}}},
+        {{C::Begin, "Begin", "First Transaction", {}},
+         {C::Back, "Back", "Previous Transaction", {}},
+         {C::Forward, "Forward", "Next Transaction", {}},
+         {C::End, "End", "Last Transaction", {}}},
+        {{C::Refresh, "Refresh", "Refresh", QKeySequence(Qt::Key_F5)}},
+        {{C::Info, "Info", "Information", {}}},
     };
-    for (const Description &d : descriptions) {
-        if (!d.key) {
-            tlbTransaction->addSeparator();
-            continue;
+    for (const auto &group : groups) {
+        tlbTransaction->addSeparator();
+        for (const Description &d : group) {
+            const QString key = QString::fromLatin1(d.key);
+            QAction *a = tlbTransaction->addAction(key);
+            a->setObjectName(key);
+            a->setToolTip(QString::fromLatin1(d.tip));
+            if (!d.shortcut.isEmpty())
+                a->setShortcut(d.shortcut);
+            if (hasPicture(key)) {
+                a->setIcon(picture(key));
+                if (auto *b = qobject_cast<QToolButton *>(tlbTransaction->widgetForAction(a)))
+                    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            }
+            const TrxCommand command = d.command;
+            connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+            m_actions[std::size_t(command)] = a;
         }
-        const QString key = QString::fromLatin1(d.key);
-        QAction *a = tlbTransaction->addAction(key);
-        a->setObjectName(key);
-        a->setToolTip(QString::fromLatin1(d.tip));
-        if (!d.shortcut.isEmpty())
-            a->setShortcut(d.shortcut);
-        if (hasPicture(key)) {
-            a->setIcon(picture(key));
-            if (auto *b = qobject_cast<QToolButton *>(tlbTransaction->widgetForAction(a)))
-                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        }
-        const TrxCommand command = d.command;
-        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
-        m_actions[std::size_t(command)] = a;
     }
     Q_ASSERT(std::all_of(m_actions.begin(), m_actions.end(), [](QAction *a) { return a; }));
     action(C::Info)->setCheckable(true);
@@ -606,8 +599,6 @@ void frmTransactions::runCommand(TrxCommand command)
     case C::Info:
         m_detailsShown = !m_detailsShown;
         showDetails();
-        return;
-    case C::Count:
         return;
     default:
         break;

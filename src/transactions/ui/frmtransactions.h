@@ -44,9 +44,9 @@ enum class TrxCommand {
     Forward,
     End,
     Refresh,
-    Info,
-    Count
+    Info
 };
+inline constexpr std::size_t TrxCommandCount = std::size_t(TrxCommand::Info) + 1;
 
 // The transaction window: one invoice, credit note or purchase order at a
 // time, moved through by number. The shown document's changes stay in memory
@@ -117,7 +117,7 @@ private:
     bool m_closing = false; // the window is going: the recipient box asks nothing more
 
     QToolBar *tlbTransaction = nullptr;
-    std::array<QAction *, std::size_t(TrxCommand::Count)> m_actions = {};
+    std::array<QAction *, TrxCommandCount> m_actions = {};
     QLineEdit *txtDate = nullptr;
     QToolButton *cmdDate = nullptr;
     QCheckBox *chkProcessed = nullptr;
