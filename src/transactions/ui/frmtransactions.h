@@ -21,7 +21,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
-class QTableView;
 class QToolBar;
 class QToolButton;
 
