@@ -1,4 +1,5 @@
 #include "common/numerickeys.h"
+#include "common/recipientcompletion.h"
 #include "common/recipientkeys.h"
 #include "common/shortdate.h"
 #include "common/tabswitch.h"
@@ -77,6 +78,9 @@ private slots:
     void tabBarSwitch();
     void tabSwitchStaysInItsWindow();
 
+    void recipientCompletion_data();
+    void recipientCompletion();
+    void recipientBoxCompletesWhatIsTyped();
     void recipientKey_data();
     void recipientKey();
     void recipientBoxDeleteAfterCompletion();
@@ -390,6 +394,79 @@ void TestInputHelpers::tabSwitchStaysInItsWindow()
     QTest::keyClick(eater, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(eater->keys, QList<int>{Qt::Key_Tab});
+}
+
+void TestInputHelpers::recipientCompletion_data()
+{
+    // The transaction window's recipient box and the wizard's three boxes
+    // complete by this one rule.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("found");
+    const QStringList stores{"Abbot Stores", "Abel Traders", "Zed"};
+    const QStringList companies{"Abacus", "Brill", "abel & Co", "Absolute"};
+    QTest::newRow("ab: the second entry") << stores << "ab" << 1;
+    QTest::newRow("abb: the first entry, searched last") << stores << "abb" << 0;
+    QTest::newRow("ABE: any case") << stores << "ABE" << 1;
+    QTest::newRow("from the second entry on") << companies << "ab" << 2;
+    QTest::newRow("upper and lower case alike") << companies << "ABS" << 3;
+    QTest::newRow("first entry last") << companies << "abac" << 0;
+    QTest::newRow("none begins with it") << companies << "xyz" << -1;
+    QTest::newRow("inside is not a beginning") << companies << "rill" << -1;
+    QTest::newRow("empty text") << companies << "" << -1;
+    QTest::newRow("empty list") << QStringList() << "a" << -1;
+    QTest::newRow("one entry") << QStringList{"Acme"} << "ac" << 0;
+    QTest::newRow("apostrophe") << QStringList{"Brill", "O'Neil"} << "o'" << 1;
+    QTest::newRow("wildcards are letters") << QStringList{"50% Off", "5_Star"} << "5_" << 1;
+}
+
+void TestInputHelpers::recipientCompletion()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, typed);
+    QFETCH(int, found);
+    QCOMPARE(mercanta::recipientCompletion(entries, typed), found);
+}
+
+void TestInputHelpers::recipientBoxCompletesWhatIsTyped()
+{
+    QComboBox box;
+    box.setEditable(true);
+    box.setCompleter(nullptr);
+    box.addItems({QStringLiteral("Abbot Stores"), QStringLiteral("Abel Traders")});
+    box.setCurrentIndex(-1);
+    auto *keys = new RecipientBoxKeys(&box, RecipientBoxKeys::Enter::Taken);
+    QSignalSpy cleared(keys, &RecipientBoxKeys::selectionCleared);
+    QSignalSpy enter(keys, &RecipientBoxKeys::enterPressed);
+    connect(box.lineEdit(), &QLineEdit::textEdited, keys, [keys](const QString &t) { keys->complete(t); });
+
+    QTest::keyClicks(&box, "ab");
+    QCOMPARE(box.currentIndex(), 1);
+    QCOMPARE(box.currentText(), QStringLiteral("Abel Traders"));
+    QCOMPARE(box.lineEdit()->selectedText(), QStringLiteral("el Traders"));
+    QCOMPARE(keys->caret(), 2);
+    QTest::keyClicks(&box, "b"); // replaces the completed part
+    QCOMPARE(box.currentText(), QStringLiteral("Abbot Stores"));
+    QCOMPARE(box.lineEdit()->selectedText(), QStringLiteral("ot Stores"));
+
+    // Backspace takes the completed part away and completes nothing.
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QCOMPARE(box.currentText(), QStringLiteral("Abb"));
+    QCOMPARE(box.currentIndex(), -1);
+    QVERIFY(cleared.count() >= 1);
+    QCOMPARE(keys->complete(box.currentText()), std::nullopt);
+
+    // A letter no entry goes on with: no entry.
+    QTest::keyClicks(&box, "x");
+    QCOMPARE(box.currentText(), QStringLiteral("Abbx"));
+    QCOMPARE(keys->complete(box.currentText()), std::optional<int>(-1));
+
+    // Enter, taken by the owner here, never reaches the box.
+    QSignalSpy activated(&box, &QComboBox::activated);
+    QTest::keyClick(&box, Qt::Key_Return);
+    QVERIFY(enter.count() >= 1);
+    QCOMPARE(activated.count(), 0);
+    QVERIFY(!keys->mayComplete());
 }
 
 void TestInputHelpers::recipientKey_data()

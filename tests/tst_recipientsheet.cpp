@@ -70,11 +70,12 @@ class tst_RecipientSheet : public QObject, public mercanta::test::SheetFixture
         frmClients sheet(m_session, nullptr);
         return sheet.ShowClient(code);
     }
-    void showNew(const QString &category, const QString &name, std::function<void(frmClients *)> action)
+    // The code the new recipient was stored with, 0 when it was not.
+    int showNew(const QString &category, const QString &name, std::function<void(frmClients *)> action)
     {
         whenShown<frmClients>(std::move(action));
         frmClients sheet(m_session, nullptr);
-        sheet.NewClient(category, name);
+        return sheet.NewClient(category, name);
     }
 
 private slots:
@@ -282,7 +283,7 @@ private slots:
     {
         QVERIFY(exec(db(), "DELETE FROM RECIPIENTS WHERE Code = 3")); // numbers are not given twice
         bool checked = false;
-        showNew("CB", "", [&](frmClients *s) {
+        const int code = showNew("CB", "", [&](frmClients *s) {
             QCOMPARE(edit(s, "Header")->text(), QStringLiteral("New member of Member Customers"));
             QCOMPARE(edit(s, "Code")->text(), QStringLiteral("(Autonumber)"));
             QVERIFY(!edit(s, "Code")->isEnabled());
@@ -295,6 +296,7 @@ private slots:
             checked = true;
         });
         QVERIFY(checked);
+        QCOMPARE(code, 4);
         QCOMPARE(scalar(db(), "SELECT MAX(Code) FROM RECIPIENTS").toInt(), 4);
         QCOMPARE(stored(db(), "Company", 4), QStringLiteral("New Co"));
         QCOMPARE(stored(db(), "Category", 4), QStringLiteral("CB"));
@@ -308,7 +310,7 @@ private slots:
     void newRecipientFromTypedName()
     {
         ModalResponder responder;
-        showNew("", "Corner Café", [&](frmClients *s) {
+        const int code = showNew("", "Corner Café", [&](frmClients *s) {
             QCOMPARE(edit(s, "Company")->text(), QStringLiteral("Corner Café"));
             QCOMPARE(edit(s, "Header")->text(), QStringLiteral("Corner Café"));
             QCOMPARE(categoryList(s)->currentIndex(), -1);
@@ -321,12 +323,14 @@ private slots:
             button(s, "cmdApply")->click();
             QVERIFY(!s->isVisible());
         });
+        QCOMPARE(code, 4); // stored by Apply, the sheet then closed
         QCOMPARE(stored(db(), "Company", 4), QStringLiteral("Corner Café"));
         QCOMPARE(stored(db(), "Category", 4), QStringLiteral("CA"));
-        showNew("", "", [&](frmClients *s) {
+        const int cancelled = showNew("", "", [&](frmClients *s) {
             QCOMPARE(edit(s, "Header")->text(), QStringLiteral("New member of "));
             button(s, "cmdCancel")->click();
         });
+        QCOMPARE(cancelled, 0); // nothing stored
         QCOMPARE(recipientCount(), 4);
     }
 

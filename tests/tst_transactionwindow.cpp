@@ -10,7 +10,6 @@
 #include "support/testenv.h"
 #include "transactions/lineitemsmodel.h"
 #include "transactions/productsearchmodel.h"
-#include "transactions/recipientcompletion.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/frmtransactions.h"
 #include "transactions/ui/productcodeedit.h"
@@ -36,6 +35,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <optional>
 
 using namespace mercanta;
 using mercanta::test::ModalResponder;
@@ -157,7 +157,7 @@ private slots:
     {
         TrxDocument doc;
         QCOMPARE(doc.open(DataSource::main(), TrxType::Invoice, 0, Company), TrxDocument::OpenResult::Opened);
-        LineItemsModel model(DataSource::main());
+        LineItemsModel model(LineItemsModel::catalogueOf(DataSource::main()));
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setDocument(&doc);
         QCOMPARE(model.rowCount(), 1); // the row for a new line
@@ -198,7 +198,7 @@ private slots:
         QFETCH(QString, message);
         TrxDocument doc;
         doc.open(DataSource::main(), TrxType::Invoice, 0, Company);
-        LineItemsModel model(DataSource::main());
+        LineItemsModel model(LineItemsModel::catalogueOf(DataSource::main()));
         model.setDocument(&doc);
         QVERIFY(model.setData(model.index(0, LineItemsModel::Code), "100"));
         QStringList said;
@@ -208,24 +208,6 @@ private slots:
         QCOMPARE(said, QStringList{message});
         QCOMPARE(model.index(0, column).data().toString(), before);
         QCOMPARE(doc.line(0).product.code, 100);
-    }
-
-    void recipientCompletionSearchesTheFirstEntryLast_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("found");
-        QTest::newRow("ab: second entry") << "ab" << 1;
-        QTest::newRow("abb: first entry, last") << "abb" << 0;
-        QTest::newRow("ABE: any case") << "ABE" << 1;
-        QTest::newRow("none") << "x" << -1;
-        QTest::newRow("empty") << "" << -1;
-    }
-
-    void recipientCompletionSearchesTheFirstEntryLast()
-    {
-        QFETCH(QString, typed);
-        QFETCH(int, found);
-        QCOMPARE(recipientCompletion({"Abbot Stores", "Abel Traders", "Zed"}, typed), found);
     }
 
     void newDocumentShowsItsState_data()
@@ -636,6 +618,38 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
     }
 
+    void addedRecipientIsChosenUnderItsStoredName()
+    {
+        // The name is corrected in the sheet before OK: the recipient as
+        // stored is the document's, and leaving asks only whether to save.
+        open(TrxType::Invoice, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        ModalResponder answers;
+        answers.queueButton(QMessageBox::Yes); // add details now
+        answers.setOtherHandler([&](QWidget *w) {
+            auto *sheet = qobject_cast<frmClients *>(w);
+            if (!sheet)
+                return;
+            sheet->findChild<QComboBox *>("cmbCategory")->setCurrentIndex(0);
+            QTest::keyClicks(sheet->findChild<QLineEdit *>("txtContact"), "Zed");
+            auto *company = sheet->findChild<QLineEdit *>("txtCompany");
+            company->setFocus();
+            company->selectAll();
+            QTest::keyClicks(company, "Zenith Limited");
+            QTimer::singleShot(0, sheet, [sheet] { sheet->findChild<QPushButton *>("cmdOK")->click(); });
+        });
+        chooseRecipient("Zenith Ltd");
+        QTRY_VERIFY(scalar("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Zenith Limited'").toInt() == 1);
+        const int code = scalar("SELECT Code FROM RECIPIENTS WHERE Company = 'Zenith Limited'").toInt();
+        QTRY_COMPARE(m_window->document().header().recipient, code);
+        QCOMPARE(child<QComboBox>("cmbRecipient")->currentText(), QStringLiteral("Zenith Limited"));
+        answers.queueButton(QMessageBox::Yes); // save the changes
+        action("New")->trigger();
+        QVERIFY2(!answers.texts().contains("You need to enter a Customer."), qPrintable(answers.texts().join(" | ")));
+        QCOMPARE(answers.texts().last(), QStringLiteral("Do you wish to save your changes?"));
+        QCOMPARE(scalar("SELECT TrxRecipient FROM TRANSACTIONS").toInt(), code);
+    }
+
     void unknownSupplierIsAddedAsSupplier()
     {
         // The sheet starts in the supply centres' category, so the new
@@ -756,7 +770,7 @@ private slots:
         QTest::newRow("nothing typed closes") << false << false << int(QMessageBox::NoButton) << true << 0;
         QTest::newRow("Cancel keeps the document") << true << true << int(QMessageBox::Cancel) << false << 0;
         QTest::newRow("Yes saves, then closes") << true << true << int(QMessageBox::Yes) << true << 1;
-        QTest::newRow("Yes without a customer asks for one") << true << false << int(QMessageBox::Yes) << false << 0;
+        QTest::newRow("without a customer asks for one first") << true << false << int(QMessageBox::NoButton) << false << 0;
     }
     void escapeAsksBeforeLosingTheDocument()
     {
@@ -780,8 +794,8 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), storedLines);
         if (!closed)
             QCOMPARE(m_window->document().lineCount(), 1); // nothing typed is lost
-        if (typed && !recipient)
-            QCOMPARE(answers.texts().value(1), QStringLiteral("You need to enter a Customer."));
+        if (typed && !recipient) // and asks nothing more
+            QCOMPARE(answers.texts(), QStringList{"You need to enter a Customer."});
     }
 
     void keyboardReachesTheFieldsInReadingOrder()
@@ -811,21 +825,23 @@ private slots:
         QTRY_VERIFY(editor->productCompleter()->popup()->isVisible());
     }
 
-    void theAddedLineKeepsTheCursor_data()
+    void codeEnterQuantityEnterIsTheFastPath_data()
     {
         QTest::addColumn<bool>("fromList");
         QTest::newRow("code typed, Enter") << false;
         QTest::newRow("picked in the drop-down") << true;
     }
-    void theAddedLineKeepsTheCursor()
+    void codeEnterQuantityEnterIsTheFastPath()
     {
+        // 403 then 3: the 3 is the quantity, not the start of product 310.
         QFETCH(bool, fromList);
-        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (201, 'AA', 'Cream')"));
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot) VALUES (403, 'AA', 'Cream', 6), "
+                     "(310, 'AA', 'Soap', 6)"));
         open(TrxType::Invoice, 0);
         auto *grid = child<QTableView>("dbgLineItems");
         auto *editor = editFirstCodeCell();
         QVERIFY(editor);
-        QTest::keyClicks(editor, "201");
+        QTest::keyClicks(editor, "403");
         if (fromList) {
             auto *list = editor->productCompleter()->popup();
             QTRY_VERIFY(list->isVisible());
@@ -836,17 +852,110 @@ private slots:
         }
         QTRY_COMPARE(m_window->document().lineCount(), 1);
         QTRY_VERIFY(!grid->findChild<ProductCodeEdit *>());
-        // The cursor stays on the line just added, so its quantity is the
-        // next thing typed, not a new line's code.
-        QCOMPARE(grid->currentIndex().row(), 0);
-        for (int i = 0; i < LineItemsModel::ColumnCount && grid->currentIndex().column() != LineItemsModel::Qty; ++i)
-            QTest::keyClick(grid, Qt::Key_Right);
         QCOMPARE(grid->currentIndex(), m_window->lineModel()->index(0, LineItemsModel::Qty));
         QTest::keyClicks(grid, "3");
-        QVERIFY(grid->findChild<QLineEdit *>("txtQty"));
-        QTest::keyClick(grid->findChild<QLineEdit *>("txtQty"), Qt::Key_Return);
+        auto *qty = grid->findChild<QLineEdit *>("txtQty");
+        QVERIFY(qty);
+        QCOMPARE(qty->text(), QStringLiteral("3"));
+        QTest::keyClick(qty, Qt::Key_Return);
         QTRY_COMPARE(m_window->document().line(0).quantity, 3);
-        QCOMPARE(m_window->document().lineCount(), 1);
+        QCOMPARE(m_window->document().line(0).product.code, 403);
+        // Then the next line's code.
+        QTRY_VERIFY(!grid->findChild<QLineEdit *>("txtQty"));
+        QCOMPARE(grid->currentIndex(), m_window->lineModel()->index(1, LineItemsModel::Code));
+        QTest::keyClicks(grid, "3"); // the first key opens the cell, the others go to it
+        auto *next = grid->findChild<ProductCodeEdit *>();
+        QVERIFY(next);
+        QTest::keyClicks(next, "10");
+        QCOMPARE(next->text(), QStringLiteral("310"));
+        QTest::keyClick(next, Qt::Key_Return);
+        QTRY_COMPARE(m_window->document().lineCount(), 2);
+        QCOMPARE(m_window->document().line(1).product.code, 310);
+        QTRY_COMPARE(grid->currentIndex(), m_window->lineModel()->index(1, LineItemsModel::Qty));
+    }
+
+    void enterMovesOnOnlyFromTakenCodesAndQuantities_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("nextRow"); // -1: the cursor stays
+        QTest::addColumn<int>("nextColumn");
+        QTest::newRow("code to quantity") << 0 << int(LineItemsModel::Code) << 0 << int(LineItemsModel::Qty);
+        QTest::newRow("quantity to the new line") << 0 << int(LineItemsModel::Qty) << 1 << int(LineItemsModel::Code);
+        QTest::newRow("price stays") << 0 << int(LineItemsModel::Price) << -1 << 0;
+        QTest::newRow("discount stays") << 0 << int(LineItemsModel::Disc) << -1 << 0;
+        QTest::newRow("new line's code stays") << 1 << int(LineItemsModel::Code) << -1 << 0;
+    }
+    void enterMovesOnOnlyFromTakenCodesAndQuantities()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, nextRow);
+        QFETCH(int, nextColumn);
+        // The catalogue is whatever the model is given: no database behind it.
+        ProductFacts lotion;
+        lotion.code = 100;
+        lotion.caseLot = 6;
+        LineItemsModel model([&](int code, ProductFacts *p, QString *) {
+            if (code != 100)
+                return trxsql::ReadStatus::Missing;
+            *p = lotion;
+            return trxsql::ReadStatus::Found;
+        });
+        TrxDocument doc;
+        QCOMPARE(doc.open(DataSource::main(), TrxType::Invoice, 0, Company), TrxDocument::OpenResult::Opened);
+        model.setDocument(&doc);
+        QVERIFY(model.setData(model.index(0, LineItemsModel::Code), "100"));
+        // 200 is in the database, but not in the catalogue the model was given.
+        QStringList said;
+        connect(&model, &LineItemsModel::refused, this, [&](const QString &m) { said << m; });
+        QVERIFY(!model.setData(model.index(1, LineItemsModel::Code), "200"));
+        QCOMPARE(said, QStringList{"The product code you entered could not be found. Please check."});
+        QCOMPARE(model.rowCount(), 2);
+        const QModelIndex next = model.cellAfterEnter(model.index(row, column));
+        if (nextRow < 0)
+            QVERIFY(!next.isValid());
+        else
+            QCOMPARE(next, model.index(nextRow, nextColumn));
+    }
+
+    void keysTypedRightAfterAClickEditTheCell_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("quantity 25") << int(LineItemsModel::Qty) << "25" << "25";
+        QTest::newRow("price 1.5") << int(LineItemsModel::Price) << "1.5" << "1.5000";
+        QTest::newRow("price 99999") << int(LineItemsModel::Price) << "99999" << "99999.0000";
+    }
+    void keysTypedRightAfterAClickEditTheCell()
+    {
+        // A click into the current cell, then typing at once: every key counts.
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        open(TrxType::Invoice, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        const QModelIndex cell = m_window->lineModel()->index(0, column);
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(grid->currentIndex(), cell);
+        QTest::qWait(QApplication::doubleClickInterval() + 50); // no double click
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        // Each key to the widget with the focus, as the keyboard sends it.
+        for (const QChar c : typed)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(m_window->lineModel()->index(0, column).data(Qt::EditRole).toString(), stored);
+        // Nothing opens later over what was typed.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(!grid->indexWidget(cell));
     }
 
     void caseBoxChangesByTheMouseOnly()
@@ -915,10 +1024,39 @@ private slots:
         auto *grid = child<QTableView>("dbgLineItems");
         grid->setFocus();
         grid->setCurrentIndex(m_window->lineModel()->index(0, LineItemsModel::Description));
+        ModalResponder answers;
         QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(answers.texts(), QStringList{}); // one line goes without a question
         QCOMPARE(m_window->document().lineCount(), 1);
         QCOMPARE(m_window->document().line(0).product.code, 200);
         QCOMPARE(panel("TotalAmount"), QStringLiteral("96.00")); // the totals follow at once
+    }
+
+    void deletingSeveralLinesAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("linesLeft");
+        QTest::newRow("No keeps them") << int(QMessageBox::No) << 2;
+        QTest::newRow("Yes deletes them") << int(QMessageBox::Yes) << 0;
+    }
+    void deletingSeveralLinesAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, linesLeft);
+        open(TrxType::Invoice, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(1, LineItemsModel::Code, "200"));
+        auto *grid = child<QTableView>("dbgLineItems");
+        grid->setFocus();
+        grid->setCurrentIndex(m_window->lineModel()->index(0, LineItemsModel::Code));
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        ModalResponder answers;
+        answers.queueButton(QMessageBox::StandardButton(answer));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(answers.texts(), QStringList{"Do you wish to delete the 2 selected lines?"});
+        QCOMPARE(answers.buttons().value(0), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(m_window->document().lineCount(), linesLeft);
+        QCOMPARE(m_window->lineModel()->rowCount(), linesLeft + 1);
     }
 
     void discountBoxKeepsToItsRange()
@@ -1022,41 +1160,44 @@ private slots:
     {
         open(TrxType::Invoice, 0);
         struct Expected {
-            const char *name; // empty: a separator
+            const char *name; // nullptr: a separator
             TrxCommand command;
             const char *tip;
             QKeySequence shortcut;
         };
         using C = TrxCommand;
-        const Expected expected[] = {
-            {"", C::Count, "", {}},
-            {"Wizard", C::Wizard, "Wizard", {}},
-            {"New", C::New, "New", QKeySequence::New},
-            {"Save", C::Save, "Save", QKeySequence::Save},
-            {"Cancel", C::Cancel, "Cancel", {}},
-            {"", C::Count, "", {}},
-            {"Print", C::Print, "Print", {}},
-            {"Search", C::Search, "Search", {}},
-            {"", C::Count, "", {}},
-            {"Begin", C::Begin, "First Transaction", {}},
-            {"Back", C::Back, "Previous Transaction", {}},
-            {"Forward", C::Forward, "Next Transaction", {}},
-            {"End", C::End, "Last Transaction", {}},
-            {"", C::Count, "", {}},
-            {"Refresh", C::Refresh, "Refresh", QKeySequence(Qt::Key_F5)},
-            {"", C::Count, "", {}},
-            {"Info", C::Info, "Information", {}},
+        const std::optional<Expected> separator;
+        const std::optional<Expected> expected[] = {
+            separator,
+            Expected{"Wizard", C::Wizard, "Wizard", {}},
+            Expected{"New", C::New, "New", QKeySequence::New},
+            Expected{"Save", C::Save, "Save", QKeySequence::Save},
+            Expected{"Cancel", C::Cancel, "Cancel", {}},
+            separator,
+            Expected{"Print", C::Print, "Print", {}},
+            Expected{"Search", C::Search, "Search", {}},
+            separator,
+            Expected{"Begin", C::Begin, "First Transaction", {}},
+            Expected{"Back", C::Back, "Previous Transaction", {}},
+            Expected{"Forward", C::Forward, "Next Transaction", {}},
+            Expected{"End", C::End, "Last Transaction", {}},
+            separator,
+            Expected{"Refresh", C::Refresh, "Refresh", QKeySequence(Qt::Key_F5)},
+            separator,
+            Expected{"Info", C::Info, "Information", {}},
         };
         auto *bar = child<QToolBar>("tlbTransaction");
         const QList<QAction *> shown = bar->actions();
         QCOMPARE(shown.size(), qsizetype(std::size(expected)) + 1); // and the date box
+        std::size_t commands = 0;
         for (std::size_t i = 0; i < std::size(expected); ++i) {
-            const Expected &e = expected[i];
             QAction *a = shown.at(qsizetype(i));
-            if (!*e.name) {
+            if (!expected[i]) {
                 QVERIFY2(a->isSeparator(), qPrintable(QString::number(i)));
                 continue;
             }
+            const Expected &e = *expected[i];
+            ++commands;
             QCOMPARE(a->objectName(), QString::fromLatin1(e.name));
             QCOMPARE(a, m_window->action(e.command));
             QCOMPARE(a, action(e.name));
@@ -1067,6 +1208,7 @@ private slots:
             QVERIFY(button);
             QCOMPARE(button->defaultAction(), a);
         }
+        QCOMPARE(commands, TrxCommandCount); // every command is on the toolbar once
         QVERIFY(action("Info")->isCheckable());
 
         // Ctrl+S stores the document; Ctrl+N then opens a new one.

@@ -6,7 +6,6 @@
 #include "wizards/introduction.h"
 #include "wizards/periods.h"
 #include "wizards/productentrymodel.h"
-#include "wizards/recipientcompletion.h"
 #include "wizards/searchresultmodel.h"
 #include "wizards/wizardsql.h"
 #include "wizards/wizardtexts.h"
@@ -57,8 +56,6 @@ private slots:
     void periods_data();
     void periods();
     void customKeepsDates();
-    void completion_data();
-    void completion();
     void summary_data();
     void summary();
     void introduction_data();
@@ -133,32 +130,6 @@ void TestWizardLogic::customKeepsDates()
     QVERIFY((Period{QDate(2024, 3, 16), today}).backwards());
     QVERIFY(!(Period{today, today}).backwards());
     QVERIFY(!half.backwards());
-}
-
-void TestWizardLogic::completion_data()
-{
-    QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("index");
-    const QStringList companies{"Abacus", "Brill", "abel & Co", "Absolute"};
-    QTest::newRow("from the second entry on") << companies << "ab" << 2;
-    QTest::newRow("upper and lower case alike") << companies << "ABS" << 3;
-    QTest::newRow("first entry last") << companies << "abac" << 0;
-    QTest::newRow("none begins with it") << companies << "xyz" << -1;
-    QTest::newRow("inside is not a beginning") << companies << "rill" << -1;
-    QTest::newRow("empty text") << companies << "" << -1;
-    QTest::newRow("empty list") << QStringList() << "a" << -1;
-    QTest::newRow("one entry") << QStringList{"Acme"} << "ac" << 0;
-    QTest::newRow("apostrophe") << QStringList{"Brill", "O'Neil"} << "o'" << 1;
-    QTest::newRow("wildcards are letters") << QStringList{"50% Off", "5_Star"} << "5_" << 1;
-}
-
-void TestWizardLogic::completion()
-{
-    QFETCH(QStringList, entries);
-    QFETCH(QString, text);
-    QFETCH(int, index);
-    QCOMPARE(completionIndex(entries, text), index);
 }
 
 void TestWizardLogic::summary_data()

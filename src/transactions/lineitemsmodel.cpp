@@ -19,7 +19,17 @@ QString notFoundMessage()
 
 } // namespace
 
-LineItemsModel::LineItemsModel(QSqlDatabase db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
+LineItemsModel::ProductLookup LineItemsModel::catalogueOf(QSqlDatabase db)
+{
+    return [db](int code, ProductFacts *product, QString *error) {
+        return trxsql::readProduct(db, code, product, error);
+    };
+}
+
+LineItemsModel::LineItemsModel(ProductLookup lookup, QObject *parent)
+    : QAbstractTableModel(parent), m_lookup(std::move(lookup))
+{
+}
 
 void LineItemsModel::setDocument(TrxDocument *document)
 {
@@ -31,6 +41,18 @@ void LineItemsModel::setDocument(TrxDocument *document)
 bool LineItemsModel::isNewLineRow(int row) const
 {
     return m_doc && m_doc->isEditable() && row == m_doc->lineCount();
+}
+
+QModelIndex LineItemsModel::cellAfterEnter(const QModelIndex &edited) const
+{
+    if (!edited.isValid() || edited.model() != this || !m_doc || !m_doc->isEditable()
+        || edited.row() >= m_doc->lineCount())
+        return {};
+    switch (edited.column()) {
+    case Code: return index(edited.row(), Qty);
+    case Qty: return index(m_doc->lineCount(), Code);
+    default: return {};
+    }
 }
 
 int LineItemsModel::rowCount(const QModelIndex &parent) const
@@ -123,7 +145,7 @@ bool LineItemsModel::setData(const QModelIndex &index, const QVariant &value, in
         const int code = text.toInt(&ok);
         ProductFacts p;
         QString error;
-        const auto status = ok ? trxsql::readProduct(m_db, code, &p, &error) : trxsql::ReadStatus::Missing;
+        const auto status = ok && m_lookup ? m_lookup(code, &p, &error) : trxsql::ReadStatus::Missing;
         if (status != trxsql::ReadStatus::Found) {
             emit refused(status == trxsql::ReadStatus::Failed ? error : notFoundMessage());
             return false;

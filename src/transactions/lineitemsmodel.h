@@ -1,10 +1,12 @@
 #pragma once
 
+#include "transactions/transactionsql.h"
 #include "transactions/trxdocument.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
 #include <QSqlDatabase>
+#include <functional>
 
 namespace mercanta {
 
@@ -17,13 +19,22 @@ class LineItemsModel : public QAbstractTableModel
 public:
     enum Column { Code, Description, Case, CaseQty, Qty, Disc, Price, BusValue, Points, LineTotal, ColumnCount };
 
-    LineItemsModel(QSqlDatabase db, QObject *parent = nullptr);
+    // Finds the product a typed code names; the error text when the read failed.
+    using ProductLookup = std::function<trxsql::ReadStatus(int code, ProductFacts *product, QString *error)>;
+    // The catalogue of this connection.
+    static ProductLookup catalogueOf(QSqlDatabase db);
+
+    explicit LineItemsModel(ProductLookup lookup, QObject *parent = nullptr);
 
     // The document shown; the model never owns it. Resets the rows.
     void setDocument(TrxDocument *document);
     TrxDocument *document() const { return m_doc; }
 
     bool isNewLineRow(int row) const;
+    // Where the cursor goes once Enter took the value of this cell: from a
+    // line's code to its quantity, from its quantity to the new line's code.
+    // Invalid where it stays.
+    QModelIndex cellAfterEnter(const QModelIndex &edited) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -48,7 +59,7 @@ signals:
 private:
     void lineChanged(int row);
 
-    QSqlDatabase m_db;
+    ProductLookup m_lookup;
     TrxDocument *m_doc = nullptr;
     QLocale m_locale;
 };

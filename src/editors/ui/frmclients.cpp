@@ -37,8 +37,9 @@ bool frmClients::ShowClient(const QString &code)
     return m_cancelled;
 }
 
-void frmClients::NewClient(const QString &category, const QString &name)
+int frmClients::NewClient(const QString &category, const QString &name)
 {
+    m_storedCode = 0;
     m_newMode = true;
     m_recipient.startNew();
     fillCategories(category);
@@ -52,10 +53,12 @@ void frmClients::NewClient(const QString &category, const QString &name)
     field(Code)->setText(RecipientRecord::autonumberText());
     field(Code)->setEnabled(false);
     showModally();
+    return m_storedCode;
 }
 
 void frmClients::afterSave()
 {
+    m_storedCode = m_recipient.key().toInt();
     header()->setText(field(Company)->text());
 }
 
@@ -65,10 +68,10 @@ bool ShowClient(Session &session, QWidget *owner, const QString &code)
     return sheet.ShowClient(code);
 }
 
-void NewClient(Session &session, QWidget *owner, const QString &category, const QString &name)
+int NewClient(Session &session, QWidget *owner, const QString &category, const QString &name)
 {
     frmClients sheet(session, owner);
-    sheet.NewClient(category, name);
+    return sheet.NewClient(category, name);
 }
 
 } // namespace mercanta

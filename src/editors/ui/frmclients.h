@@ -19,8 +19,9 @@ public:
     // with Cancel. A code with no recipient tells the user so and gives false.
     bool ShowClient(const QString &code);
     // Captures a new recipient, in this category when it is one, with this
-    // company name when one is given (both may be empty).
-    void NewClient(const QString &category, const QString &name);
+    // company name when one is given (both may be empty). Returns the code
+    // the recipient was stored with, 0 when it was not stored.
+    int NewClient(const QString &category, const QString &name);
 
 protected:
     void afterSave() override;
@@ -28,10 +29,11 @@ protected:
 
 private:
     RecipientRecord m_recipient;
+    int m_storedCode = 0;
 };
 
 // One recipient's sheet, for callers with a single recipient.
 bool ShowClient(Session &session, QWidget *owner, const QString &code);
-void NewClient(Session &session, QWidget *owner, const QString &category, const QString &name);
+int NewClient(Session &session, QWidget *owner, const QString &category, const QString &name);
 
 } // namespace mercanta

@@ -145,7 +145,8 @@ namespace {
 QLabel *productLogo(QWidget *page)
 {
     auto *logo = new QLabel(page);
-    logo->setObjectName(QStringLiteral("imgLogo"));
+    // One per page, named after it ("fraPageSystem" holds "imgLogoSystem").
+    logo->setObjectName(QStringLiteral("imgLogo") + page->objectName().mid(int(qstrlen("fraPage"))));
     logo->setPixmap(artwork(QStringLiteral("Logo"), QSize(142, 70), page->devicePixelRatioF()));
     logo->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     return logo;

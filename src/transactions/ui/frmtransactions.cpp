@@ -10,9 +10,8 @@
 #include "help/helpbook.h"
 #include "help/ui/frmhelp.h"
 #include "reports/ui/runreport.h"
-#include "transactions/recipientcompletion.h"
 #include "transactions/trxtypes.h"
-#include "transactions/ui/lineitemsdelegate.h"
+#include "transactions/ui/lineitemsview.h"
 #include "transactions/ui/productcodeedit.h"
 
 #include <QAction>
@@ -33,7 +32,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -80,10 +78,10 @@ frmTransactions::frmTransactions(Session &session, QWidget *owner)
     setWindowTitle(QStringLiteral("Transaction"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
-    m_lines = new LineItemsModel(session.db(), this);
+    m_lines = new LineItemsModel(LineItemsModel::catalogueOf(session.db()), this);
     buildControls();
-    // Wider and taller than the original 8415 x 4065 twips, so that the
-    // toolbar's words and a page of lines fit.
+    // Opens larger than its 8415 x 4065 twips layout, so that the toolbar's
+    // words and a page of lines fit.
     resize(px(13800), px(6600));
     setMinimumWidth(tlbTransaction->sizeHint().width());
 }
@@ -124,45 +122,38 @@ void frmTransactions::buildControls()
         const char *tip;
         QKeySequence shortcut;
     };
-    // Groups split by a null key; in the order of the enumeration.
-    const Description descriptions[] = {
-        {C::Count, nullptr, nullptr, {}},
-        {C::Wizard, "Wizard", "Wizard", {}},
-        {C::New, "New", "New", QKeySequence::New},
-        {C::Save, "Save", "Save", QKeySequence::Save},
-        {C::Cancel, "Cancel", "Cancel", {}},
-        {C::Count, nullptr, nullptr, {}},
-        {C::Print, "Print", "Print", {}},
-        {C::Search, "Search", "Search", {}},
-        {C::Count, nullptr, nullptr, {}},
-        {C::Begin, "Begin", "First Transaction", {}},
-        {C::Back, "Back", "Previous Transaction", {}},
-        {C::Forward, "Forward", "Next Transaction", {}},
-        {C::End, "End", "Last Transaction", {}},
-        {C::Count, nullptr, nullptr, {}},
-        {C::Refresh, "Refresh", "Refresh", QKeySequence(Qt::Key_F5)},
-        {C::Count, nullptr, nullptr, {}},
-        {C::Info, "Info", "Information", {}},
+    // Each group follows a separator; in the order of the enumeration.
+    const std::initializer_list<Description> groups[] = {
+        {{C::Wizard, "Wizard", "Wizard", {}},
+         {C::New, "New", "New", QKeySequence::New},
+         {C::Save, "Save", "Save", QKeySequence::Save},
+         {C::Cancel, "Cancel", "Cancel", {}}},
+        {{C::Print, "Print", "Print", {}}, {C::Search, "Search", "Search", {}}},
+        {{C::Begin, "Begin", "First Transaction", {}},
+         {C::Back, "Back", "Previous Transaction", {}},
+         {C::Forward, "Forward", "Next Transaction", {}},
+         {C::End, "End", "Last Transaction", {}}},
+        {{C::Refresh, "Refresh", "Refresh", QKeySequence(Qt::Key_F5)}},
+        {{C::Info, "Info", "Information", {}}},
     };
-    for (const Description &d : descriptions) {
-        if (!d.key) {
-            tlbTransaction->addSeparator();
-            continue;
+    for (const auto &group : groups) {
+        tlbTransaction->addSeparator();
+        for (const Description &d : group) {
+            const QString key = QString::fromLatin1(d.key);
+            QAction *a = tlbTransaction->addAction(key);
+            a->setObjectName(key);
+            a->setToolTip(QString::fromLatin1(d.tip));
+            if (!d.shortcut.isEmpty())
+                a->setShortcut(d.shortcut);
+            if (hasPicture(key)) {
+                a->setIcon(picture(key));
+                if (auto *b = qobject_cast<QToolButton *>(tlbTransaction->widgetForAction(a)))
+                    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            }
+            const TrxCommand command = d.command;
+            connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+            m_actions[std::size_t(command)] = a;
         }
-        const QString key = QString::fromLatin1(d.key);
-        QAction *a = tlbTransaction->addAction(key);
-        a->setObjectName(key);
-        a->setToolTip(QString::fromLatin1(d.tip));
-        if (!d.shortcut.isEmpty())
-            a->setShortcut(d.shortcut);
-        if (hasPicture(key)) {
-            a->setIcon(picture(key));
-            if (auto *b = qobject_cast<QToolButton *>(tlbTransaction->widgetForAction(a)))
-                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        }
-        const TrxCommand command = d.command;
-        connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
-        m_actions[std::size_t(command)] = a;
     }
     Q_ASSERT(std::all_of(m_actions.begin(), m_actions.end(), [](QAction *a) { return a; }));
     action(C::Info)->setCheckable(true);
@@ -315,14 +306,8 @@ void frmTransactions::buildControls()
     gridCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
     outer->addWidget(gridCaption);
 
-    dbgLineItems = new QTableView(this);
+    dbgLineItems = new LineItemsView(m_session.db(), m_lines, this);
     dbgLineItems->setObjectName(QStringLiteral("dbgLineItems"));
-    dbgLineItems->setModel(m_lines);
-    m_delegate = new LineItemsDelegate(m_session.db(), m_lines, dbgLineItems);
-    dbgLineItems->setItemDelegate(m_delegate);
-    dbgLineItems->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                  | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    dbgLineItems->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgLineItems->verticalHeader()->setDefaultSectionSize(dbgLineItems->fontMetrics().height() + 6);
     dbgLineItems->installEventFilter(this);
     const int widths[] = {800, 2300, 430, 255, 345, 525, 855, 855, 700, 1035};
@@ -331,7 +316,6 @@ void frmTransactions::buildControls()
     dbgLineItems->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(dbgLineItems, 1);
     connect(m_lines, &LineItemsModel::refused, this, [this](const QString &message) {
-        m_cellRefused = true;
         QTimer::singleShot(0, this, [this, message] { tell(this, message); });
     });
     connect(m_lines, &LineItemsModel::linesEdited, this, [this](int row) {
@@ -442,10 +426,7 @@ void frmTransactions::showHeader()
         w->setEnabled(editable);
     // A processed document's lines stay readable and scrollable, but nothing
     // in them can be changed (the model offers no editable cell either).
-    dbgLineItems->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                                 | QAbstractItemView::AnyKeyPressed
-                                                 | QAbstractItemView::SelectedClicked
-                                           : QAbstractItemView::NoEditTriggers);
+    dbgLineItems->setEditable(editable);
     for (int i = 0; i < 3; ++i) {
         if (TypeCodes[i] == h.type)
             radType[i]->setChecked(true);
@@ -493,18 +474,7 @@ void frmTransactions::listRecipients()
 
 void frmTransactions::completeRecipient(const QString &text)
 {
-    if (!m_recipientKeys->mayComplete() || text.isEmpty())
-        return;
-    QStringList names;
-    for (const RecipientEntry &r : m_recipients)
-        names << r.company;
-    const int found = recipientCompletion(names, text);
-    if (found < 0)
-        return;
-    QLineEdit *e = cmbRecipient->lineEdit();
-    const int caret = int(text.size());
-    e->setText(names.at(found));
-    e->setSelection(caret, int(names.at(found).size()) - caret);
+    m_recipientKeys->complete(text);
 }
 
 void frmTransactions::takeRecipient()
@@ -526,21 +496,23 @@ void frmTransactions::takeRecipient()
                    == QMessageBox::Yes) {
             // Suppliers live in the supply centres' category.
             const QString category = addressesSuppliers(m_doc->type()) ? QStringLiteral("SA") : QString();
+            int stored = 0;
             {
                 NormalCursor normal;
-                NewClient(m_session, this, category, text);
+                stored = NewClient(m_session, this, category, text);
             }
-            const int before = m_doc->header().recipient;
             listRecipients();
-            cmbRecipient->setEditText(text);
+            // The recipient as stored, whatever its name became in the sheet;
+            // one stored in a category this document does not address stays unchosen.
+            QString shown = text;
             for (const RecipientEntry &r : m_recipients) {
-                if (r.company == text) {
+                if (stored != 0 && r.code == stored) {
                     m_doc->setRecipient(r.code);
+                    shown = r.company;
                     break;
                 }
             }
-            if (m_doc->header().recipient == before)
-                cmbRecipient->setEditText(text);
+            cmbRecipient->setEditText(shown);
         }
     } else {
         for (const RecipientEntry &r : m_recipients) {
@@ -596,16 +568,11 @@ void frmTransactions::runCommand(TrxCommand command)
     using C = TrxCommand;
     WaitCursor wait;
     calDate->hide();
-    // A cell being typed into counts for "Save"; other commands drop it.
-    QWidget *focus = QApplication::focusWidget();
-    if (command == C::Save && focus && focus != dbgLineItems && dbgLineItems->isAncestorOf(focus)) {
-        m_cellRefused = false;
-        dbgLineItems->setFocus(); // the editor hands its text to the line as it loses the focus
-        // A refused cell stops the save: its message follows, and the user
-        // corrects the cell before anything is stored.
-        if (m_cellRefused)
-            return;
-    }
+    // A cell being typed into counts for "Save"; other commands drop it. A
+    // refused cell stops the save: its message follows, and the user
+    // corrects the cell before anything is stored.
+    if (command == C::Save && !dbgLineItems->commitOpenEditor())
+        return;
     takeRecipient();
     const int type = m_doc->type();
     const int number = m_doc->header().number;
@@ -631,8 +598,6 @@ void frmTransactions::runCommand(TrxCommand command)
     case C::Info:
         m_detailsShown = !m_detailsShown;
         showDetails();
-        return;
-    case C::Count:
         return;
     default:
         break;
@@ -743,7 +708,7 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
         if (fe->reason() != Qt::PopupFocusReason)
             QTimer::singleShot(0, this, [this] { takeRecipient(); });
     }
-    if (watched == dbgLineItems && event->type() == QEvent::KeyPress && QApplication::focusWidget() == dbgLineItems
+    if (watched == dbgLineItems && event->type() == QEvent::KeyPress && focusWidget() == dbgLineItems
         && isDropDownKey(static_cast<QKeyEvent *>(event))) {
         // The product list opens from the code cell without typing first.
         const QModelIndex current = dbgLineItems->currentIndex();
@@ -756,11 +721,17 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == dbgLineItems && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete
-        && QApplication::focusWidget() == dbgLineItems) {
+        && focusWidget() == dbgLineItems) {
         QList<int> rows;
         for (const QModelIndex &i : dbgLineItems->selectionModel()->selectedIndexes())
             if (!m_lines->isNewLineRow(i.row()) && !rows.contains(i.row()))
                 rows << i.row();
+        // One line goes at a key; more (Ctrl+A, a dragged selection) only when confirmed.
+        if (rows.size() > 1
+            && ask(this, QStringLiteral("Do you wish to delete the %1 selected lines?").arg(rows.size()),
+                   QMessageBox::Yes | QMessageBox::No)
+                   != QMessageBox::Yes)
+            return true;
         std::sort(rows.begin(), rows.end(), std::greater<int>());
         for (int r : rows)
             m_lines->removeRows(r, 1);
@@ -792,9 +763,12 @@ void frmTransactions::escapePressed()
         reject();
         return;
     }
+    // As every other way of leaving: the recipient first, then the question.
+    if (!CheckRecipient())
+        return;
     switch (askToSave()) {
     case QMessageBox::Yes:
-        if (CheckRecipient() && saveDocument())
+        if (saveDocument())
             reject();
         return;
     case QMessageBox::No:

@@ -21,13 +21,12 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
-class QTableView;
 class QToolBar;
 class QToolButton;
 
 namespace mercanta {
 
-class LineItemsDelegate;
+class LineItemsView;
 class RecipientBoxKeys;
 
 // The transaction window's commands, in the toolbar's order. Each has one
@@ -44,9 +43,9 @@ enum class TrxCommand {
     Forward,
     End,
     Refresh,
-    Info,
-    Count
+    Info
 };
+inline constexpr std::size_t TrxCommandCount = std::size_t(TrxCommand::Info) + 1;
 
 // The transaction window: one invoice, credit note or purchase order at a
 // time, moved through by number. The shown document's changes stay in memory
@@ -110,16 +109,14 @@ private:
     Session &m_session;
     std::unique_ptr<TrxDocument> m_doc;
     LineItemsModel *m_lines = nullptr;
-    LineItemsDelegate *m_delegate = nullptr;
     QList<RecipientEntry> m_recipients;
     bool m_detailsShown = false;
     bool m_loading = false;
     bool m_takingRecipient = false;
     bool m_closing = false; // the window is going: the recipient box asks nothing more
-    bool m_cellRefused = false; // a typed cell value was refused since this was last cleared
 
     QToolBar *tlbTransaction = nullptr;
-    std::array<QAction *, std::size_t(TrxCommand::Count)> m_actions = {};
+    std::array<QAction *, TrxCommandCount> m_actions = {};
     QLineEdit *txtDate = nullptr;
     QToolButton *cmdDate = nullptr;
     QCheckBox *chkProcessed = nullptr;
@@ -135,7 +132,7 @@ private:
     QPushButton *cmdDetails = nullptr;
     QStatusBar *stbTransactions = nullptr;
     QHash<QString, QLabel *> m_panels;
-    QTableView *dbgLineItems = nullptr;
+    LineItemsView *dbgLineItems = nullptr;
     QCalendarWidget *calDate = nullptr;
 };
 

@@ -20,6 +20,7 @@ LineItemsDelegate::LineItemsDelegate(QSqlDatabase db, LineItemsModel *model, QOb
 QWidget *LineItemsDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                          const QModelIndex &index) const
 {
+    m_lastCommitTaken = true;
     switch (index.column()) {
     case LineItemsModel::Code: {
         auto *e = new ProductCodeEdit(m_db, parent);
@@ -61,9 +62,10 @@ void LineItemsDelegate::setEditorData(QWidget *editor, const QModelIndex &index)
 
 void LineItemsDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    m_lastCommitTaken = true;
     if (auto *e = qobject_cast<QLineEdit *>(editor)) {
         if (e->text() != index.data(Qt::EditRole).toString())
-            model->setData(index, e->text(), Qt::EditRole);
+            m_lastCommitTaken = model->setData(index, e->text(), Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

@@ -21,6 +21,10 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
+    // Whether the line took the text of the last editor handed to it (true
+    // until one was refused).
+    bool lastCommitTaken() const { return m_lastCommitTaken; }
+
 signals:
     void caseToggled(int row);
 
@@ -30,6 +34,7 @@ protected:
 private:
     QSqlDatabase m_db;
     LineItemsModel *m_model;
+    mutable bool m_lastCommitTaken = true;
 };
 
 } // namespace mercanta

@@ -1,13 +1,12 @@
 #include "wizards/ui/frmtrxwizard.h"
 
 #include "common/programinfo.h"
-#include "common/recipientkeys.h"
+#include "common/ui/recipientboxkeys.h"
 #include "common/session.h"
 #include "common/ui/waitcursor.h"
 #include "help/helpbook.h"
 #include "transactions/ui/frmtransactions.h"
 #include "wizards/ui/transactionwizards.h"
-#include "wizards/recipientcompletion.h"
 #include "wizards/wizardtexts.h"
 
 #include <QComboBox>
@@ -113,8 +112,10 @@ void frmTRXWizard::buildPages()
         cmbRecipient[i]->setInsertPolicy(QComboBox::NoInsert);
         cmbRecipient[i]->setCompleter(nullptr);
         cmbRecipient[i]->lineEdit()->setPlaceholderText(QString::fromLatin1(placeholders[i]));
-        cmbRecipient[i]->installEventFilter(this);
-        cmbRecipient[i]->lineEdit()->installEventFilter(this);
+        // Enter stays in the box and makes "&Next >" the way on.
+        m_recipientKeys[i] = new RecipientBoxKeys(cmbRecipient[i], RecipientBoxKeys::Enter::Taken);
+        connect(m_recipientKeys[i], &RecipientBoxKeys::selectionCleared, this, [this, i] { deselectRecipients(i); });
+        connect(m_recipientKeys[i], &RecipientBoxKeys::enterPressed, this, [this] { enableNext(); });
         lblRecipient[i]->setBuddy(cmbRecipient[i]);
         grid->addWidget(lblRecipient[i], i, 0);
         grid->addWidget(cmbRecipient[i], i, 1);
@@ -406,46 +407,36 @@ void frmTRXWizard::selectRecipientRow(int row)
 
 void frmTRXWizard::deselectRecipients(int typedBox)
 {
-    // Choosing no entry empties the boxes; the typed box keeps its text and
-    // its selected completion, so that the key still acts on them.
-    QLineEdit *edit = typedBox >= 0 ? cmbRecipient[typedBox]->lineEdit() : nullptr;
-    const QString text = edit ? edit->text() : QString();
-    const int cursor = edit ? edit->cursorPosition() : 0;
-    const int selStart = edit ? edit->selectionStart() : -1;
-    const int selLength = edit ? edit->selectionLength() : 0;
+    // The typed box shows no entry but keeps what was typed; the other two
+    // follow it.
     m_updating = true;
-    for (QComboBox *box : cmbRecipient)
-        box->setCurrentIndex(-1);
-    if (edit) {
-        edit->setText(text);
-        if (selStart < 0)
-            edit->setCursorPosition(cursor);
-        else if (cursor == selStart)
-            edit->setSelection(selStart + selLength, -selLength);
+    for (int i = 0; i < 3; ++i) {
+        if (i == typedBox)
+            clearSelectionKeepingText(cmbRecipient[i]);
         else
-            edit->setSelection(selStart, selLength);
+            cmbRecipient[i]->setCurrentIndex(-1);
     }
     m_updating = false;
 }
 
 void frmTRXWizard::recipientEdited(int box, const QString &text)
 {
-    if (m_updating || !m_armed || text.isEmpty())
+    if (m_updating)
         return;
-    m_typedLength = qMin(m_typedLength, int(text.size()));
-    QStringList entries;
-    for (int i = 0; i < cmbRecipient[box]->count(); ++i)
-        entries.append(cmbRecipient[box]->itemText(i));
-    const int row = completionIndex(entries, text);
-    if (row < 0) {
+    const std::optional<int> row = m_recipientKeys[box]->complete(text);
+    if (!row)
+        return;
+    if (*row < 0) {
         deselectRecipients(box);
         disableNext();
         return;
     }
-    selectRecipientRow(row);
-    QLineEdit *edit = cmbRecipient[box]->lineEdit();
-    const int length = int(edit->text().size());
-    edit->setSelection(length, m_typedLength - length);
+    m_updating = true;
+    for (int i = 0; i < 3; ++i) {
+        if (i != box)
+            cmbRecipient[i]->setCurrentIndex(*row);
+    }
+    m_updating = false;
     enableNext();
 }
 
@@ -455,25 +446,6 @@ void frmTRXWizard::recipientChosen(int /*box*/, int row)
         return;
     selectRecipientRow(row);
     enableNext();
-}
-
-bool frmTRXWizard::recipientKey(int box, int key)
-{
-    m_armed = false;
-    const RecipientKeyOutcome outcome = recipientBoxKey(key);
-    switch (outcome.effect) {
-    case RecipientKeyOutcome::ClearSelection:
-        deselectRecipients(box);
-        return false;
-    case RecipientKeyOutcome::Refocus:
-        cmbRecipient[box]->setFocus();
-        enableNext();
-        return true; // Enter stays in the box
-    case RecipientKeyOutcome::None:
-        break;
-    }
-    m_armed = true;
-    return false;
 }
 
 int frmTRXWizard::offeredRowOfCodeBox() const
@@ -491,21 +463,6 @@ int frmTRXWizard::offeredRowOfCodeBox() const
 
 bool frmTRXWizard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        for (int i = 0; i < 3; ++i) {
-            if (watched == cmbRecipient[i] || watched == cmbRecipient[i]->lineEdit()) {
-                auto *key = static_cast<QKeyEvent *>(event);
-                // With the focus on the box, the box hands its keys to the edit
-                // past the edit's filter; a key sent to the edit reaches the box
-                // only when the edit leaves it. Either way, taking a key twice
-                // does no harm.
-                const bool taken = recipientKey(i, key->key());
-                if (m_armed && !key->text().isEmpty())
-                    m_typedLength = int(cmbRecipient[i]->lineEdit()->text().size()) + 1;
-                return taken;
-            }
-        }
-    }
     if (event->type() == QEvent::FocusIn) {
         // One list's selection at a time, so "&>" and "&<" are never ambiguous.
         if (watched == lsvLeft)

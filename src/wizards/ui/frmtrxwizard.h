@@ -15,6 +15,7 @@ class QTreeView;
 
 namespace mercanta {
 
+class RecipientBoxKeys;
 class frmTransactions;
 
 // The explorer's selection handed to a prepared transaction wizard: each
@@ -91,7 +92,6 @@ private:
     void deselectRecipients(int typedBox);
     void recipientEdited(int box, const QString &text);
     void recipientChosen(int box, int row);
-    bool recipientKey(int box, int key);
     // The listed row whose code the code box holds; -1 when none.
     int offeredRowOfCodeBox() const;
     void MoveSelected(QTreeView *from, QTreeView *to);
@@ -108,8 +108,7 @@ private:
     qint32 m_type = 0;
     QString m_typeCaption;
     qint32 m_recipientCode = 0;
-    bool m_armed = false;
-    int m_typedLength = 0;
+    RecipientBoxKeys *m_recipientKeys[3] = {};
     bool m_updating = false;
     bool m_fillingCategories = false;
     QString m_notice;

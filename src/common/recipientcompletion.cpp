@@ -1,12 +1,12 @@
-#include "transactions/recipientcompletion.h"
+#include "common/recipientcompletion.h"
 
 namespace mercanta {
 
 int recipientCompletion(const QStringList &entries, const QString &typed)
 {
-    if (typed.isEmpty() || entries.isEmpty())
-        return -1;
     const int n = int(entries.size());
+    if (typed.isEmpty() || n == 0)
+        return -1;
     for (int k = 1; k <= n; ++k) {
         const int i = k % n;
         if (entries.at(i).startsWith(typed, Qt::CaseInsensitive))
