@@ -95,7 +95,7 @@ private slots:
         {
             TrxDocument doc;
             QCOMPARE(doc.open(DataSource::main(), TrxType::Invoice, 0, company), TrxDocument::OpenResult::Opened);
-            LineItemsModel model(DataSource::main());
+            LineItemsModel model(LineItemsModel::catalogueOf(DataSource::main()));
             model.setDocument(&doc);
             QVERIFY(model.setData(model.index(0, LineItemsModel::Code), "100"));
             QVERIFY(model.setData(model.index(0, LineItemsModel::Qty), "1"));
