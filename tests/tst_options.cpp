@@ -3,7 +3,7 @@
 #include "common/settingsstore.h"
 #include "data/catalogue.h"
 #include "data/datasource.h"
-#include "editors/companyrow.h"
+#include "common/companyrow.h"
 #include "editors/optionscolumns.h"
 #include "editors/optionsrecord.h"
 #include "editors/ui/frmoptions.h"

@@ -2,7 +2,7 @@
 
 #include "common/companyname.h"
 #include "common/settingsstore.h"
-#include "editors/companyrow.h"
+#include "common/companyrow.h"
 #include "editors/editorsql.h"
 
 #include <QLocale>

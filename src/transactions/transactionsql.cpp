@@ -2,11 +2,15 @@
 
 #include "data/dbtransaction.h"
 #include "data/editablerecord.h"
-#include "editors/companyrow.h"
+#include "common/companyrow.h"
 #include "transactions/linemath.h"
+#include "transactions/stockposting.h"
 #include "transactions/trxtypes.h"
 
 #include <QHash>
+#include <QMap>
+#include <algorithm>
+#include <limits>
 #include <QLocale>
 #include <QSet>
 #include <QSqlError>
@@ -254,6 +258,62 @@ QList<ProductFacts> searchProducts(const QSqlDatabase &db, const QString &input,
     return out;
 }
 
+StaleCheck checkShownIsStored(const QSqlDatabase &db, const DocumentImage &shown)
+{
+    StaleCheck out;
+    std::optional<DocumentImage> stored;
+    DocumentImage now;
+    switch (readHeader(db, shown.header.type, shown.header.number, &now.header, &out.error)) {
+    case ReadStatus::Failed: out.failed = true; return out;
+    case ReadStatus::Missing: break;
+    case ReadStatus::Found:
+        if (!readLines(db, now.header.trxId, &now.lines, &out.error)) {
+            out.failed = true;
+            return out;
+        }
+        stored = now;
+        break;
+    }
+    out.changed = changedMeanwhile(shown, stored);
+    return out;
+}
+
+namespace {
+
+QString counterCaption(int type)
+{
+    switch (type) {
+    case TrxType::Invoice: return QStringLiteral("Next Invoice:");
+    case TrxType::CreditNote: return QStringLiteral("Next Credit Note:");
+    default: return QStringLiteral("Next Order:");
+    }
+}
+
+QString invalidCounterMessage(int type, const QString &stored)
+{
+    const QString held = stored.trimmed().isEmpty() ? QStringLiteral("is empty")
+                                                    : QStringLiteral("holds \"%1\"").arg(stored);
+    return QStringLiteral("The counter \"%1\" under Setup, Transactions, %2, which is not a number from 1 to %3, "
+                          "so this %4 was not stored. Enter the number the next %4 is to have there, then save "
+                          "again.")
+        .arg(counterCaption(type), held, QLocale().toString(CompanyRow::LastNumber), trxCaption(type).toLower());
+}
+
+QString counterAtLimitMessage(int type)
+{
+    return QStringLiteral("The counter \"%1\" under Setup, Transactions, stands at %2, the last number a document "
+                          "can have, so no number could follow it and this %3 was not stored.")
+        .arg(counterCaption(type), QLocale().toString(CompanyRow::LastNumber), trxCaption(type).toLower());
+}
+
+QString errorOf(const QSqlError &e)
+{
+    const QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("The database gave no reason.") : t;
+}
+
+} // namespace
+
 SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, DataEvents *events)
 {
     SaveOutcome out;
@@ -286,19 +346,25 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
     int number = h.number;
     std::int64_t trxId = h.trxId;
     const QVariant recipient = h.recipient > 0 ? QVariant(h.recipient) : QVariant(QMetaType(QMetaType::Int));
-    const int status = (h.processed || request.process) ? 1 : 0;
+    const int status = (h.processed || request.process) ? TrxStatus::Processed : TrxStatus::Open;
 
     if (isNew) {
         QSqlError lookup;
         const std::optional<qint64> row = CompanyRow::find(db, request.companyName, &lookup);
-        const std::optional<qint32> next = row ? CompanyRow::nextNumber(db, *row, h.type, &lookup) : std::nullopt;
+        const std::optional<CompanyRow::Counter> counter =
+            row ? CompanyRow::readCounter(db, *row, h.type, &lookup) : std::nullopt;
         if (lookup.isValid())
             return fail(QStringLiteral("The document number could not be read.\n\n") + lookup.text());
-        if (!next)
+        if (!counter)
             return fail(QStringLiteral("The document could not be numbered: the company's details, which hold the "
                                        "document counters, have not been stored yet. Enter them under Setup and "
                                        "save again."));
-        number = std::max(1, int(*next));
+        if (counter->state == CompanyRow::Counter::State::Invalid)
+            return fail(invalidCounterMessage(h.type, counter->storedText));
+        number = counter->next;
+        // The counter must move on past the number it gives.
+        if (number >= CompanyRow::LastNumber)
+            return fail(counterAtLimitMessage(h.type));
         if (!run(q, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TrxType = ? AND TrxNumber = ?"),
                  {h.type, number}))
             return dbFail(QStringLiteral("The document number could not be checked."), q);
@@ -311,9 +377,7 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
         // Records the company's row as changed for this transaction to announce.
         QSqlError advance;
         if (!CompanyRow::storeNextNumber(db, *row, h.type, number + 1, &advance))
-            return fail(QStringLiteral("The document counter could not be advanced.\n\n")
-                        + (advance.text().trimmed().isEmpty() ? QStringLiteral("The database gave no reason.")
-                                                              : advance.text().trimmed()));
+            return fail(QStringLiteral("The document counter could not be advanced.\n\n") + errorOf(advance));
         if (!run(q,
                  QStringLiteral("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, "
                                 "TrxDiscount, TrxTotal, TrxVat, TRXSTATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -328,25 +392,29 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
         q.finish();
         scope.changed(QStringLiteral("TRANSACTIONS"), DataChange::Kind::Inserted, {qlonglong(trxId)});
     } else {
-        if (!run(q, QStringLiteral("SELECT TRXSTATUS FROM TRANSACTIONS WHERE TrxID = ?"), {qlonglong(trxId)}))
-            return dbFail(QStringLiteral("The stored document could not be read."), q);
-        if (!q.next())
-            return fail(QStringLiteral("This document is no longer stored, so the changes were not saved."));
-        if (intOf(q.value(0)) != 0)
-            return fail(QStringLiteral("This document has been processed meanwhile, so the changes were not saved."));
-        q.finish();
+        // Under the write lock: what is stored now is what this save changes.
+        const StaleCheck check = checkShownIsStored(db, request.shown);
+        if (check.failed)
+            return fail(QStringLiteral("The stored document could not be read.\n\n") + check.error);
+        if (check.changed) {
+            out.changedMeanwhile = true;
+            return fail(*check.changed);
+        }
         if (!run(q,
                  QStringLiteral("UPDATE TRANSACTIONS SET TrxDate = ?, TrxRecipient = ?, TrxRef = ?, TrxNote = ?, "
-                                "TrxDiscount = ?, TrxTotal = ?, TrxVat = ?, TRXSTATUS = ? WHERE TrxID = ?"),
+                                "TrxDiscount = ?, TrxTotal = ?, TrxVat = ?, TRXSTATUS = ? WHERE TrxID = ? "
+                                "AND TRXSTATUS = ?"),
                  {h.date, recipient, h.reference, h.remark, decimalValue(h.discount), moneyValue(h.total),
-                  decimalValue(h.taxRate), status, qlonglong(trxId)}))
+                  decimalValue(h.taxRate), status, qlonglong(trxId), TrxStatus::Open}))
             return dbFail(QStringLiteral("The document's header could not be stored."), q);
+        if (q.numRowsAffected() != 1)
+            return fail(QStringLiteral("This document is no longer stored as an unprocessed one, so the changes "
+                                       "were not saved."));
         scope.changed(QStringLiteral("TRANSACTIONS"), DataChange::Kind::Updated, {qlonglong(trxId)});
     }
 
     // What the stored lines hold now, so stock moves by the difference.
-    const bool reserves = reservesStock(h.type);
-    QHash<int, qint64> storedUnits;
+    QMap<int, qint64> storedUnits;
     QHash<int, int> caseLots;
     // The products' stock figures as read inside this transaction, so the
     // figures after the moves are known without reading them back.
@@ -380,6 +448,7 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
             return dbFail(QStringLiteral("A deleted line could not be removed."), q);
     }
 
+    const bool holdsStock = reservesStock(h.type);
     QSqlQuery update(db);
     QSqlQuery insert(db);
     const QString updateSql = QStringLiteral("UPDATE TRXITEMS SET Code = ?, CaseQty = ?, Quantity = ?, Discount = ?, "
@@ -388,8 +457,7 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
                                              "Points, BusValue) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     if (!update.prepare(updateSql) || !insert.prepare(insertSql))
         return dbFail(QStringLiteral("The lines could not be stored."), update);
-    QHash<int, qint64> newUnits;
-    QList<int> codesInOrder;
+    QMap<int, qint64> newUnits;
     QHash<int, int> firstLineOfCode;
     QSqlQuery lot(db);
     lot.setForwardOnly(true);
@@ -410,16 +478,14 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
         }
         const int caseLot = caseLots.value(code);
         const auto units = lineUnits(l.caseQty, caseLot, l.quantity);
-        if (!units && (reserves || request.process))
+        if (!units && (holdsStock || request.process))
             return fail(lineName(i, code)
                         + QStringLiteral(": %1 %2 make more than 32,767 single items, more than a stock figure can "
                                          "hold. Split it into several lines.")
                               .arg(l.quantity)
                               .arg(l.caseQty ? QStringLiteral("cases of %1").arg(caseLot) : QStringLiteral("items")));
-        if (!firstLineOfCode.contains(code)) {
+        if (!firstLineOfCode.contains(code))
             firstLineOfCode.insert(code, i);
-            codesInOrder.append(code);
-        }
         newUnits[code] += units.value_or(0);
 
         const QVariantList values = {code,
@@ -446,15 +512,17 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
                 return fail(lineName(i, code) + QStringLiteral(" is no longer stored, so the changes were not saved."));
         }
     }
-    for (auto it = storedUnits.cbegin(); it != storedUnits.cend(); ++it) {
-        if (!firstLineOfCode.contains(it.key())) {
-            firstLineOfCode.insert(it.key(), -1);
-            codesInOrder.append(it.key());
-        }
-    }
 
-    // One change per product: the reservation follows the lines, the
-    // postings follow the processing.
+    // The rule says what moves; here it is only applied, one change per
+    // product, in the order the lines name the products (so a refusal names
+    // the first line concerned).
+    const QMap<int, StockMove> moves = stockMoves(h.type, request.process, storedUnits, newUnits);
+    QList<int> codesInOrder = moves.keys();
+    std::stable_sort(codesInOrder.begin(), codesInOrder.end(), [&firstLineOfCode](int a, int b) {
+        const int la = firstLineOfCode.value(a, std::numeric_limits<int>::max());
+        const int lb = firstLineOfCode.value(b, std::numeric_limits<int>::max());
+        return la < lb;
+    });
     QSqlQuery stock(db);
     if (!stock.prepare(QStringLiteral(
             "UPDATE PRODUCTS SET OnHand = COALESCE(OnHand, 0) + ?, Reserved = COALESCE(Reserved, 0) + ?, "
@@ -464,30 +532,11 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
     QSqlQuery figures(db);
     figures.setForwardOnly(true);
     QVariantList movedProducts;
-    for (int code : codesInOrder) {
-        const qint64 now = newUnits.value(code);
-        qint64 onHand = 0, reserved = 0, onOrder = 0, sold = 0;
-        const qint64 held = (reserves ? (request.process ? 0 : now) : 0) - (reserves ? storedUnits.value(code) : 0);
-        if (h.type == TrxType::Invoice)
-            reserved = held;
-        else if (h.type == TrxType::PurchaseOrder)
-            onOrder = held;
-        if (request.process) {
-            if (h.type == TrxType::Invoice) {
-                onHand = -now;
-                sold = now;
-            } else if (h.type == TrxType::CreditNote) {
-                onHand = now;
-                sold = -now;
-            } else {
-                onHand = now;
-            }
-        }
-        if (onHand == 0 && reserved == 0 && onOrder == 0 && sold == 0)
-            continue;
-        for (const QVariant &v : QVariantList{onHand, reserved, onOrder, sold, sold, sold, code})
+    for (int code : std::as_const(codesInOrder)) {
+        const StockMove &m = moves[code];
+        for (const QVariant &v : QVariantList{m.onHand, m.reserved, m.onOrder, m.htd, m.ytd, m.mtd, code})
             stock.addBindValue(v);
-        const int line = firstLineOfCode.value(code);
+        const int line = firstLineOfCode.value(code, -1);
         const QString who = line >= 0 ? lineName(line, code) : QStringLiteral("Product %1").arg(code);
         if (!stock.exec())
             return dbFail(who + QStringLiteral(": the product's stock figures could not be changed."), stock);
@@ -497,7 +546,7 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
         // to store them otherwise), so a move past the limit is refused here.
         StockFigures moved;
         if (const auto known = figuresBefore.constFind(code); known != figuresBefore.cend()) {
-            moved = {known->onHand + onHand, known->reserved + reserved, known->onOrder + onOrder};
+            moved = {known->onHand + m.onHand, known->reserved + m.reserved, known->onOrder + m.onOrder};
         } else {
             if (!run(figures, QStringLiteral("SELECT OnHand, Reserved, OnOrder FROM PRODUCTS WHERE Code = ?"), {code})
                 || !figures.next())
@@ -505,7 +554,8 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
             moved = {figures.value(0).toLongLong(), figures.value(1).toLongLong(), figures.value(2).toLongLong()};
             figures.finish();
         }
-        const std::pair<const char *, qint64> changes[] = {{"On Hand", onHand}, {"Reserved", reserved}, {"On Order", onOrder}};
+        const std::pair<const char *, qint64> changes[] = {
+            {"On Hand", m.onHand}, {"Reserved", m.reserved}, {"On Order", m.onOrder}};
         const qint64 after[] = {moved.onHand, moved.reserved, moved.onOrder};
         for (int f = 0; f < 3; ++f) {
             const qint64 value = after[f];

@@ -11,7 +11,7 @@
 #include "auxiliary/ui/frmsplash.h"
 #include "auxiliary/ui/frmtip.h"
 #include "data/datasource.h"
-#include "editors/companyrow.h"
+#include "common/companyrow.h"
 #include "editors/ui/frmoptions.h"
 #include "explorer/ui/frmexplorer.h"
 
