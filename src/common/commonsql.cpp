@@ -15,7 +15,9 @@ QString adoptUnnamedCompanyRow()
 
 QString companyCounter(const QString &counterColumn)
 {
-    return QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE ID = ?").arg(counterColumn);
+    // As text: read as a number, the driver would turn a fraction, text or a
+    // value beyond 32 bits into some other number.
+    return QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM SYSTEMINFO WHERE ID = ?").arg(counterColumn);
 }
 
 QString storeCompanyCounter(const QString &counterColumn)

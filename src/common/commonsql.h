@@ -13,7 +13,7 @@ inline constexpr const char *SystemInfoCompany = "CompanyName";
 QString companyRowId();
 // Names the first row without a name: the new name bound.
 QString adoptUnnamedCompanyRow();
-// One counter column of the row whose ID is bound (the column is one of the three counters).
+// One counter column, as text, of the row whose ID is bound (the column is one of the three counters).
 QString companyCounter(const QString &counterColumn);
 // Sets a counter column: the value, then the ID, bound.
 QString storeCompanyCounter(const QString &counterColumn);

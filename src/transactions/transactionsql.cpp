@@ -368,11 +368,15 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
         if (!run(q, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TrxType = ? AND TrxNumber = ?"),
                  {h.type, number}))
             return dbFail(QStringLiteral("The document number could not be checked."), q);
-        if (q.next() && q.value(0).toInt() > 0)
+        if (q.next() && q.value(0).toInt() > 0) {
+            // An empty counter starts a fresh file at 1; with documents stored it is lost.
+            if (counter->state == CompanyRow::Counter::State::Unset)
+                return fail(invalidCounterMessage(h.type, QString()));
             return fail(QStringLiteral("There is already a stored %1 with the number %2, so this one was not stored. "
                                        "The next number under Setup, Transactions, must be above the last one used.")
                             .arg(trxCaption(h.type).toLower())
                             .arg(number));
+        }
         q.finish();
         // Records the company's row as changed for this transaction to announce.
         QSqlError advance;
