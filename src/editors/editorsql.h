@@ -44,7 +44,7 @@ struct HeldCases {
     qint64 onInvoices = 0;
     qint64 onOrders = 0;
 };
-QString heldCasesOfProduct();
+QString heldCasesOfProduct(); // the codes bound as readHeldCases() binds them
 // Reads them for the product code; an invalid error when it worked.
 QSqlError readHeldCases(const QSqlDatabase &db, const QVariant &code, HeldCases *into);
 
