@@ -30,8 +30,10 @@ public:
     // Document numbers run from 1 to this; a counter holds the next one.
     static constexpr qint32 LastNumber = 2147483647;
 
-    // A counter as stored: a number from 1 to LastNumber; empty (never set,
-    // so numbering starts at 1); or anything else, which numbers nothing.
+    // A counter as stored: a number from 1 to LastNumber; empty (NULL: never
+    // set, so numbering starts at 1 while no document of the type is stored);
+    // or anything else (empty text, 0, negative, a fraction, text, past 32
+    // bits), which numbers nothing.
     struct Counter {
         enum class State { Number, Unset, Invalid };
         State state = State::Unset;
@@ -42,7 +44,7 @@ public:
     // is not there, the type is unknown or the read failed (error set).
     static std::optional<Counter> readCounter(const QSqlDatabase &db, qint64 rowId, qint32 trxType,
                                               QSqlError *error = nullptr);
-    // How a stored counter value reads (the column's value as the driver gives it).
+    // How a stored counter value reads (best given as text: see readCounter).
     static Counter counterOf(const QVariant &stored);
 
     // The next number of the type in the company's row; nullopt when there is

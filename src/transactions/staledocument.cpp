@@ -2,6 +2,8 @@
 
 #include "transactions/trxtypes.h"
 
+#include <algorithm>
+
 namespace mercanta {
 
 namespace {
@@ -29,14 +31,13 @@ QString nothingSaved(const QString &what)
 std::optional<QString> changedMeanwhile(const DocumentImage &shown, const std::optional<DocumentImage> &stored)
 {
     const QString doc = QStringLiteral("this ") + trxCaption(shown.header.type).toLower();
-    QString This = doc;
-    This[0] = This[0].toUpper();
+    const QString sentence = QStringLiteral("This ") + trxCaption(shown.header.type).toLower();
     if (!stored || stored->header.trxId != shown.header.trxId)
-        return nothingSaved(This + QStringLiteral(" was deleted"));
+        return nothingSaved(sentence + QStringLiteral(" was deleted"));
     if (stored->header.processed && !shown.header.processed)
-        return nothingSaved(This + QStringLiteral(" was changed and processed"));
-    // The first line that differs names the change; a line the user sees is
-    // named by its place on the screen.
+        return nothingSaved(sentence + QStringLiteral(" was changed and processed"));
+    // The first line that differs names the change, by its place in the
+    // document as it was read (where the user last saw it unedited).
     const qsizetype common = std::min(shown.lines.size(), stored->lines.size());
     for (qsizetype i = 0; i < common; ++i) {
         const TrxLine &was = shown.lines.at(i);
@@ -57,7 +58,7 @@ std::optional<QString> changedMeanwhile(const DocumentImage &shown, const std::o
                                 .arg(doc));
     }
     if (shown.lines.size() < stored->lines.size() || !sameHeader(shown.header, stored->header))
-        return nothingSaved(This + QStringLiteral(" was changed"));
+        return nothingSaved(sentence + QStringLiteral(" was changed"));
     return std::nullopt;
 }
 
