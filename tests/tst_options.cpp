@@ -874,7 +874,7 @@ private slots:
             return;
         }
         // Left as it is, or typed out of range: refused, nothing stored.
-        for (const QString typed : {QString(), QStringLiteral("0"), QStringLiteral("2147483648"), QStringLiteral("7x")}) {
+        for (const QString &typed : {QString(), QStringLiteral("0"), QStringLiteral("2147483648"), QStringLiteral("7x")}) {
             if (!typed.isNull())
                 typeInto(credit, typed);
             child<QPushButton>(&dlg, "cmdOK")->click();
