@@ -1051,13 +1051,28 @@ private slots:
         QVERIFY(!check.isChanged());
     }
 
-    // A copy's repeated saves of one document, each after reloading, all hold.
-    void saveAfterOwnSaveNeedsNoReloadOfTheOther()
+    // Only the document's own header and lines count: other documents moving
+    // its products' figures, or the product's own details, make no conflict.
+    void otherChangesLeaveTheDocumentCurrent()
+    {
+        QCOMPARE(saveNew(TrxType::Invoice, {{100, true, 2}, {200, false, 3}}), 1);
+        TrxDocument b = opened(TrxType::Invoice, 1);
+        QCOMPARE(saveNew(TrxType::Invoice, {{100, true, 1}, {200, false, 1}}), 2);
+        QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Lotion, new', OnHand = 90 WHERE Code = 100"));
+        b.setLineQuantity(1, 5);
+        const auto out = b.save(db());
+        QVERIFY2(out.saved, qPrintable(out.message));
+        QCOMPARE(productInt("Reserved", 100), 12 + 6);
+        QCOMPARE(productInt("Reserved", 200), 5 + 1);
+        QCOMPARE(invariantBreach(), QString());
+    }
+
+    // A save that stores the document as it was leaves the other copy current.
+    void unchangedSaveOfAnotherCopyIsNoConflict()
     {
         QCOMPARE(saveNew(TrxType::Invoice, {{100, false, 1}}), 1);
         TrxDocument a = opened(TrxType::Invoice, 1);
         TrxDocument b = opened(TrxType::Invoice, 1);
-        // Neither changed anything: B's save of an unchanged document stores nothing new but is no conflict.
         QVERIFY(b.save(db()).saved);
         a.setLineQuantity(0, 4);
         const auto out = a.save(db());
