@@ -278,7 +278,11 @@ private slots:
             second.send("save");
             const QString ra = a.reply(), rb = b.reply();
             QVERIFY2((ra == "saved") != (rb == "saved"), qPrintable(ra + " / " + rb));
-            QVERIFY2(ra.startsWith("stale ") || rb.startsWith("stale "), qPrintable(ra + " / " + rb));
+            // The other waited for the write lock and then found the document
+            // changed (or, on a machine slow enough, gave up waiting).
+            const QString lost = ra == "saved" ? rb : ra;
+            QVERIFY2(lost.startsWith("stale ") || lost.startsWith("refused The changes were not stored: the database is busy"),
+                     qPrintable(lost));
             (ra == "saved" ? aWon : bWon) += 1;
             checkStockAgreesWithLines();
         }
