@@ -3,7 +3,7 @@
 #include "common/settingsstore.h"
 #include "data/catalogue.h"
 #include "data/datasource.h"
-#include "editors/companyrow.h"
+#include "common/companyrow.h"
 #include "editors/optionscolumns.h"
 #include "editors/optionsrecord.h"
 #include "editors/ui/frmoptions.h"
@@ -830,6 +830,66 @@ private slots:
         QCOMPARE(CompanyRow::counterColumn(-1), QStringLiteral("NEXTCREDIT"));
         QCOMPARE(CompanyRow::counterColumn(0), QStringLiteral("NEXTORDER"));
         QCOMPARE(CompanyRow::counterColumn(7), QString());
+    }
+
+    // A counter that numbers nothing can be put right here, and only with a
+    // number from 1 to 2,147,483,647; a usable one stays read-only.
+    void unusableCounterIsPutRight_data()
+    {
+        QTest::addColumn<QString>("stored"); // SQL literal in NEXTCREDIT
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("usable") << "4" << "4" << false;
+        QTest::newRow("the last number") << "2147483647" << "2147483647" << false;
+        QTest::newRow("0") << "0" << "0" << true;
+        QTest::newRow("negative") << "-5" << "-5" << true;
+        QTest::newRow("empty") << "NULL" << "" << true;
+        QTest::newRow("empty text") << "''" << "" << true;
+        QTest::newRow("text") << "'abc'" << "abc" << true;
+        QTest::newRow("past 32 bits") << "1e10" << "10000000000" << true;
+        QTest::newRow("fraction") << "2.5" << "2.5" << true;
+    }
+
+    void unusableCounterIsPutRight()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, open);
+        insertCompanyRow();
+        QVERIFY(exec(m_db, QStringLiteral("UPDATE SYSTEMINFO SET NEXTCREDIT = %1").arg(stored)));
+        const QList<QStringList> before = systemRows(m_db);
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        QLineEdit *credit = child<QLineEdit>(&dlg, "txtNextCredit");
+        QCOMPARE(credit->text(), shown);
+        QCOMPARE(credit->isReadOnly(), !open);
+        QVERIFY(child<QLineEdit>(&dlg, "txtNextInvoice")->isReadOnly());
+        typeInto(child<QLineEdit>(&dlg, "txtPhone"), "021 555 0177");
+        if (!open) {
+            child<QPushButton>(&dlg, "cmdOK")->click();
+            QCOMPARE(responder.count(), 0);
+            QCOMPARE(column(m_db, "Phone").toString(), QStringLiteral("021 555 0177"));
+            QCOMPARE(column(m_db, "NEXTCREDIT").toString(), shown);
+            return;
+        }
+        // Left as it is, or typed out of range: refused, nothing stored.
+        for (const QString &typed : {QString(), QStringLiteral("0"), QStringLiteral("2147483648"), QStringLiteral("7x")}) {
+            if (!typed.isNull())
+                typeInto(credit, typed);
+            child<QPushButton>(&dlg, "cmdOK")->click();
+            QVERIFY2(responder.texts().value(responder.count() - 1)
+                         .startsWith("\"Next Credit Note:\" must be a whole number from 1 to 2,147,483,647"),
+                     qPrintable(responder.texts().value(responder.count() - 1)));
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(systemRows(m_db), before);
+        }
+        typeInto(credit, "25");
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 4);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(column(m_db, "NEXTCREDIT"), QVariant(qlonglong(25)));
+        QCOMPARE(column(m_db, "Phone").toString(), QStringLiteral("021 555 0177"));
     }
 
     void changedMeanwhileRefused()

@@ -10,6 +10,7 @@
 #include "support/testenv.h"
 #include "transactions/lineitemsmodel.h"
 #include "transactions/productsearchmodel.h"
+#include "transactions/trxdocument.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/frmtransactions.h"
 #include "transactions/ui/productcodeedit.h"
@@ -534,6 +535,78 @@ private slots:
             QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
             QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 1);
             QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 100"), 12);
+        }
+    }
+
+    // Another copy of the program saved the shown invoice meanwhile: the
+    // save stores nothing, says so and offers to reload; No keeps what was typed.
+    void staleSaveOffersReload_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("save, reload") << "Save" << true;
+        QTest::newRow("save, keep typing") << "Save" << false;
+        QTest::newRow("leaving, keep typing") << "New" << false;
+        QTest::newRow("leaving, reload") << "New" << true;
+    }
+
+    void staleSaveOffersReload()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, reload);
+        open(TrxType::Invoice, 0);
+        chooseRecipient("Abbot Stores");
+        QVERIFY(typeCell(0, LineItemsModel::Code, "100"));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        QVERIFY(typeCell(1, LineItemsModel::Code, "200"));
+        QVERIFY(typeCell(1, LineItemsModel::Qty, "3"));
+        action("Save")->trigger();
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+
+        // The other copy changes the first line and saves.
+        QSqlError error;
+        QSqlDatabase other = DataSource::openPrivateConnection(m_dir, &error);
+        QVERIFY2(other.isOpen(), qPrintable(error.text()));
+        {
+            TrxDocument a;
+            QCOMPARE(a.open(other, TrxType::Invoice, 1, Company), TrxDocument::OpenResult::Opened);
+            a.setLineQuantity(0, 5);
+            QVERIFY(a.save(other).saved);
+        }
+        const QString before = databaseContent();
+
+        QVERIFY(typeCell(1, LineItemsModel::Qty, "7"));
+        ModalResponder answers;
+        if (command != "Save")
+            answers.queueButton(QMessageBox::Yes); // "Do you wish to save your changes?"
+        answers.queueButton(reload ? QMessageBox::Yes : QMessageBox::No);
+        action(command.toLatin1().constData())->trigger();
+        QCOMPARE(answers.count(), command == "Save" ? 1 : 2);
+        const QString told = answers.texts().last();
+        QVERIFY2(told.startsWith("Line 1 (product 100) of this invoice was changed meanwhile (by another copy of the "
+                                 "program), so nothing was saved.\n\nDo you want to reload it?"),
+                 qPrintable(told));
+        QCOMPARE(answers.buttons().last(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(databaseContent(), before);
+        QVERIFY(m_window->isVisible());
+        const TrxDocument &d = m_window->document();
+        QCOMPARE(child<QLineEdit>("txtNumber")->text(), QStringLiteral("1"));
+        QCOMPARE(d.lineCount(), 2);
+        if (reload) {
+            QCOMPARE(d.line(0).quantity, 5);
+            QCOMPARE(d.line(1).quantity, 3);
+            QVERIFY(!d.isChanged());
+            // The change made again now saves.
+            QVERIFY(typeCell(1, LineItemsModel::Qty, "7"));
+            action("Save")->trigger();
+            QCOMPARE(answers.count(), command == "Save" ? 1 : 2);
+            QCOMPARE(count("SELECT Quantity FROM TRXITEMS WHERE Code = 200"), 7);
+            QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 200"), 7 * 12); // by the case
+            QCOMPARE(count("SELECT Reserved FROM PRODUCTS WHERE Code = 100"), 30);
+        } else {
+            QCOMPARE(d.line(0).quantity, 2);
+            QCOMPARE(d.line(1).quantity, 7);
+            QVERIFY(d.isChanged());
         }
     }
 

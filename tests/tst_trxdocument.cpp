@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QApplication>
 #include <QTest>
 
@@ -81,6 +82,27 @@ QString invariantBreach()
                 .arg(q.value(4).toInt());
     }
     return QString();
+}
+
+// Everything a save can touch, as text: the documents, their lines, the
+// products' figures and the counters.
+QString storedState()
+{
+    QString out;
+    for (const char *sql : {"SELECT * FROM TRANSACTIONS ORDER BY TrxID", "SELECT * FROM TRXITEMS ORDER BY ID",
+                            "SELECT Code, OnHand, Reserved, OnOrder, HTD, YTD, MTD FROM PRODUCTS ORDER BY Code",
+                            "SELECT ID, NEXTINVOICE, NEXTCREDIT, NEXTORDER FROM SYSTEMINFO ORDER BY ID"}) {
+        QSqlQuery q(DataSource::main());
+        q.exec(QString::fromLatin1(sql));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+            out += row.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+        out += QLatin1String("--\n");
+    }
+    return out;
 }
 
 } // namespace
@@ -1008,6 +1030,183 @@ private slots:
         }
         QVERIFY(count("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRXSTATUS = 1") > 0);
         QVERIFY(count("SELECT COUNT(*) FROM TRXITEMS") > 10);
+    }
+
+    // --- Two copies on one document ------------------------------------------------
+
+    // Copy B shows invoice 1 while copy A (another connection) changes and
+    // saves it; B's save must then store nothing and keep what B typed.
+    void staleSaveIsRefused_data()
+    {
+        QTest::addColumn<QString>("other"); // what copy A did
+        QTest::addColumn<bool>("process");  // B ticks Processed instead of editing a line
+        QTest::addColumn<QString>("message");
+        QTest::newRow("other line changed")
+            << "line" << false << "Line 1 (product 100) of this invoice was changed meanwhile (by another copy";
+        QTest::newRow("other line changed, B processes")
+            << "line" << true << "Line 1 (product 100) of this invoice was changed meanwhile";
+        QTest::newRow("line removed") << "remove" << false << "Line 1 (product 100) of this invoice was removed meanwhile";
+        QTest::newRow("line added") << "add" << false << "This invoice was changed meanwhile";
+        QTest::newRow("header changed") << "reference" << false << "This invoice was changed meanwhile";
+        QTest::newRow("processed") << "process" << false << "This invoice was changed and processed meanwhile";
+        QTest::newRow("processed, B processes") << "process" << true << "This invoice was changed and processed meanwhile";
+        QTest::newRow("deleted") << "delete" << false << "This invoice was deleted meanwhile";
+    }
+
+    void staleSaveIsRefused()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, process);
+        QFETCH(QString, message);
+        QCOMPARE(saveNew(TrxType::Invoice, {{100, true, 2}, {200, false, 3}, {300, false, 4}}), 1);
+        TrxDocument b = opened(TrxType::Invoice, 1);
+
+        QSqlError err;
+        QSqlDatabase otherDb = DataSource::openPrivateConnection(m_dir, &err);
+        QVERIFY2(otherDb.isOpen(), qPrintable(err.text()));
+        if (other == "delete") {
+            QVERIFY(exec(otherDb, "DELETE FROM TRXITEMS"));
+            QVERIFY(exec(otherDb, "DELETE FROM TRANSACTIONS"));
+            QVERIFY(exec(otherDb, "UPDATE PRODUCTS SET Reserved = 0"));
+        } else {
+            TrxDocument a;
+            QCOMPARE(a.open(otherDb, TrxType::Invoice, 1, Company), TrxDocument::OpenResult::Opened);
+            if (other == "line")
+                a.setLineQuantity(0, 5);
+            else if (other == "remove")
+                a.removeLine(0);
+            else if (other == "add")
+                a.appendLine(product(400));
+            else if (other == "reference")
+                a.setReference("Changed by A");
+            else
+                a.setProcessTicked(true);
+            const auto saved = a.save(otherDb);
+            QVERIFY2(saved.saved, qPrintable(saved.message));
+        }
+        const QString before = storedState();
+
+        // B, still showing the old lines, edits another line (or processes).
+        if (process)
+            b.setProcessTicked(true);
+        else
+            b.setLineQuantity(1, 9);
+        const auto out = b.save(db());
+        QVERIFY(!out.saved);
+        QVERIFY(out.changedMeanwhile);
+        QVERIFY2(out.message.startsWith(message), qPrintable(out.message));
+        QVERIFY2(out.message.endsWith("so nothing was saved."), qPrintable(out.message));
+        QCOMPARE(storedState(), before);
+        QCOMPARE(invariantBreach(), QString());
+        // What B typed is still there.
+        QCOMPARE(b.line(1).quantity, process ? 3 : 9);
+        QCOMPARE(b.processTicked(), process);
+        QVERIFY(b.isChanged());
+
+        // Reloaded, B's change is made to what is stored now and saves whole.
+        TrxDocument again;
+        const auto reopened = again.open(db(), TrxType::Invoice, 1, Company);
+        if (other == "delete") {
+            QCOMPARE(reopened, TrxDocument::OpenResult::NotFound);
+            return;
+        }
+        QCOMPARE(reopened, TrxDocument::OpenResult::Opened);
+        if (!again.isEditable())
+            return; // processed by A: nothing more to do
+        if (process)
+            again.setProcessTicked(true);
+        else
+            again.setLineQuantity(1, 9);
+        const auto resaved = again.save(db());
+        QVERIFY2(resaved.saved, qPrintable(resaved.message));
+        QCOMPARE(invariantBreach(), QString());
+        // The stored total is the total of the stored lines.
+        TrxDocument check = opened(TrxType::Invoice, 1);
+        QCOMPARE(cents(check.header().total), cents(check.totals().total));
+        QVERIFY(!check.isChanged());
+    }
+
+    // Only the document's own header and lines count: other documents moving
+    // its products' figures, or the product's own details, make no conflict.
+    void otherChangesLeaveTheDocumentCurrent()
+    {
+        QCOMPARE(saveNew(TrxType::Invoice, {{100, true, 2}, {200, false, 3}}), 1);
+        TrxDocument b = opened(TrxType::Invoice, 1);
+        QCOMPARE(saveNew(TrxType::Invoice, {{100, true, 1}, {200, false, 1}}), 2);
+        QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Lotion, new', OnHand = 90 WHERE Code = 100"));
+        b.setLineQuantity(1, 5);
+        const auto out = b.save(db());
+        QVERIFY2(out.saved, qPrintable(out.message));
+        QCOMPARE(productInt("Reserved", 100), 12 + 6);
+        QCOMPARE(productInt("Reserved", 200), 5 + 1);
+        QCOMPARE(invariantBreach(), QString());
+    }
+
+    // A save that stores the document as it was leaves the other copy current.
+    void unchangedSaveOfAnotherCopyIsNoConflict()
+    {
+        QCOMPARE(saveNew(TrxType::Invoice, {{100, false, 1}}), 1);
+        TrxDocument a = opened(TrxType::Invoice, 1);
+        TrxDocument b = opened(TrxType::Invoice, 1);
+        QVERIFY(b.save(db()).saved);
+        a.setLineQuantity(0, 4);
+        const auto out = a.save(db());
+        QVERIFY2(out.saved, qPrintable(out.message));
+        QCOMPARE(productInt("Reserved", 100), 4);
+    }
+
+    // --- Counters -----------------------------------------------------------------
+
+    void counterValues_data()
+    {
+        QTest::addColumn<QString>("stored");    // SQL literal put into NEXTINVOICE
+        QTest::addColumn<bool>("firstStored");  // invoice 1 exists already
+        QTest::addColumn<int>("number");        // the number given; 0: refused
+        QTest::addColumn<QString>("message");
+        QTest::newRow("1") << "1" << false << 1 << "";
+        QTest::newRow("one below the last") << "2147483646" << false << 2147483646 << "";
+        QTest::newRow("text of a number") << "'12'" << false << 12 << "";
+        QTest::newRow("empty, nothing stored yet") << "NULL" << false << 1 << "";
+        const QString last = QLocale().toString(2147483647);
+        QTest::newRow("the last number") << "2147483647" << false << 0
+                                         << "stands at " + last + ", the last number a document can have";
+        QTest::newRow("0") << "0" << false << 0 << "holds \"0\", which is not a number from 1 to " + last;
+        QTest::newRow("negative") << "-5" << false << 0 << "holds \"-5\", which is not a number from 1 to";
+        QTest::newRow("empty with invoices stored") << "NULL" << true << 0 << "is empty, which is not a number";
+        QTest::newRow("empty text") << "''" << false << 0 << "is empty, which is not a number";
+        QTest::newRow("text") << "'abc'" << false << 0 << "holds \"abc\", which is not a number";
+        QTest::newRow("too large") << "1e10" << false << 0 << "which is not a number from 1 to";
+        QTest::newRow("fraction") << "2.5" << false << 0 << "holds \"2.5\", which is not a number";
+    }
+
+    void counterValues()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, firstStored);
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        if (firstStored)
+            QCOMPARE(saveNew(TrxType::Invoice, {{300, false, 1}}), 1);
+        QVERIFY(exec(QStringLiteral("UPDATE SYSTEMINFO SET NEXTINVOICE = %1").arg(stored)));
+        const QString before = storedState();
+        TrxDocument d = opened(TrxType::Invoice, 0);
+        d.setRecipient(customer());
+        d.appendLine(product(100));
+        d.setLineQuantity(0, 2);
+        const auto out = d.save(db());
+        if (number == 0) {
+            QVERIFY(!out.saved);
+            QVERIFY2(out.message.contains(message), qPrintable(out.message));
+            QVERIFY2(out.message.contains("\"Next Invoice:\" under Setup, Transactions"), qPrintable(out.message));
+            QVERIFY2(out.message.contains("this invoice was not stored"), qPrintable(out.message));
+            QCOMPARE(storedState(), before);
+            return;
+        }
+        QVERIFY2(out.saved, qPrintable(out.message));
+        QCOMPARE(out.number, number);
+        QCOMPARE(scalar("SELECT NEXTINVOICE FROM SYSTEMINFO").toLongLong(), qlonglong(number) + 1);
+        QCOMPARE(productInt("Reserved", 100), 12);
+        QCOMPARE(opened(TrxType::Invoice, number).lineCount(), 1);
     }
 
     void productSearchByCodePrefix()

@@ -1,5 +1,7 @@
 #include "editors/editorsql.h"
 
+#include "common/documentcodes.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -63,12 +65,13 @@ bool productCodeExists(const QSqlDatabase &db, int code)
 
 QString heldCasesOfProduct()
 {
-    // Type 1 is an invoice, 0 a purchase order; status 0 not yet processed.
+    // Bound in order: the invoice and the order type, the code, the open
+    // status, then the invoice and the order type again.
     return QStringLiteral(
-        "SELECT COALESCE(SUM(CASE WHEN t.TrxType = 1 THEN i.Quantity ELSE 0 END), 0), "
-        "COALESCE(SUM(CASE WHEN t.TrxType = 0 THEN i.Quantity ELSE 0 END), 0) "
+        "SELECT COALESCE(SUM(CASE WHEN t.TrxType = ? THEN i.Quantity ELSE 0 END), 0), "
+        "COALESCE(SUM(CASE WHEN t.TrxType = ? THEN i.Quantity ELSE 0 END), 0) "
         "FROM TRXITEMS i INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID "
-        "WHERE i.Code = ? AND i.CaseQty <> 0 AND t.TRXSTATUS = 0 AND t.TrxType IN (0, 1)");
+        "WHERE i.Code = ? AND i.CaseQty <> 0 AND t.TRXSTATUS = ? AND t.TrxType IN (?, ?)");
 }
 
 QSqlError readHeldCases(const QSqlDatabase &db, const QVariant &code, HeldCases *into)
@@ -77,7 +80,9 @@ QSqlError readHeldCases(const QSqlDatabase &db, const QVariant &code, HeldCases 
     q.setForwardOnly(true);
     if (!q.prepare(heldCasesOfProduct()))
         return q.lastError();
-    q.addBindValue(code);
+    for (const QVariant &v : {QVariant(TrxType::Invoice), QVariant(TrxType::PurchaseOrder), code,
+                              QVariant(TrxStatus::Open), QVariant(TrxType::Invoice), QVariant(TrxType::PurchaseOrder)})
+        q.addBindValue(v);
     if (!q.exec())
         return q.lastError();
     if (!q.next())
@@ -87,27 +92,6 @@ QSqlError readHeldCases(const QSqlDatabase &db, const QVariant &code, HeldCases 
     into->onInvoices = q.value(0).toLongLong();
     into->onOrders = q.value(1).toLongLong();
     return QSqlError();
-}
-
-QString companyRowId()
-{
-    return QStringLiteral("SELECT MIN(ID) FROM SYSTEMINFO WHERE CompanyName = ?");
-}
-
-QString adoptUnnamedCompanyRow()
-{
-    return QStringLiteral("UPDATE SYSTEMINFO SET CompanyName = ? WHERE ID = "
-                          "(SELECT MIN(ID) FROM SYSTEMINFO WHERE CompanyName IS NULL OR CompanyName = '')");
-}
-
-QString companyCounter(const QString &counterColumn)
-{
-    return QStringLiteral("SELECT %1 FROM SYSTEMINFO WHERE ID = ?").arg(counterColumn);
-}
-
-QString storeCompanyCounter(const QString &counterColumn)
-{
-    return QStringLiteral("UPDATE SYSTEMINFO SET %1 = ? WHERE ID = ?").arg(counterColumn);
 }
 
 QString optionsProductCategories()

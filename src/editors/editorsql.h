@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/commonsql.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -42,25 +44,16 @@ struct HeldCases {
     qint64 onInvoices = 0;
     qint64 onOrders = 0;
 };
-QString heldCasesOfProduct();
+QString heldCasesOfProduct(); // the codes bound as readHeldCases() binds them
 // Reads them for the product code; an invalid error when it worked.
 QSqlError readHeldCases(const QSqlDatabase &db, const QVariant &code, HeldCases *into);
 
 // The options dialog.
 
-// SYSTEMINFO: the company's details, one row per company name.
-inline constexpr const char *SystemInfoTable = "SYSTEMINFO";
-inline constexpr const char *SystemInfoKey = "ID";
-inline constexpr const char *SystemInfoCompany = "CompanyName";
-
-// The company's row: ID of the first row whose CompanyName is bound to the "?".
-QString companyRowId();
-// Names the first row without a name: the new name bound.
-QString adoptUnnamedCompanyRow();
-// One counter column of the row whose ID is bound (the column is one of the three counters).
-QString companyCounter(const QString &counterColumn);
-// Sets a counter column: the value, then the ID, bound.
-QString storeCompanyCounter(const QString &counterColumn);
+// SYSTEMINFO: the company's details (its row is common ground, see CompanyRow).
+using commonsql::SystemInfoTable;
+using commonsql::SystemInfoKey;
+using commonsql::SystemInfoCompany;
 
 // The product categories of the options dialog's drop-down: DESCRIPTION, ID.
 QString optionsProductCategories();

@@ -2,7 +2,8 @@
 
 #include "common/companyname.h"
 #include "common/settingsstore.h"
-#include "editors/companyrow.h"
+#include "common/companyrow.h"
+#include "common/documentcodes.h"
 #include "editors/editorsql.h"
 
 #include <QLocale>
@@ -89,6 +90,18 @@ CompanyDetails OptionsRecord::details() const
     d.nextInvoice = text(m_record, "NEXTINVOICE");
     d.nextCredit = text(m_record, "NEXTCREDIT");
     d.nextOrder = text(m_record, "NEXTORDER");
+    // The driver reads a counter column as a number, and so turns a fraction,
+    // text or a value past 32 bits into some other number; a counter that is
+    // not a usable number is shown as it is stored, to be put right.
+    if (m_record.isHeld() && !m_record.isNew()) {
+        const qint64 id = m_record.key().toLongLong();
+        for (auto [type, field] : {std::pair{TrxType::Invoice, &d.nextInvoice}, std::pair{TrxType::CreditNote, &d.nextCredit},
+                                   std::pair{TrxType::PurchaseOrder, &d.nextOrder}}) {
+            const auto c = CompanyRow::readCounter(m_db, id, type);
+            if (c && c->state != CompanyRow::Counter::State::Number)
+                *field = c->storedText;
+        }
+    }
     d.sponsor = text(m_record, "SPONSOR");
     return d;
 }
@@ -122,6 +135,10 @@ OptionsRecord::SaveResult OptionsRecord::save(const CompanyDetails &f)
     const QString name = CompanyName::cleaned(f.companyName);
     if (name.isEmpty())
         return SaveResult::NoName;
+    for (const QString &counter : {f.nextInvoice, f.nextCredit, f.nextOrder}) {
+        if (!isUsableCounter(counter))
+            return SaveResult::InvalidCounter;
+    }
     if (!m_record.isHeld())
         m_record.startNew();
     const bool renamed = name != m_companyName;
@@ -209,6 +226,18 @@ QString OptionsRecord::nameTakenMessage(const QString &name)
         .arg(name);
 }
 
+bool OptionsRecord::isUsableCounter(const QString &text)
+{
+    return CompanyRow::counterOf(QVariant(text)).state == CompanyRow::Counter::State::Number;
+}
+
+QString OptionsRecord::invalidCounterMessage(const QString &caption, const QString &document)
+{
+    return QStringLiteral("%1 must be a whole number from 1 to %2: the number the next %3 is to have, above the "
+                          "last one's.")
+        .arg(caption, QLocale().toString(CompanyRow::LastNumber), document);
+}
+
 QString OptionsRecord::invalidRateMessage()
 {
     return QStringLiteral("The Current Rate must be a number from 0 to 100 (the sales tax rate in percent).");
@@ -228,6 +257,8 @@ QString OptionsRecord::saveFailedMessage(SaveResult result, const QString &error
                               "Press OK again to store your entries as new details, or Cancel.");
     case SaveResult::InvalidRate:
         return invalidRateMessage();
+    case SaveResult::InvalidCounter:
+        return invalidCounterMessage(QStringLiteral("A document counter"), QStringLiteral("document"));
     case SaveResult::Busy:
         return EditableRecord::busyMessage();
     case SaveResult::NoName:

@@ -46,6 +46,7 @@ public:
     enum class SaveResult {
         Saved,
         InvalidRate,
+        InvalidCounter,   // a counter is not a number from 1 to 2,147,483,647
         NoName,           // the company name field is empty
         NameTaken,        // another row of SYSTEMINFO has the new name
         Changed,
@@ -86,6 +87,9 @@ public:
     CompanyDetails designValues() const;
     // A rate in percent, 0 to 100; the empty text is 0.
     static std::optional<double> parseRate(const QString &text);
+    // A counter's text the save accepts: a whole number from 1 to 2,147,483,647.
+    static bool isUsableCounter(const QString &text);
+    static QString invalidCounterMessage(const QString &caption, const QString &document);
     static bool omitsTaxNumber(const CompanyDetails &fields) { return fields.taxRegistered && fields.taxReg.isEmpty(); }
 
     static QString omittedTaxNumberMessage();

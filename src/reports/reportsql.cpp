@@ -1,5 +1,7 @@
 #include "reports/reportsql.h"
 
+#include "common/documentcodes.h"
+
 #include <QRegularExpression>
 
 namespace mercanta::ReportSql {
@@ -87,10 +89,10 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
             "TRXItems.Points, TRXItems.Busvalue "
             "FROM ((Transactions INNER JOIN TrxItems ON Transactions.TrxID = TrxItems.TrxID) "
             "INNER JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code) "
-            "WHERE Transactions.TrxType = 0 AND date(Transactions.TrxDate) >= ? "
+            "WHERE Transactions.TrxType = ? AND date(Transactions.TrxDate) >= ? "
             "AND date(Transactions.TrxDate) <= ? "
             "ORDER BY Transactions.TrxID, TrxItems.ID;");
-        q.values = {isoDay(a.from), isoDay(a.to)};
+        q.values = {TrxType::PurchaseOrder, isoDay(a.from), isoDay(a.to)};
         break;
     case I::Sales:
     case I::TransactionSummary:
@@ -98,10 +100,12 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
                      "SELECT Transactions.TrxNumber, Transactions.TrxType, Transactions.TrxDate, "
                      "Transactions.TrxTotal, Recipients.Company "
                      "FROM Transactions INNER JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code WHERE ")
-                 + (report == I::Sales ? QStringLiteral("Transactions.TrxType <> 0 AND ") : QString())
+                 + (report == I::Sales ? QStringLiteral("Transactions.TrxType <> ? AND ") : QString())
                  + QStringLiteral("date(Transactions.TrxDate) >= ? AND date(Transactions.TrxDate) <= ? "
                                   "ORDER BY Transactions.TrxType DESC, Transactions.TrxID;");
         q.values = {isoDay(a.from), isoDay(a.to)};
+        if (report == I::Sales)
+            q.values.prepend(TrxType::PurchaseOrder); // sales leave out the purchase orders
         break;
     case I::CustomerListing:
         q.text = QStringLiteral(

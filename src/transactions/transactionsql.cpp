@@ -2,11 +2,15 @@
 
 #include "data/dbtransaction.h"
 #include "data/editablerecord.h"
-#include "editors/companyrow.h"
+#include "common/companyrow.h"
 #include "transactions/linemath.h"
+#include "transactions/stockposting.h"
 #include "transactions/trxtypes.h"
 
 #include <QHash>
+#include <QMap>
+#include <algorithm>
+#include <limits>
 #include <QLocale>
 #include <QSet>
 #include <QSqlError>
@@ -32,13 +36,6 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
         q.addBindValue(v);
     return q.exec();
 }
-
-// A product's OnHand, Reserved and OnOrder (an empty figure counts as 0).
-struct StockFigures {
-    qint64 onHand = 0;
-    qint64 reserved = 0;
-    qint64 onOrder = 0;
-};
 
 int intOf(const QVariant &v, int fallback = 0)
 {
@@ -254,18 +251,372 @@ QList<ProductFacts> searchProducts(const QSqlDatabase &db, const QString &input,
     return out;
 }
 
+StaleCheck checkShownIsStored(const QSqlDatabase &db, const DocumentImage &shown)
+{
+    StaleCheck out;
+    std::optional<DocumentImage> stored;
+    DocumentImage now;
+    switch (readHeader(db, shown.header.type, shown.header.number, &now.header, &out.error)) {
+    case ReadStatus::Failed: out.failed = true; return out;
+    case ReadStatus::Missing: break;
+    case ReadStatus::Found:
+        if (!readLines(db, now.header.trxId, &now.lines, &out.error)) {
+            out.failed = true;
+            return out;
+        }
+        stored = now;
+        break;
+    }
+    out.changed = changedMeanwhile(shown, stored);
+    return out;
+}
+
+namespace {
+
+QString counterCaption(int type)
+{
+    switch (type) {
+    case TrxType::Invoice: return QStringLiteral("Next Invoice:");
+    case TrxType::CreditNote: return QStringLiteral("Next Credit Note:");
+    default: return QStringLiteral("Next Order:");
+    }
+}
+
+QString invalidCounterMessage(int type, const QString &stored)
+{
+    const QString held = stored.trimmed().isEmpty() ? QStringLiteral("is empty")
+                                                    : QStringLiteral("holds \"%1\"").arg(stored);
+    return QStringLiteral("The counter \"%1\" under Setup, Transactions, %2, which is not a number from 1 to %3, "
+                          "so this %4 was not stored. Enter the number the next %4 is to have there, then save "
+                          "again.")
+        .arg(counterCaption(type), held, QLocale().toString(CompanyRow::LastNumber), trxCaption(type).toLower());
+}
+
+QString counterAtLimitMessage(int type)
+{
+    return QStringLiteral("The counter \"%1\" under Setup, Transactions, stands at %2, the last number a document "
+                          "can have, so no number could follow it and this %3 was not stored.")
+        .arg(counterCaption(type), QLocale().toString(CompanyRow::LastNumber), trxCaption(type).toLower());
+}
+
+QString errorOf(const QSqlError &e)
+{
+    const QString t = e.text().trimmed();
+    return t.isEmpty() ? QStringLiteral("The database gave no reason.") : t;
+}
+
+} // namespace
+
+namespace {
+
+using Refusal = std::optional<QString>; // what the user is told; none: go on
+
+Refusal refusedBy(const QString &what, const QSqlQuery &q)
+{
+    return what + QStringLiteral("\n\n") + errorText(q);
+}
+
+// One save under way, inside its write transaction, step by step: the
+// header (numbered when new, checked against what is shown when stored),
+// the stored lines' units, the lines, and the stock moves the posting rule
+// gives. Each step returns why the save stops, if it does.
+class DocumentWrite
+{
+public:
+    DocumentWrite(const QSqlDatabase &db, const SaveRequest &request, DbTransaction &scope)
+        : m_db(db), m_request(request), m_h(request.header), m_scope(scope), m_q(db)
+    {
+        m_q.setForwardOnly(true);
+        m_number = m_h.number;
+        m_trxId = m_h.trxId;
+    }
+
+    int number() const { return m_number; }
+    std::int64_t trxId() const { return m_trxId; }
+    bool changedMeanwhile() const { return m_changedMeanwhile; }
+
+    Refusal insertNewHeader();
+    Refusal updateStoredHeader();
+    Refusal readStoredUnits();
+    Refusal writeLines();
+    Refusal moveStock();
+
+private:
+    // A product's OnHand, Reserved and OnOrder as read inside this transaction.
+    struct StockFigures {
+        qint64 onHand = 0;
+        qint64 reserved = 0;
+        qint64 onOrder = 0;
+    };
+
+    QVariant recipient() const
+    {
+        return m_h.recipient > 0 ? QVariant(m_h.recipient) : QVariant(QMetaType(QMetaType::Int));
+    }
+    int status() const { return (m_h.processed || m_request.process) ? TrxStatus::Processed : TrxStatus::Open; }
+    void keepFigures(int code, const QSqlQuery &row, int first)
+    {
+        m_figuresBefore.insert(code, {row.value(first).toLongLong(), row.value(first + 1).toLongLong(),
+                                      row.value(first + 2).toLongLong()});
+    }
+    QString who(int code) const
+    {
+        const int line = m_firstLineOfCode.value(code, -1);
+        return line >= 0 ? lineName(line, code) : QStringLiteral("Product %1").arg(code);
+    }
+
+    QSqlDatabase m_db;
+    const SaveRequest &m_request;
+    const TrxHeader &m_h;
+    DbTransaction &m_scope;
+    QSqlQuery m_q;
+    int m_number = 0;
+    std::int64_t m_trxId = 0;
+    bool m_changedMeanwhile = false;
+    QMap<int, qint64> m_storedUnits; // per product, what the stored lines held
+    QMap<int, qint64> m_newUnits;    // per product, what the lines hold now
+    QHash<int, int> m_caseLots;
+    // Known without reading them back, so the figures after the moves can be checked.
+    QHash<int, StockFigures> m_figuresBefore;
+    QHash<int, int> m_firstLineOfCode;
+};
+
+Refusal DocumentWrite::insertNewHeader()
+{
+    QSqlError lookup;
+    const std::optional<qint64> row = CompanyRow::find(m_db, m_request.companyName, &lookup);
+    const std::optional<CompanyRow::Counter> counter =
+        row ? CompanyRow::readCounter(m_db, *row, m_h.type, &lookup) : std::nullopt;
+    if (lookup.isValid())
+        return QStringLiteral("The document number could not be read.\n\n") + lookup.text();
+    if (!counter)
+        return QStringLiteral("The document could not be numbered: the company's details, which hold the document "
+                              "counters, have not been stored yet. Enter them under Setup and save again.");
+    if (counter->state == CompanyRow::Counter::State::Invalid)
+        return invalidCounterMessage(m_h.type, counter->storedText);
+    m_number = counter->next;
+    // The counter must move on past the number it gives.
+    if (m_number >= CompanyRow::LastNumber)
+        return counterAtLimitMessage(m_h.type);
+    if (!run(m_q, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TrxType = ? AND TrxNumber = ?"),
+             {m_h.type, m_number}))
+        return refusedBy(QStringLiteral("The document number could not be checked."), m_q);
+    if (m_q.next() && m_q.value(0).toInt() > 0) {
+        // An empty counter starts a fresh file at 1; with documents stored it is lost.
+        if (counter->state == CompanyRow::Counter::State::Unset)
+            return invalidCounterMessage(m_h.type, QString());
+        return QStringLiteral("There is already a stored %1 with the number %2, so this one was not stored. "
+                              "The next number under Setup, Transactions, must be above the last one used.")
+            .arg(trxCaption(m_h.type).toLower())
+            .arg(m_number);
+    }
+    m_q.finish();
+    // Records the company's row as changed for this transaction to announce.
+    QSqlError advance;
+    if (!CompanyRow::storeNextNumber(m_db, *row, m_h.type, m_number + 1, &advance))
+        return QStringLiteral("The document counter could not be advanced.\n\n") + errorOf(advance);
+    if (!run(m_q,
+             QStringLiteral("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, "
+                            "TrxDiscount, TrxTotal, TrxVat, TRXSTATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {m_number, m_h.type, m_h.date, recipient(), m_h.reference, m_h.remark, decimalValue(m_h.discount),
+              moneyValue(m_h.total), decimalValue(m_h.taxRate), status()}))
+        return refusedBy(QStringLiteral("The document's header could not be stored."), m_q);
+    if (!run(m_q, QStringLiteral("SELECT TrxID FROM TRANSACTIONS WHERE TrxType = ? AND TrxNumber = ?"),
+             {m_h.type, m_number})
+        || !m_q.next())
+        return refusedBy(QStringLiteral("The stored header could not be read back."), m_q);
+    m_trxId = m_q.value(0).toLongLong();
+    m_q.finish();
+    m_scope.changed(QStringLiteral("TRANSACTIONS"), DataChange::Kind::Inserted, {qlonglong(m_trxId)});
+    return std::nullopt;
+}
+
+Refusal DocumentWrite::updateStoredHeader()
+{
+    // Under the write lock: what is stored now is what this save changes.
+    const StaleCheck check = checkShownIsStored(m_db, m_request.shown);
+    if (check.failed)
+        return QStringLiteral("The stored document could not be read.\n\n") + check.error;
+    if (check.changed) {
+        m_changedMeanwhile = true;
+        return check.changed;
+    }
+    if (!run(m_q,
+             QStringLiteral("UPDATE TRANSACTIONS SET TrxDate = ?, TrxRecipient = ?, TrxRef = ?, TrxNote = ?, "
+                            "TrxDiscount = ?, TrxTotal = ?, TrxVat = ?, TRXSTATUS = ? WHERE TrxID = ? "
+                            "AND TRXSTATUS = ?"),
+             {m_h.date, recipient(), m_h.reference, m_h.remark, decimalValue(m_h.discount), moneyValue(m_h.total),
+              decimalValue(m_h.taxRate), status(), qlonglong(m_trxId), TrxStatus::Open}))
+        return refusedBy(QStringLiteral("The document's header could not be stored."), m_q);
+    if (m_q.numRowsAffected() != 1)
+        return QStringLiteral("This document is no longer stored as an unprocessed one, so the changes were not "
+                              "saved.");
+    m_scope.changed(QStringLiteral("TRANSACTIONS"), DataChange::Kind::Updated, {qlonglong(m_trxId)});
+    return std::nullopt;
+}
+
+Refusal DocumentWrite::readStoredUnits()
+{
+    if (!run(m_q,
+             QStringLiteral("SELECT TRXITEMS.Code, TRXITEMS.CaseQty, TRXITEMS.Quantity, PRODUCTS.CaseLot, "
+                            "PRODUCTS.Code, PRODUCTS.OnHand, PRODUCTS.Reserved, PRODUCTS.OnOrder "
+                            "FROM TRXITEMS LEFT JOIN PRODUCTS ON PRODUCTS.Code = TRXITEMS.Code "
+                            "WHERE TRXITEMS.TrxID = ?"),
+             {qlonglong(m_trxId)}))
+        return refusedBy(QStringLiteral("The stored lines could not be read."), m_q);
+    while (m_q.next()) {
+        const int code = intOf(m_q.value(0));
+        const int lot = documentmath::caseLotOf(m_q.value(3));
+        m_caseLots.insert(code, lot);
+        if (!m_q.isNull(4))
+            keepFigures(code, m_q, 5);
+        const bool byCase = intOf(m_q.value(1)) != 0;
+        m_storedUnits[code] += byCase ? qint64(lot) * intOf(m_q.value(2)) : intOf(m_q.value(2));
+    }
+    m_q.finish();
+    return std::nullopt;
+}
+
+Refusal DocumentWrite::writeLines()
+{
+    for (std::int64_t id : m_request.removed) {
+        if (!run(m_q, QStringLiteral("DELETE FROM TRXITEMS WHERE ID = ? AND TrxID = ?"),
+                 {qlonglong(id), qlonglong(m_trxId)}))
+            return refusedBy(QStringLiteral("A deleted line could not be removed."), m_q);
+    }
+    const bool holdsStock = reservesStock(m_h.type);
+    QSqlQuery update(m_db);
+    QSqlQuery insert(m_db);
+    if (!update.prepare(QStringLiteral("UPDATE TRXITEMS SET Code = ?, CaseQty = ?, Quantity = ?, Discount = ?, "
+                                       "Price = ?, Points = ?, BusValue = ? WHERE ID = ? AND TrxID = ?"))
+        || !insert.prepare(QStringLiteral("INSERT INTO TRXITEMS (TrxID, Code, CaseQty, Quantity, Discount, Price, "
+                                          "Points, BusValue) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
+        return refusedBy(QStringLiteral("The lines could not be stored."), update);
+    QSqlQuery lot(m_db);
+    lot.setForwardOnly(true);
+    for (int i = 0; i < m_request.lines.size(); ++i) {
+        const TrxLine &l = m_request.lines.at(i);
+        const int code = l.product.code;
+        if (!m_caseLots.contains(code)) {
+            if (!run(lot, QStringLiteral("SELECT CaseLot, OnHand, Reserved, OnOrder FROM PRODUCTS WHERE Code = ?"),
+                     {code}))
+                return refusedBy(lineName(i, code) + QStringLiteral(": its product could not be read."), lot);
+            if (!lot.next())
+                return lineName(i, code)
+                       + QStringLiteral(": the product is no longer in the catalogue. Choose another product or "
+                                        "delete the line, then save again.");
+            m_caseLots.insert(code, documentmath::caseLotOf(lot.value(0)));
+            keepFigures(code, lot, 1);
+            lot.finish();
+        }
+        const int caseLot = m_caseLots.value(code);
+        const auto units = lineUnits(l.caseQty, caseLot, l.quantity);
+        if (!units && (holdsStock || m_request.process))
+            return lineName(i, code)
+                   + QStringLiteral(": %1 %2 make more than 32,767 single items, more than a stock figure can "
+                                    "hold. Split it into several lines.")
+                         .arg(l.quantity)
+                         .arg(l.caseQty ? QStringLiteral("cases of %1").arg(caseLot) : QStringLiteral("items"));
+        if (!m_firstLineOfCode.contains(code))
+            m_firstLineOfCode.insert(code, i);
+        m_newUnits[code] += units.value_or(0);
+
+        const QVariantList values = {code,
+                                     l.caseQty ? 1 : 0,
+                                     l.quantity,
+                                     decimalValue(l.discount),
+                                     moneyValue(l.price),
+                                     decimalValue(l.points),
+                                     moneyValue(l.busValue)};
+        if (l.id == 0) {
+            insert.addBindValue(qlonglong(m_trxId));
+            for (const QVariant &v : values)
+                insert.addBindValue(v);
+            if (!insert.exec())
+                return refusedBy(lineName(i, code) + QStringLiteral(" could not be stored."), insert);
+        } else if (l.dirty) {
+            for (const QVariant &v : values)
+                update.addBindValue(v);
+            update.addBindValue(qlonglong(l.id));
+            update.addBindValue(qlonglong(m_trxId));
+            if (!update.exec())
+                return refusedBy(lineName(i, code) + QStringLiteral(" could not be stored."), update);
+            if (update.numRowsAffected() != 1)
+                return lineName(i, code) + QStringLiteral(" is no longer stored, so the changes were not saved.");
+        }
+    }
+    m_scope.changed(QStringLiteral("TRXITEMS"), DataChange::Kind::Updated, {});
+    return std::nullopt;
+}
+
+Refusal DocumentWrite::moveStock()
+{
+    // The rule says what moves; here it is only applied, one change per
+    // product, in the order the lines name the products (so a refusal names
+    // the first line concerned).
+    const QMap<int, StockMove> moves = stockMoves(m_h.type, m_request.process, m_storedUnits, m_newUnits);
+    QList<int> codesInOrder = moves.keys();
+    std::stable_sort(codesInOrder.begin(), codesInOrder.end(), [this](int a, int b) {
+        return m_firstLineOfCode.value(a, std::numeric_limits<int>::max())
+               < m_firstLineOfCode.value(b, std::numeric_limits<int>::max());
+    });
+    QSqlQuery stock(m_db);
+    if (!stock.prepare(QStringLiteral(
+            "UPDATE PRODUCTS SET OnHand = COALESCE(OnHand, 0) + ?, Reserved = COALESCE(Reserved, 0) + ?, "
+            "OnOrder = COALESCE(OnOrder, 0) + ?, HTD = COALESCE(HTD, 0) + ?, YTD = COALESCE(YTD, 0) + ?, "
+            "MTD = COALESCE(MTD, 0) + ? WHERE Code = ?")))
+        return refusedBy(QStringLiteral("The stock figures could not be changed."), stock);
+    QSqlQuery figures(m_db);
+    figures.setForwardOnly(true);
+    QVariantList movedProducts;
+    for (int code : std::as_const(codesInOrder)) {
+        const StockMove &m = moves[code];
+        for (const QVariant &v : QVariantList{m.onHand, m.reserved, m.onOrder, m.htd, m.ytd, m.mtd, code})
+            stock.addBindValue(v);
+        if (!stock.exec())
+            return refusedBy(who(code) + QStringLiteral(": the product's stock figures could not be changed."), stock);
+        if (stock.numRowsAffected() != 1)
+            return who(code) + QStringLiteral(": the product is no longer in the catalogue, so nothing was posted.");
+        // The figures are 16-bit everywhere else (the product sheet refuses
+        // to store them otherwise), so a move past the limit is refused here.
+        StockFigures moved;
+        if (const auto known = m_figuresBefore.constFind(code); known != m_figuresBefore.cend()) {
+            moved = {known->onHand + m.onHand, known->reserved + m.reserved, known->onOrder + m.onOrder};
+        } else {
+            if (!run(figures, QStringLiteral("SELECT OnHand, Reserved, OnOrder FROM PRODUCTS WHERE Code = ?"), {code})
+                || !figures.next())
+                return refusedBy(who(code) + QStringLiteral(": the product's stock figures could not be read."),
+                                 figures);
+            moved = {figures.value(0).toLongLong(), figures.value(1).toLongLong(), figures.value(2).toLongLong()};
+            figures.finish();
+        }
+        const std::pair<const char *, qint64> changes[] = {
+            {"On Hand", m.onHand}, {"Reserved", m.reserved}, {"On Order", m.onOrder}};
+        const qint64 after[] = {moved.onHand, moved.reserved, moved.onOrder};
+        for (int f = 0; f < 3; ++f) {
+            if (changes[f].second != 0 && (after[f] < -32768 || after[f] > 32767))
+                return who(code)
+                       + QStringLiteral(": its %1 figure would become %2, outside what a stock figure can hold "
+                                        "(-32,768 to 32,767). Nothing was saved.")
+                             .arg(QLatin1String(changes[f].first), QLocale().toString(after[f]));
+        }
+        movedProducts.append(code);
+    }
+    if (!movedProducts.isEmpty())
+        m_scope.changed(QStringLiteral("PRODUCTS"), DataChange::Kind::Updated, movedProducts);
+    return std::nullopt;
+}
+
+} // namespace
+
 SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, DataEvents *events)
 {
     SaveOutcome out;
     const TrxHeader &h = request.header;
-    const bool isNew = h.trxId == 0;
     auto fail = [&out](const QString &message) {
         out.saved = false;
         out.message = message;
         return out;
-    };
-    auto dbFail = [&fail](const QString &what, const QSqlQuery &q) {
-        return fail(what + QStringLiteral("\n\n") + errorText(q));
     };
 
     // Beyond this the file's money column no longer keeps the total exactly.
@@ -281,252 +632,25 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
                                                     "start writing.\n\n")
                                          + scope.lastError().text());
 
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    int number = h.number;
-    std::int64_t trxId = h.trxId;
-    const QVariant recipient = h.recipient > 0 ? QVariant(h.recipient) : QVariant(QMetaType(QMetaType::Int));
-    const int status = (h.processed || request.process) ? 1 : 0;
-
-    if (isNew) {
-        QSqlError lookup;
-        const std::optional<qint64> row = CompanyRow::find(db, request.companyName, &lookup);
-        const std::optional<qint32> next = row ? CompanyRow::nextNumber(db, *row, h.type, &lookup) : std::nullopt;
-        if (lookup.isValid())
-            return fail(QStringLiteral("The document number could not be read.\n\n") + lookup.text());
-        if (!next)
-            return fail(QStringLiteral("The document could not be numbered: the company's details, which hold the "
-                                       "document counters, have not been stored yet. Enter them under Setup and "
-                                       "save again."));
-        number = std::max(1, int(*next));
-        if (!run(q, QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TrxType = ? AND TrxNumber = ?"),
-                 {h.type, number}))
-            return dbFail(QStringLiteral("The document number could not be checked."), q);
-        if (q.next() && q.value(0).toInt() > 0)
-            return fail(QStringLiteral("There is already a stored %1 with the number %2, so this one was not stored. "
-                                       "The next number under Setup, Transactions, must be above the last one used.")
-                            .arg(trxCaption(h.type).toLower())
-                            .arg(number));
-        q.finish();
-        // Records the company's row as changed for this transaction to announce.
-        QSqlError advance;
-        if (!CompanyRow::storeNextNumber(db, *row, h.type, number + 1, &advance))
-            return fail(QStringLiteral("The document counter could not be advanced.\n\n")
-                        + (advance.text().trimmed().isEmpty() ? QStringLiteral("The database gave no reason.")
-                                                              : advance.text().trimmed()));
-        if (!run(q,
-                 QStringLiteral("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, "
-                                "TrxDiscount, TrxTotal, TrxVat, TRXSTATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {number, h.type, h.date, recipient, h.reference, h.remark, decimalValue(h.discount),
-                  moneyValue(h.total), decimalValue(h.taxRate), status}))
-            return dbFail(QStringLiteral("The document's header could not be stored."), q);
-        if (!run(q, QStringLiteral("SELECT TrxID FROM TRANSACTIONS WHERE TrxType = ? AND TrxNumber = ?"),
-                 {h.type, number})
-            || !q.next())
-            return dbFail(QStringLiteral("The stored header could not be read back."), q);
-        trxId = q.value(0).toLongLong();
-        q.finish();
-        scope.changed(QStringLiteral("TRANSACTIONS"), DataChange::Kind::Inserted, {qlonglong(trxId)});
-    } else {
-        if (!run(q, QStringLiteral("SELECT TRXSTATUS FROM TRANSACTIONS WHERE TrxID = ?"), {qlonglong(trxId)}))
-            return dbFail(QStringLiteral("The stored document could not be read."), q);
-        if (!q.next())
-            return fail(QStringLiteral("This document is no longer stored, so the changes were not saved."));
-        if (intOf(q.value(0)) != 0)
-            return fail(QStringLiteral("This document has been processed meanwhile, so the changes were not saved."));
-        q.finish();
-        if (!run(q,
-                 QStringLiteral("UPDATE TRANSACTIONS SET TrxDate = ?, TrxRecipient = ?, TrxRef = ?, TrxNote = ?, "
-                                "TrxDiscount = ?, TrxTotal = ?, TrxVat = ?, TRXSTATUS = ? WHERE TrxID = ?"),
-                 {h.date, recipient, h.reference, h.remark, decimalValue(h.discount), moneyValue(h.total),
-                  decimalValue(h.taxRate), status, qlonglong(trxId)}))
-            return dbFail(QStringLiteral("The document's header could not be stored."), q);
-        scope.changed(QStringLiteral("TRANSACTIONS"), DataChange::Kind::Updated, {qlonglong(trxId)});
+    DocumentWrite write(db, request, scope);
+    const bool isNew = h.trxId == 0;
+    Refusal refusal = isNew ? write.insertNewHeader() : write.updateStoredHeader();
+    if (!refusal && !isNew)
+        refusal = write.readStoredUnits();
+    if (!refusal)
+        refusal = write.writeLines();
+    if (!refusal)
+        refusal = write.moveStock();
+    if (refusal) {
+        out.changedMeanwhile = write.changedMeanwhile();
+        return fail(*refusal);
     }
-
-    // What the stored lines hold now, so stock moves by the difference.
-    const bool reserves = reservesStock(h.type);
-    QHash<int, qint64> storedUnits;
-    QHash<int, int> caseLots;
-    // The products' stock figures as read inside this transaction, so the
-    // figures after the moves are known without reading them back.
-    QHash<int, StockFigures> figuresBefore;
-    auto keepFigures = [&figuresBefore](int code, const QSqlQuery &row, int first) {
-        figuresBefore.insert(code, {row.value(first).toLongLong(), row.value(first + 1).toLongLong(),
-                                    row.value(first + 2).toLongLong()});
-    };
-    if (!isNew) {
-        if (!run(q,
-                 QStringLiteral("SELECT TRXITEMS.Code, TRXITEMS.CaseQty, TRXITEMS.Quantity, PRODUCTS.CaseLot, "
-                                "PRODUCTS.Code, PRODUCTS.OnHand, PRODUCTS.Reserved, PRODUCTS.OnOrder "
-                                "FROM TRXITEMS LEFT JOIN PRODUCTS ON PRODUCTS.Code = TRXITEMS.Code "
-                                "WHERE TRXITEMS.TrxID = ?"),
-                 {qlonglong(trxId)}))
-            return dbFail(QStringLiteral("The stored lines could not be read."), q);
-        while (q.next()) {
-            const int code = intOf(q.value(0));
-            const int lot = documentmath::caseLotOf(q.value(3));
-            caseLots.insert(code, lot);
-            if (!q.isNull(4))
-                keepFigures(code, q, 5);
-            const bool byCase = intOf(q.value(1)) != 0;
-            storedUnits[code] += byCase ? qint64(lot) * intOf(q.value(2)) : intOf(q.value(2));
-        }
-        q.finish();
-    }
-
-    for (std::int64_t id : request.removed) {
-        if (!run(q, QStringLiteral("DELETE FROM TRXITEMS WHERE ID = ? AND TrxID = ?"), {qlonglong(id), qlonglong(trxId)}))
-            return dbFail(QStringLiteral("A deleted line could not be removed."), q);
-    }
-
-    QSqlQuery update(db);
-    QSqlQuery insert(db);
-    const QString updateSql = QStringLiteral("UPDATE TRXITEMS SET Code = ?, CaseQty = ?, Quantity = ?, Discount = ?, "
-                                             "Price = ?, Points = ?, BusValue = ? WHERE ID = ? AND TrxID = ?");
-    const QString insertSql = QStringLiteral("INSERT INTO TRXITEMS (TrxID, Code, CaseQty, Quantity, Discount, Price, "
-                                             "Points, BusValue) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    if (!update.prepare(updateSql) || !insert.prepare(insertSql))
-        return dbFail(QStringLiteral("The lines could not be stored."), update);
-    QHash<int, qint64> newUnits;
-    QList<int> codesInOrder;
-    QHash<int, int> firstLineOfCode;
-    QSqlQuery lot(db);
-    lot.setForwardOnly(true);
-    for (int i = 0; i < request.lines.size(); ++i) {
-        const TrxLine &l = request.lines.at(i);
-        const int code = l.product.code;
-        if (!caseLots.contains(code)) {
-            if (!run(lot, QStringLiteral("SELECT CaseLot, OnHand, Reserved, OnOrder FROM PRODUCTS WHERE Code = ?"),
-                     {code}))
-                return dbFail(lineName(i, code) + QStringLiteral(": its product could not be read."), lot);
-            if (!lot.next())
-                return fail(lineName(i, code)
-                            + QStringLiteral(": the product is no longer in the catalogue. Choose another product or "
-                                             "delete the line, then save again."));
-            caseLots.insert(code, documentmath::caseLotOf(lot.value(0)));
-            keepFigures(code, lot, 1);
-            lot.finish();
-        }
-        const int caseLot = caseLots.value(code);
-        const auto units = lineUnits(l.caseQty, caseLot, l.quantity);
-        if (!units && (reserves || request.process))
-            return fail(lineName(i, code)
-                        + QStringLiteral(": %1 %2 make more than 32,767 single items, more than a stock figure can "
-                                         "hold. Split it into several lines.")
-                              .arg(l.quantity)
-                              .arg(l.caseQty ? QStringLiteral("cases of %1").arg(caseLot) : QStringLiteral("items")));
-        if (!firstLineOfCode.contains(code)) {
-            firstLineOfCode.insert(code, i);
-            codesInOrder.append(code);
-        }
-        newUnits[code] += units.value_or(0);
-
-        const QVariantList values = {code,
-                                     l.caseQty ? 1 : 0,
-                                     l.quantity,
-                                     decimalValue(l.discount),
-                                     moneyValue(l.price),
-                                     decimalValue(l.points),
-                                     moneyValue(l.busValue)};
-        if (l.id == 0) {
-            insert.addBindValue(qlonglong(trxId));
-            for (const QVariant &v : values)
-                insert.addBindValue(v);
-            if (!insert.exec())
-                return dbFail(lineName(i, code) + QStringLiteral(" could not be stored."), insert);
-        } else if (l.dirty) {
-            for (const QVariant &v : values)
-                update.addBindValue(v);
-            update.addBindValue(qlonglong(l.id));
-            update.addBindValue(qlonglong(trxId));
-            if (!update.exec())
-                return dbFail(lineName(i, code) + QStringLiteral(" could not be stored."), update);
-            if (update.numRowsAffected() != 1)
-                return fail(lineName(i, code) + QStringLiteral(" is no longer stored, so the changes were not saved."));
-        }
-    }
-    for (auto it = storedUnits.cbegin(); it != storedUnits.cend(); ++it) {
-        if (!firstLineOfCode.contains(it.key())) {
-            firstLineOfCode.insert(it.key(), -1);
-            codesInOrder.append(it.key());
-        }
-    }
-
-    // One change per product: the reservation follows the lines, the
-    // postings follow the processing.
-    QSqlQuery stock(db);
-    if (!stock.prepare(QStringLiteral(
-            "UPDATE PRODUCTS SET OnHand = COALESCE(OnHand, 0) + ?, Reserved = COALESCE(Reserved, 0) + ?, "
-            "OnOrder = COALESCE(OnOrder, 0) + ?, HTD = COALESCE(HTD, 0) + ?, YTD = COALESCE(YTD, 0) + ?, "
-            "MTD = COALESCE(MTD, 0) + ? WHERE Code = ?")))
-        return dbFail(QStringLiteral("The stock figures could not be changed."), stock);
-    QSqlQuery figures(db);
-    figures.setForwardOnly(true);
-    QVariantList movedProducts;
-    for (int code : codesInOrder) {
-        const qint64 now = newUnits.value(code);
-        qint64 onHand = 0, reserved = 0, onOrder = 0, sold = 0;
-        const qint64 held = (reserves ? (request.process ? 0 : now) : 0) - (reserves ? storedUnits.value(code) : 0);
-        if (h.type == TrxType::Invoice)
-            reserved = held;
-        else if (h.type == TrxType::PurchaseOrder)
-            onOrder = held;
-        if (request.process) {
-            if (h.type == TrxType::Invoice) {
-                onHand = -now;
-                sold = now;
-            } else if (h.type == TrxType::CreditNote) {
-                onHand = now;
-                sold = -now;
-            } else {
-                onHand = now;
-            }
-        }
-        if (onHand == 0 && reserved == 0 && onOrder == 0 && sold == 0)
-            continue;
-        for (const QVariant &v : QVariantList{onHand, reserved, onOrder, sold, sold, sold, code})
-            stock.addBindValue(v);
-        const int line = firstLineOfCode.value(code);
-        const QString who = line >= 0 ? lineName(line, code) : QStringLiteral("Product %1").arg(code);
-        if (!stock.exec())
-            return dbFail(who + QStringLiteral(": the product's stock figures could not be changed."), stock);
-        if (stock.numRowsAffected() != 1)
-            return fail(who + QStringLiteral(": the product is no longer in the catalogue, so nothing was posted."));
-        // The figures are 16-bit everywhere else (the product sheet refuses
-        // to store them otherwise), so a move past the limit is refused here.
-        StockFigures moved;
-        if (const auto known = figuresBefore.constFind(code); known != figuresBefore.cend()) {
-            moved = {known->onHand + onHand, known->reserved + reserved, known->onOrder + onOrder};
-        } else {
-            if (!run(figures, QStringLiteral("SELECT OnHand, Reserved, OnOrder FROM PRODUCTS WHERE Code = ?"), {code})
-                || !figures.next())
-                return dbFail(who + QStringLiteral(": the product's stock figures could not be read."), figures);
-            moved = {figures.value(0).toLongLong(), figures.value(1).toLongLong(), figures.value(2).toLongLong()};
-            figures.finish();
-        }
-        const std::pair<const char *, qint64> changes[] = {{"On Hand", onHand}, {"Reserved", reserved}, {"On Order", onOrder}};
-        const qint64 after[] = {moved.onHand, moved.reserved, moved.onOrder};
-        for (int f = 0; f < 3; ++f) {
-            const qint64 value = after[f];
-            if (changes[f].second != 0 && (value < -32768 || value > 32767))
-                return fail(who
-                            + QStringLiteral(": its %1 figure would become %2, outside what a stock figure can hold "
-                                             "(-32,768 to 32,767). Nothing was saved.")
-                                  .arg(QLatin1String(changes[f].first), QLocale().toString(value)));
-        }
-        movedProducts.append(code);
-    }
-
-    scope.changed(QStringLiteral("TRXITEMS"), DataChange::Kind::Updated, {});
-    if (!movedProducts.isEmpty())
-        scope.changed(QStringLiteral("PRODUCTS"), DataChange::Kind::Updated, movedProducts);
     if (!scope.commit())
         return fail(QStringLiteral("The document could not be saved: the database did not complete the save.\n\n")
                     + scope.lastError().text());
     out.saved = true;
-    out.number = number;
-    out.trxId = trxId;
+    out.number = write.number();
+    out.trxId = write.trxId();
     return out;
 }
 

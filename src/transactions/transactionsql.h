@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transactions/staledocument.h"
 #include "transactions/trxheader.h"
 #include "transactions/trxline.h"
 
@@ -41,6 +42,7 @@ struct SaveRequest {
     QList<std::int64_t> removed; // stored lines deleted from the document
     bool process = false;        // post the stock and statistics
     QString companyName;         // whose SYSTEMINFO row numbers a new document
+    DocumentImage shown;         // a stored document as read for the window
 };
 
 struct SaveOutcome {
@@ -48,8 +50,22 @@ struct SaveOutcome {
     QString message; // why not, for the user
     int number = 0;
     std::int64_t trxId = 0;
+    // Refused because the stored document is no longer the one shown.
+    bool changedMeanwhile = false;
 };
 
+// Whether a stored document is still the one shown: its header and lines
+// read again and compared. Run it inside the write transaction that is to
+// store the changes, so nothing can come between the check and the write.
+struct StaleCheck {
+    bool failed = false;            // the stored document could not be read (error)
+    QString error;
+    std::optional<QString> changed; // why not, for the user
+};
+StaleCheck checkShownIsStored(const QSqlDatabase &db, const DocumentImage &shown);
+
+// An existing document is stored only while it is still the one shown
+// (request.shown); a new one takes the next number of its type.
 // The changes are announced to events (when given) after the commit.
 SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, DataEvents *events = nullptr);
 

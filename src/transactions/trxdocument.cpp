@@ -19,6 +19,7 @@ TrxDocument::OpenResult TrxDocument::open(const QSqlDatabase &db, int type, int 
 {
     m_error.clear();
     m_lines.clear();
+    m_storedLines.clear();
     m_removed.clear();
     m_linesChanged = false;
     m_processTicked = false;
@@ -47,6 +48,7 @@ TrxDocument::OpenResult TrxDocument::open(const QSqlDatabase &db, int type, int 
     if (!h.processed)
         m_header.taxRate = m_tax.rate;
     m_lines = lines;
+    m_storedLines = lines;
     return OpenResult::Opened;
 }
 
@@ -163,6 +165,7 @@ trxsql::SaveOutcome TrxDocument::save(const QSqlDatabase &db, DataEvents *events
     request.removed = m_removed;
     request.process = m_processTicked;
     request.companyName = m_companyName;
+    request.shown = {m_stored, m_storedLines};
     const trxsql::SaveOutcome out = trxsql::storeDocument(db, request, events);
     if (out.saved) {
         m_header.number = out.number;

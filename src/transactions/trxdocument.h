@@ -64,6 +64,9 @@ public:
 
     // Stores the document (and posts it when the box is ticked). On success
     // the document holds its number and key; call open() again to reload.
+    // A stored document that was changed since it was read (by another copy
+    // of the program) is not saved (changedMeanwhile), and this one keeps
+    // what was typed.
     trxsql::SaveOutcome save(const QSqlDatabase &db, DataEvents *events = nullptr);
 
 private:
@@ -71,6 +74,7 @@ private:
 
     TrxHeader m_header;
     TrxHeader m_stored; // as read, for the change check
+    QList<TrxLine> m_storedLines; // as read: a save is refused once the stored ones differ
     TaxSettings m_tax;
     int m_nextNumber = 1;
     QString m_companyName; // whose SYSTEMINFO row holds the counters

@@ -1,16 +1,10 @@
 #pragma once
 
+#include "common/documentcodes.h"
+
 #include <QString>
 
 namespace mercanta {
-
-// The three kinds of document; the codes double as the sign of the goods'
-// movement and are what TrxType stores.
-namespace TrxType {
-inline constexpr int Invoice = 1;
-inline constexpr int CreditNote = -1;
-inline constexpr int PurchaseOrder = 0;
-} // namespace TrxType
 
 bool isTrxType(int code);
 // "Invoice", "Credit Note", "Purchase Order".

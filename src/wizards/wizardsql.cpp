@@ -1,5 +1,7 @@
 #include "wizards/wizardsql.h"
 
+#include "common/documentcodes.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -9,7 +11,7 @@ namespace {
 
 bool isOrder(qint32 trxType)
 {
-    return trxType == 0;
+    return trxType == TrxType::PurchaseOrder;
 }
 
 QString recipientsWhereKind(SearchKind kind)

@@ -3,15 +3,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/documentcodes.h"
 #include "wizards/wizardsql.h"
 
 namespace mercanta {
 
 // Type codes of a transaction.
 namespace trxtype {
-constexpr qint32 Invoice = 1;
-constexpr qint32 CreditNote = -1;
-constexpr qint32 Order = 0;
+constexpr qint32 Invoice = TrxType::Invoice;
+constexpr qint32 CreditNote = TrxType::CreditNote;
+constexpr qint32 Order = TrxType::PurchaseOrder;
 } // namespace trxtype
 
 namespace wizardtext {

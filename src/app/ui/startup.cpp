@@ -11,8 +11,8 @@
 #include "auxiliary/ui/frmsplash.h"
 #include "auxiliary/ui/frmtip.h"
 #include "data/datasource.h"
+#include "common/companyrow.h"
 #include "data/firstcompanyrow.h"
-#include "editors/companyrow.h"
 #include "editors/ui/frmoptions.h"
 #include "explorer/ui/frmexplorer.h"
 

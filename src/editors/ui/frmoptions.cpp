@@ -325,6 +325,7 @@ QWidget *frmOptions::buildTransactionsPage()
     for (QLineEdit *e : {txtNextInvoice, txtNextCredit, txtNextOrder}) {
         e->setReadOnly(true);
         e->setText(QStringLiteral("1"));
+        connect(e, &QLineEdit::textEdited, this, &frmOptions::markDirty);
     }
     connect(txtSponsor, &QLineEdit::textChanged, this, &frmOptions::markDirty);
     auto *p = new QVBoxLayout(page);
@@ -434,9 +435,7 @@ void frmOptions::fillCompany(const CompanyDetails &d)
     txtTaxReg->setText(d.taxReg);
     txtTaxName->setText(d.taxName);
     txtTaxRate->setText(d.taxRate);
-    txtNextInvoice->setText(d.nextInvoice);
-    txtNextCredit->setText(d.nextCredit);
-    txtNextOrder->setText(d.nextOrder);
+    showCounters(d);
     txtSponsor->setText(d.sponsor);
     chkTaxRegistered->setChecked(d.taxRegistered);
     taxBoxChanged();
@@ -463,6 +462,18 @@ CompanyDetails frmOptions::companyFields() const
     d.nextOrder = txtNextOrder->text();
     d.sponsor = txtSponsor->text();
     return d;
+}
+
+void frmOptions::showCounters(const CompanyDetails &d)
+{
+    // A counter that numbers nothing (empty, text, 0, out of range) is open
+    // for typing so that it can be put right; a usable one is not typed.
+    const std::pair<QLineEdit *, QString> counters[] = {
+        {txtNextInvoice, d.nextInvoice}, {txtNextCredit, d.nextCredit}, {txtNextOrder, d.nextOrder}};
+    for (const auto &[field, text] : counters) {
+        field->setText(text);
+        field->setReadOnly(OptionsRecord::isUsableCounter(text));
+    }
 }
 
 void frmOptions::taxBoxChanged()
@@ -543,6 +554,19 @@ bool frmOptions::storeCompany()
         txtCompanyName->setFocus();
         return false;
     }
+    const std::tuple<QLineEdit *, const char *, const char *> counters[] = {
+        {txtNextInvoice, "\"Next Invoice:\"", "invoice"},
+        {txtNextCredit, "\"Next Credit Note:\"", "credit note"},
+        {txtNextOrder, "\"Next Order:\"", "purchase order"}};
+    for (const auto &[field, caption, document] : counters) {
+        if (OptionsRecord::isUsableCounter(field->text()))
+            continue;
+        tbsOptions->setCurrentIndex(TransactionsPage);
+        inform(OptionsRecord::invalidCounterMessage(QString::fromLatin1(caption), QString::fromLatin1(document)));
+        field->setFocus();
+        field->selectAll();
+        return false;
+    }
     if (OptionsRecord::omitsTaxNumber(fields))
         inform(OptionsRecord::omittedTaxNumberMessage());
     OptionsRecord::SaveResult result;
@@ -570,10 +594,7 @@ bool frmOptions::storeCompany()
         m_record.rebase();
         if (m_record.isHeld() && !m_record.isNew()) {
             // The counters are not the user's to type: show what is stored now.
-            const CompanyDetails now = m_record.details();
-            txtNextInvoice->setText(now.nextInvoice);
-            txtNextCredit->setText(now.nextCredit);
-            txtNextOrder->setText(now.nextOrder);
+            showCounters(m_record.details());
         }
     }
     inform(message);

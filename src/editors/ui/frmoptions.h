@@ -59,6 +59,7 @@ private:
     CompanyDetails companyFields() const;
     void taxBoxChanged();
     void markDirty();
+    void showCounters(const CompanyDetails &details);
 
     void categoryChosen(int index);
     void showBoxes(const QList<ColumnBox> &boxes);

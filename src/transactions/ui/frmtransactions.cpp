@@ -556,11 +556,23 @@ bool frmTransactions::leaveCheck()
 bool frmTransactions::saveDocument()
 {
     const auto out = m_doc->save(m_session.db(), &m_session.events);
-    if (!out.saved) {
+    if (out.saved)
+        return true;
+    if (!out.changedMeanwhile) {
         tell(this, out.message);
         return false;
     }
-    return true;
+    // What was typed stays until the user chooses to see what is stored.
+    if (ask(this, out.message + QStringLiteral("\n\n") + reloadQuestion(), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes)
+        load(m_doc->type(), m_doc->header().number);
+    return false;
+}
+
+QString frmTransactions::reloadQuestion()
+{
+    return QStringLiteral("Do you want to reload it? Yes shows the document as it is stored now, and your changes "
+                          "are lost; No keeps your changes on the screen, unsaved.");
 }
 
 void frmTransactions::runCommand(TrxCommand command)

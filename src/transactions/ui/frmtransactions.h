@@ -102,6 +102,7 @@ private:
     bool leaveCheck();
     void escapePressed();
     bool saveDocument();
+    static QString reloadQuestion();
     void runCommand(TrxCommand command);
     void showCalendar();
     void pickDate(const QDate &date);

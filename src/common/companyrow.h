@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace mercanta {
@@ -25,9 +26,30 @@ public:
     // The counter column of a transaction type: 1 "NEXTINVOICE", -1 "NEXTCREDIT",
     // 0 "NEXTORDER"; empty for any other code.
     static QString counterColumn(qint32 trxType);
+
+    // Document numbers run from 1 to this; a counter holds the next one.
+    static constexpr qint32 LastNumber = 2147483647;
+
+    // A counter as stored: a number from 1 to LastNumber; empty (NULL: never
+    // set, so numbering starts at 1 while no document of the type is stored);
+    // or anything else (empty text, 0, negative, a fraction, text, past 32
+    // bits), which numbers nothing.
+    struct Counter {
+        enum class State { Number, Unset, Invalid };
+        State state = State::Unset;
+        qint32 next = 1;    // the number the next document receives (1 unless Number)
+        QString storedText; // what an invalid counter holds, for the message
+    };
+    // The counter of the type in the row with this ID; nullopt when the row
+    // is not there, the type is unknown or the read failed (error set).
+    static std::optional<Counter> readCounter(const QSqlDatabase &db, qint64 rowId, qint32 trxType,
+                                              QSqlError *error = nullptr);
+    // How a stored counter value reads (best given as text: see readCounter).
+    static Counter counterOf(const QVariant &stored);
+
     // The next number of the type in the company's row; nullopt when there is
-    // no row, the type is unknown or the read failed. An empty counter, or one
-    // that is not a whole number, counts as 1, the first number.
+    // no row, the type is unknown or the read failed. A counter that is empty
+    // or invalid shows as 1 here; a save refuses the invalid one (readCounter).
     static std::optional<qint32> nextNumber(const QSqlDatabase &db, const QString &companyName, qint32 trxType,
                                             QSqlError *error = nullptr);
     // The same from the row with this ID, found beforehand.

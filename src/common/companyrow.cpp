@@ -1,11 +1,13 @@
-#include "editors/companyrow.h"
+#include "common/companyrow.h"
 
 #include "data/dbtransaction.h"
-#include "editors/editorsql.h"
+#include "common/commonsql.h"
+
+#include "common/documentcodes.h"
 
 #include <QSqlQuery>
 #include <QVariant>
-#include <limits>
+#include <cmath>
 
 namespace mercanta {
 
@@ -30,7 +32,7 @@ std::optional<qint64> CompanyRow::find(const QSqlDatabase &db, const QString &co
     report(error, QSqlError());
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(editorsql::companyRowId())) {
+    if (!q.prepare(commonsql::companyRowId())) {
         report(error, q.lastError());
         return std::nullopt;
     }
@@ -54,7 +56,7 @@ bool CompanyRow::adoptUnnamed(const QSqlDatabase &db, const QString &companyName
     if (!t.isActive() || find(db, companyName, &error) || error.isValid())
         return false;
     QSqlQuery q(db);
-    if (!q.prepare(editorsql::adoptUnnamedCompanyRow()))
+    if (!q.prepare(commonsql::adoptUnnamedCompanyRow()))
         return false;
     q.addBindValue(companyName);
     return q.exec() && q.numRowsAffected() == 1 && t.commit();
@@ -63,11 +65,63 @@ bool CompanyRow::adoptUnnamed(const QSqlDatabase &db, const QString &companyName
 QString CompanyRow::counterColumn(qint32 trxType)
 {
     switch (trxType) {
-    case 1: return QStringLiteral("NEXTINVOICE");
-    case -1: return QStringLiteral("NEXTCREDIT");
-    case 0: return QStringLiteral("NEXTORDER");
+    case TrxType::Invoice: return QStringLiteral("NEXTINVOICE");
+    case TrxType::CreditNote: return QStringLiteral("NEXTCREDIT");
+    case TrxType::PurchaseOrder: return QStringLiteral("NEXTORDER");
     default: return QString();
     }
+}
+
+CompanyRow::Counter CompanyRow::counterOf(const QVariant &stored)
+{
+    Counter c;
+    if (stored.isNull())
+        return c;
+    bool ok = false;
+    qlonglong n = 0;
+    switch (stored.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = stored.toDouble();
+        ok = std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15;
+        n = ok ? qlonglong(d) : 0;
+        break;
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray: n = stored.toString().trimmed().toLongLong(&ok); break;
+    default: n = stored.toLongLong(&ok); break;
+    }
+    if (ok && n >= 1 && n <= LastNumber) {
+        c.state = Counter::State::Number;
+        c.next = qint32(n);
+        return c;
+    }
+    c.state = Counter::State::Invalid;
+    c.storedText = stored.toString();
+    return c;
+}
+
+std::optional<CompanyRow::Counter> CompanyRow::readCounter(const QSqlDatabase &db, qint64 rowId, qint32 trxType,
+                                                           QSqlError *error)
+{
+    report(error, QSqlError());
+    const QString column = counterColumn(trxType);
+    if (column.isEmpty())
+        return std::nullopt;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(commonsql::companyCounter(column))) {
+        report(error, q.lastError());
+        return std::nullopt;
+    }
+    q.addBindValue(rowId);
+    if (!q.exec()) {
+        report(error, q.lastError());
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return counterOf(q.value(0));
 }
 
 std::optional<qint32> CompanyRow::nextNumber(const QSqlDatabase &db, const QString &companyName, qint32 trxType,
@@ -84,28 +138,10 @@ std::optional<qint32> CompanyRow::nextNumber(const QSqlDatabase &db, const QStri
 
 std::optional<qint32> CompanyRow::nextNumber(const QSqlDatabase &db, qint64 rowId, qint32 trxType, QSqlError *error)
 {
-    report(error, QSqlError());
-    const QString column = counterColumn(trxType);
-    if (column.isEmpty())
+    const std::optional<Counter> c = readCounter(db, rowId, trxType, error);
+    if (!c)
         return std::nullopt;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(editorsql::companyCounter(column))) {
-        report(error, q.lastError());
-        return std::nullopt;
-    }
-    q.addBindValue(rowId);
-    if (!q.exec()) {
-        report(error, q.lastError());
-        return std::nullopt;
-    }
-    if (!q.next())
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong n = q.value(0).toLongLong(&ok);
-    if (q.isNull(0) || !ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-        return 1;
-    return qint32(n);
+    return c->next;
 }
 
 bool CompanyRow::storeNextNumber(const QSqlDatabase &db, qint64 rowId, qint32 trxType, qint32 next, QSqlError *error)
@@ -121,7 +157,7 @@ bool CompanyRow::storeNextNumber(const QSqlDatabase &db, qint64 rowId, qint32 tr
         return false;
     }
     QSqlQuery q(db);
-    if (!q.prepare(editorsql::storeCompanyCounter(column))) {
+    if (!q.prepare(commonsql::storeCompanyCounter(column))) {
         report(error, q.lastError());
         return false;
     }
@@ -133,7 +169,7 @@ bool CompanyRow::storeNextNumber(const QSqlDatabase &db, qint64 rowId, qint32 tr
     }
     if (q.numRowsAffected() != 1)
         return false;
-    t.changed(QString::fromLatin1(editorsql::SystemInfoTable), DataChange::Kind::Updated, {rowId});
+    t.changed(QString::fromLatin1(commonsql::SystemInfoTable), DataChange::Kind::Updated, {rowId});
     if (!t.commit()) {
         report(error, t.lastError());
         return false;
