@@ -24,6 +24,7 @@
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
+using mercanta::test::storedState;
 using mercanta::test::exec;
 using mercanta::test::scalar;
 
@@ -82,27 +83,6 @@ QString invariantBreach()
                 .arg(q.value(4).toInt());
     }
     return QString();
-}
-
-// Everything a save can touch, as text: the documents, their lines, the
-// products' figures and the counters.
-QString storedState()
-{
-    QString out;
-    for (const char *sql : {"SELECT * FROM TRANSACTIONS ORDER BY TrxID", "SELECT * FROM TRXITEMS ORDER BY ID",
-                            "SELECT Code, OnHand, Reserved, OnOrder, HTD, YTD, MTD FROM PRODUCTS ORDER BY Code",
-                            "SELECT ID, NEXTINVOICE, NEXTCREDIT, NEXTORDER FROM SYSTEMINFO ORDER BY ID"}) {
-        QSqlQuery q(DataSource::main());
-        q.exec(QString::fromLatin1(sql));
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
-            out += row.join(QLatin1Char('|')) + QLatin1Char('\n');
-        }
-        out += QLatin1String("--\n");
-    }
-    return out;
 }
 
 } // namespace

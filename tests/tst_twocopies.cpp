@@ -22,6 +22,7 @@
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
+using mercanta::test::storedState;
 using mercanta::test::exec;
 using mercanta::test::scalar;
 
@@ -118,26 +119,6 @@ private:
 int productInt(const char *column, int code)
 {
     return scalar(QStringLiteral("SELECT %1 FROM PRODUCTS WHERE Code = ?").arg(QLatin1String(column)), {code}).toInt();
-}
-
-// Everything a save can touch, as text.
-QString storedState()
-{
-    QString out;
-    for (const char *sql : {"SELECT * FROM TRANSACTIONS ORDER BY TrxID", "SELECT * FROM TRXITEMS ORDER BY ID",
-                            "SELECT Code, OnHand, Reserved, OnOrder, HTD, YTD, MTD FROM PRODUCTS ORDER BY Code",
-                            "SELECT ID, NEXTINVOICE, NEXTCREDIT, NEXTORDER FROM SYSTEMINFO ORDER BY ID"}) {
-        QSqlQuery q(DataSource::main());
-        q.exec(QString::fromLatin1(sql));
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
-            out += row.join(QLatin1Char('|')) + QLatin1Char('\n');
-        }
-        out += QLatin1String("--\n");
-    }
-    return out;
 }
 
 // Reserved as the stored lines of open invoices say it should be.

@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -58,6 +60,27 @@ inline QVariant scalar(const QString &sql, const QVariantList &values = {})
     if (!q.exec() || !q.next())
         return {};
     return q.value(0);
+}
+
+// Everything a document save can touch, as text: the documents, their
+// lines, the products' figures and the counters.
+inline QString storedState()
+{
+    QString out;
+    for (const char *sql : {"SELECT * FROM TRANSACTIONS ORDER BY TrxID", "SELECT * FROM TRXITEMS ORDER BY ID",
+                            "SELECT Code, OnHand, Reserved, OnOrder, HTD, YTD, MTD FROM PRODUCTS ORDER BY Code",
+                            "SELECT ID, NEXTINVOICE, NEXTCREDIT, NEXTORDER FROM SYSTEMINFO ORDER BY ID"}) {
+        QSqlQuery q(DataSource::main());
+        q.exec(QString::fromLatin1(sql));
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+            out += row.join(QLatin1Char('|')) + QLatin1Char('\n');
+        }
+        out += QLatin1String("--\n");
+    }
+    return out;
 }
 
 } // namespace mercanta::test
