@@ -22,6 +22,7 @@ struct TrxHeader {
     Money total;
     Decimal4 taxRate;        // the rate in force when stored
     bool processed = false;  // TRXSTATUS
+    QString unknownStatus;   // a stored TRXSTATUS other than 0, 1 or empty, as stored
 };
 
 struct TaxSettings {

@@ -2,6 +2,7 @@
 
 #include "data/money.h"
 #include "data/decimal4.h"
+#include "data/missingproduct.h"
 
 #include <QString>
 #include <cstdint>
@@ -17,6 +18,9 @@ struct ProductFacts {
     Decimal4 cpv, pv;
     Money cbv, bv;
     int onHand = 0, onOrder = 0, reserved = 0;
+    // False for a stored line's product that has since left the catalogue:
+    // only its code is known.
+    bool inCatalogue = true;
 };
 
 // One line of a document as the window holds it.

@@ -423,6 +423,8 @@ void frmTransactions::load(int type, int number)
     } else if (result == TrxDocument::OpenResult::Failed) {
         tell(this, QStringLiteral("The transaction could not be read, so a new one is shown instead.\n\n")
                        + m_doc->lastError());
+    } else if (!m_doc->readOnlyNote().isEmpty()) {
+        tell(this, m_doc->readOnlyNote());
     }
 }
 
@@ -679,6 +681,12 @@ void frmTransactions::showTotals()
 {
     if (!m_doc)
         return;
+    if (m_doc->hasUnreadableValues()) {
+        // Computed from values that could not be read, they would be wrong.
+        m_panels.value(QStringLiteral("VATAmount"))->clear();
+        m_panels.value(QStringLiteral("TotalAmount"))->clear();
+        return;
+    }
     const DocumentTotals t = m_doc->totals();
     const QLocale locale;
     m_panels.value(QStringLiteral("VATAmount"))->setText(t.tax.format(locale));
