@@ -475,6 +475,9 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
                  {qlonglong(trxId)}))
             return dbFail(QStringLiteral("The stored lines could not be read."), q);
         while (q.next()) {
+            // A product gone from the catalogue holds no stock to give back.
+            if (q.isNull(4))
+                continue;
             const int code = intOf(q.value(0));
             const int lot = documentmath::caseLotOf(q.value(3));
             caseLots.insert(code, lot);
