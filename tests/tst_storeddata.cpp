@@ -491,7 +491,10 @@ private slots:
         QVERIFY(!w.findChild<QCheckBox *>(QStringLiteral("chkProcessed"))->isChecked());
         QCOMPARE(w.lineModel()->rowCount(), 1); // no row for a new line
         QVERIFY(!(w.lineModel()->flags(w.lineModel()->index(0, LineItemsModel::Price)) & Qt::ItemIsEditable));
-        // Totals made from a value that could not be read are not shown.
+        // The value is shown as stored; totals made from it are not shown.
+        QCOMPARE(w.lineModel()->index(0, LineItemsModel::Price).data().toString(), QStringLiteral("12,50"));
+        QCOMPARE(w.lineModel()->index(0, LineItemsModel::Qty).data().toString(), QStringLiteral("2"));
+        QCOMPARE(w.lineModel()->index(0, LineItemsModel::LineTotal).data().toString(), QString());
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("TotalAmount"))->text(), QString());
     }
 

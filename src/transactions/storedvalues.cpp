@@ -13,8 +13,7 @@ namespace {
 // The value as stored, short enough for a message.
 QString shown(const QVariant &stored)
 {
-    QString text = stored.typeId() == QMetaType::Double ? QString::number(stored.toDouble(), 'g', 15)
-                                                        : stored.toString();
+    QString text = StoredValues::text(stored);
     if (text.size() > 30)
         text = text.left(29) + QChar(0x2026);
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -49,6 +48,11 @@ bool isNumber(const QVariant &stored)
 
 } // namespace
 
+QString StoredValues::text(const QVariant &stored)
+{
+    return stored.typeId() == QMetaType::Double ? QString::number(stored.toDouble(), 'g', 15) : stored.toString();
+}
+
 StoredStatus storedStatusOf(const QVariant &stored)
 {
     if (!stored.isValid() || stored.isNull())
@@ -65,11 +69,13 @@ StoredStatus storedStatusOf(const QVariant &stored)
 
 void StoredValues::unreadable(const QVariant &stored, const QString &what, const QString &expected)
 {
+    m_lastUnreadable = true;
     add(QStringLiteral("the %1 is stored as %2, which is not %3.").arg(what, shown(stored), expected));
 }
 
 int StoredValues::whole(const QVariant &stored, const QString &what, int ifEmpty, qint64 low, qint64 high)
 {
+    m_lastUnreadable = false;
     if (!stored.isValid() || stored.isNull())
         return ifEmpty;
     const auto n = wholeNumber(stored);
@@ -87,6 +93,7 @@ int StoredValues::whole(const QVariant &stored, const QString &what, int ifEmpty
 
 bool StoredValues::flag(const QVariant &stored, const QString &what)
 {
+    m_lastUnreadable = false;
     if (!stored.isValid() || stored.isNull())
         return false;
     const auto n = wholeNumber(stored);
@@ -99,6 +106,7 @@ bool StoredValues::flag(const QVariant &stored, const QString &what)
 
 Money StoredValues::money(const QVariant &stored, const QString &what)
 {
+    m_lastUnreadable = false;
     if (!stored.isValid() || stored.isNull())
         return Money();
     const auto m = Money::fromVariant(stored);
@@ -112,6 +120,7 @@ Money StoredValues::money(const QVariant &stored, const QString &what)
 
 Decimal4 StoredValues::decimal(const QVariant &stored, const QString &what)
 {
+    m_lastUnreadable = false;
     if (!stored.isValid() || stored.isNull())
         return Decimal4();
     const auto m = Money::fromVariant(stored);
@@ -125,6 +134,7 @@ Decimal4 StoredValues::decimal(const QVariant &stored, const QString &what)
 
 QDate StoredValues::date(const QVariant &stored, const QString &what)
 {
+    m_lastUnreadable = false;
     if (!stored.isValid() || stored.isNull())
         return {};
     if (stored.typeId() == QMetaType::QDate || stored.typeId() == QMetaType::QDateTime) {

@@ -37,6 +37,11 @@ public:
     // header stored before its date was chosen), which is no problem.
     QDate date(const QVariant &stored, const QString &what);
 
+    // The last value read was not what its column must hold.
+    bool lastUnreadable() const { return m_lastUnreadable; }
+    // A stored value as text, for showing it as it is.
+    static QString text(const QVariant &stored);
+
     void add(const QString &problem) { m_problems << m_where + QStringLiteral(": ") + problem; }
     const QStringList &problems() const { return m_problems; }
 
@@ -45,6 +50,7 @@ private:
 
     QString m_where;
     QStringList m_problems;
+    bool m_lastUnreadable = false;
 };
 
 } // namespace mercanta

@@ -229,11 +229,23 @@ bool readLines(const QSqlDatabase &db, std::int64_t trxId, QList<TrxLine> *lines
         StoredValues v(lineTitle(int(out.size()), code.toInt()));
         const int lineCode = v.whole(code, QStringLiteral("product code"));
         l.caseQty = v.flag(r.value(2), QStringLiteral("case mark"));
-        l.quantity = v.whole(r.value(3), QStringLiteral("quantity"));
-        l.discount = v.decimal(r.value(4), QStringLiteral("discount"));
-        l.price = v.money(r.value(5), QStringLiteral("price"));
-        l.points = v.decimal(r.value(6), QStringLiteral("points"));
-        l.busValue = v.money(r.value(7), QStringLiteral("business value"));
+        // What could not be read is kept as stored, to be shown as it is.
+        auto keep = [&v](const QVariant &stored, QString *text) {
+            if (v.lastUnreadable())
+                *text = StoredValues::text(stored);
+        };
+        const QVariant quantity = r.value(3), discount = r.value(4), price = r.value(5), points = r.value(6),
+                       busValue = r.value(7);
+        l.quantity = v.whole(quantity, QStringLiteral("quantity"));
+        keep(quantity, &l.unreadable.quantity);
+        l.discount = v.decimal(discount, QStringLiteral("discount"));
+        keep(discount, &l.unreadable.discount);
+        l.price = v.money(price, QStringLiteral("price"));
+        keep(price, &l.unreadable.price);
+        l.points = v.decimal(points, QStringLiteral("points"));
+        keep(points, &l.unreadable.points);
+        l.busValue = v.money(busValue, QStringLiteral("business value"));
+        keep(busValue, &l.unreadable.busValue);
         const QVariant productCode = r.value(8);
         if (productCode.isNull()) {
             l.product.code = lineCode;

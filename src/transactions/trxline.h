@@ -23,6 +23,16 @@ struct ProductFacts {
     bool inCatalogue = true;
 };
 
+// A stored line's values that could not be read, each as stored (empty for
+// one that was read); the document holding them is shown read-only.
+struct UnreadableLineValues {
+    QString quantity, discount, price, points, busValue;
+    bool any() const
+    {
+        return !(quantity.isEmpty() && discount.isEmpty() && price.isEmpty() && points.isEmpty() && busValue.isEmpty());
+    }
+};
+
 // One line of a document as the window holds it.
 struct TrxLine {
     std::int64_t id = 0; // TRXITEMS.ID; 0 until the line is stored
@@ -34,6 +44,7 @@ struct TrxLine {
     Money price;
     Decimal4 points;
     Money busValue;
+    UnreadableLineValues unreadable;
 };
 
 } // namespace mercanta
