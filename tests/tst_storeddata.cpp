@@ -496,6 +496,28 @@ private slots:
         QCOMPARE(w.lineModel()->index(0, LineItemsModel::Qty).data().toString(), QStringLiteral("2"));
         QCOMPARE(w.lineModel()->index(0, LineItemsModel::LineTotal).data().toString(), QString());
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("TotalAmount"))->text(), QString());
+        QVERIFY(!w.action(TrxCommand::Print)->isEnabled());
+    }
+
+    void windowShowsADocumentOfUnknownStatusReadOnly()
+    {
+        storeInvoice({QStringLiteral("100, 1, 2, 0, 120")}, QStringLiteral("2"));
+        const QString before = storedRows();
+        frmTransactions w(m_session, nullptr);
+        w.show();
+        ModalResponder answers;
+        w.OpenTransaction(TrxType::Invoice, 1);
+        QTRY_COMPARE(answers.count(), 1);
+        QVERIFY(answers.texts()[0].contains(QStringLiteral("Its status is stored as \"2\"")));
+        auto *processed = w.findChild<QCheckBox *>(QStringLiteral("chkProcessed"));
+        QVERIFY(!processed->isEnabled());
+        QVERIFY(!processed->isChecked());
+        QVERIFY(!w.findChild<QLineEdit *>(QStringLiteral("txtComment"))->isEnabled());
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("TotalAmount"))->text(), QStringLiteral("240.00"));
+        QVERIFY(w.action(TrxCommand::Print)->isEnabled());
+        w.action(TrxCommand::Save)->trigger(); // reloads, stores nothing
+        QTRY_COMPARE(answers.count(), 2);
+        QCOMPARE(storedRows(), before);
     }
 
     void windowDeletesALineWithoutProduct()

@@ -54,7 +54,8 @@ TrxDocument::OpenResult TrxDocument::open(const QSqlDatabase &db, int type, int 
                      .arg(h.unknownStatus);
     if (!unreadable.isEmpty()) {
         m_unreadable = true;
-        notes << QStringLiteral("Some of its stored values cannot be read, so its totals are not shown:")
+        notes << QStringLiteral("Some of its stored values cannot be read, so it cannot be printed and its totals "
+                                "are not shown:")
               << unreadable;
     }
     if (!notes.isEmpty())

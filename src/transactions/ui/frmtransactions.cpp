@@ -473,7 +473,8 @@ void frmTransactions::updateToolbar()
     action(TrxCommand::Back)->setEnabled(number != 1);
     action(TrxCommand::Forward)->setEnabled(number < next - 1);
     action(TrxCommand::End)->setEnabled(number < next - 1);
-    action(TrxCommand::Print)->setEnabled(!m_doc->isNew());
+    // A print would show the values that could not be read as numbers they are not.
+    action(TrxCommand::Print)->setEnabled(!m_doc->isNew() && !m_doc->hasUnreadableValues());
     action(TrxCommand::Wizard)->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::wizardRequested)));
     action(TrxCommand::Search)->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::searchRequested)));
 }
