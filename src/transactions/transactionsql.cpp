@@ -174,7 +174,7 @@ ReadStatus readHeader(const QSqlDatabase &db, int type, int number, TrxHeader *h
     h.number = number;
     h.type = type;
     h.date = v.date(r.value(3), QStringLiteral("date"));
-    h.recipient = v.whole(r.value(4), recipientLabel(type).chopped(1).toLower() + QStringLiteral("'s code"));
+    h.recipient = v.whole(r.value(4), recipientWord(type) + QStringLiteral("'s code"));
     h.reference = r.cell(5);
     h.remark = r.cell(6);
     h.discount = v.decimal(r.value(7), QStringLiteral("discount"));
