@@ -520,6 +520,21 @@ private slots:
         QCOMPARE(storedRows(), before);
     }
 
+    void wizardLeavesOutAProductThatCannotBeRead()
+    {
+        QVERIFY(exec("UPDATE PRODUCTS SET SRP = '8,50' WHERE Code = 200"));
+        frmTransactions w(m_session, nullptr);
+        w.show();
+        ModalResponder answers;
+        w.WizardTransaction(TrxType::Invoice, m_customer, {"100", "200"});
+        QCOMPARE(w.document().lineCount(), 1);
+        QCOMPARE(w.document().line(0).product.code, 100);
+        QCOMPARE(answers.count(), 1);
+        QVERIFY2(answers.texts()[0].startsWith(QStringLiteral(
+                     "These products were left out:\n\nProduct 200: the product's retail price (SRP) is stored as \"8,50\"")),
+                 qPrintable(answers.texts()[0]));
+    }
+
     void windowDeletesALineWithoutProduct()
     {
         storeInvoice({QStringLiteral("100, 1, 2, 0, 120"), QStringLiteral("200, 0, 3, 0, 8.5")});

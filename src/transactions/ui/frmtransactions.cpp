@@ -375,13 +375,17 @@ void frmTransactions::WizardTransaction(int type, int recipient, const QStringLi
     load(type, 0);
     m_doc->setRecipient(recipient);
     QStringList missing;
+    QStringList unreadable; // products whose prices or values cannot be read
     for (const QString &text : productCodes) {
         bool ok = false;
         const int code = text.trimmed().toInt(&ok);
         ProductFacts p;
         QString error;
-        if (ok && trxsql::readProduct(m_session.db(), code, &p, &error) == trxsql::ReadStatus::Found)
+        const auto status = ok ? trxsql::readProduct(m_session.db(), code, &p, &error) : trxsql::ReadStatus::Missing;
+        if (status == trxsql::ReadStatus::Found)
             m_doc->appendWizardLine(p);
+        else if (status == trxsql::ReadStatus::Failed)
+            unreadable << error;
         else
             missing << text;
     }
@@ -393,6 +397,8 @@ void frmTransactions::WizardTransaction(int type, int recipient, const QStringLi
     if (!missing.isEmpty())
         tell(this, QStringLiteral("These products are no longer in the catalogue and were left out: %1.")
                        .arg(missing.join(QStringLiteral(", "))));
+    if (!unreadable.isEmpty())
+        tell(this, QStringLiteral("These products were left out:\n\n") + unreadable.join(QStringLiteral("\n\n")));
     if (!isVisible()) {
         NormalCursor normal;
         exec();
