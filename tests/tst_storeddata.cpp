@@ -499,6 +499,24 @@ private slots:
         QVERIFY(!w.action(TrxCommand::Print)->isEnabled());
     }
 
+    void windowShowsUnreadableHeaderValuesAsStored()
+    {
+        storeInvoice({QStringLiteral("100, 1, 2, 0, 120")});
+        QVERIFY(exec("UPDATE TRANSACTIONS SET TrxDate = 'yesterday', TrxDiscount = '5,5'"));
+        const QString before = storedRows();
+        frmTransactions w(m_session, nullptr);
+        w.show();
+        ModalResponder answers;
+        w.OpenTransaction(TrxType::Invoice, 1);
+        QTRY_COMPARE(answers.count(), 1);
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtDate"))->text(), QStringLiteral("yesterday"));
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtDiscount"))->text(), QStringLiteral("5,5"));
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("TotalAmount"))->text(), QString());
+        w.action(TrxCommand::Save)->trigger();
+        QTRY_COMPARE(answers.count(), 2);
+        QCOMPARE(storedRows(), before);
+    }
+
     void windowShowsADocumentOfUnknownStatusReadOnly()
     {
         storeInvoice({QStringLiteral("100, 1, 2, 0, 120")}, QStringLiteral("2"));

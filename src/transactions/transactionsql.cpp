@@ -173,11 +173,17 @@ ReadStatus readHeader(const QSqlDatabase &db, int type, int number, TrxHeader *h
     h.trxId = r.value(0).toLongLong();
     h.number = number;
     h.type = type;
-    h.date = v.date(r.value(3), QStringLiteral("date"));
+    const QVariant date = r.value(3);
+    h.date = v.date(date, QStringLiteral("date"));
+    if (v.lastUnreadable())
+        h.unreadableDate = StoredValues::text(date);
     h.recipient = v.whole(r.value(4), recipientWord(type) + QStringLiteral("'s code"));
     h.reference = r.cell(5);
     h.remark = r.cell(6);
-    h.discount = v.decimal(r.value(7), QStringLiteral("discount"));
+    const QVariant discount = r.value(7);
+    h.discount = v.decimal(discount, QStringLiteral("discount"));
+    if (v.lastUnreadable())
+        h.unreadableDiscount = StoredValues::text(discount);
     h.total = v.money(r.value(8), QStringLiteral("total"));
     h.taxRate = v.decimal(r.value(9), QStringLiteral("tax rate"));
     const QVariant status = r.value(10);

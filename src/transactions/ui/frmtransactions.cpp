@@ -438,9 +438,10 @@ void frmTransactions::showHeader()
 {
     const TrxHeader &h = m_doc->header();
     txtNumber->setText(m_doc->isNew() ? QStringLiteral("(Autonumber)") : QString::number(h.number));
-    txtDate->setText(QLocale().toString(h.date, QLocale::LongFormat));
+    // A value that could not be read is shown as stored (the document is read-only).
+    txtDate->setText(h.unreadableDate.isEmpty() ? QLocale().toString(h.date, QLocale::LongFormat) : h.unreadableDate);
     calDate->setSelectedDate(h.date);
-    txtDiscount->setText(h.discount.toText());
+    txtDiscount->setText(h.unreadableDiscount.isEmpty() ? h.discount.toText() : h.unreadableDiscount);
     txtReference->setText(h.reference);
     txtComment->setText(h.remark);
     const bool editable = m_doc->isEditable();
