@@ -303,6 +303,23 @@ private slots:
 
     // --- A recipient that is gone -----------------------------------------------
 
+    void documentWhoseRecipientIsGoneIsPrinted()
+    {
+        storeInvoice({QStringLiteral("100, 1, 2, 0, 120")});
+        QVERIFY(unchecked({QStringLiteral("DELETE FROM RECIPIENTS WHERE Code = %1").arg(m_customer)}));
+        ReportSql::Arguments a;
+        a.companyName = Company;
+        a.number = 1;
+        a.type = TrxType::Invoice;
+        ReportData data;
+        QString error;
+        QVERIFY2(ReportData::read(db(), ReportSql::forReport(ReportDef::Id::TransactionReport, a), &data, &error),
+                 qPrintable(error));
+        QCOMPARE(data.rows.size(), 1);
+        QVERIFY(data.rows[0][data.column(QStringLiteral("Recipients.Company"))].isNull());
+        QCOMPARE(data.rows[0][data.column(QStringLiteral("Products.Description"))].toString(), QStringLiteral("Lotion"));
+    }
+
     void documentWhoseRecipientIsGone_data()
     {
         QTest::addColumn<bool>("process");
