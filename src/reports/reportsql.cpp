@@ -1,6 +1,7 @@
 #include "reports/reportsql.h"
 
 #include "common/documentcodes.h"
+#include "data/missingproduct.h"
 
 #include <QRegularExpression>
 
@@ -37,10 +38,12 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
     BoundQuery q;
     switch (report) {
     case I::TransactionReport:
-        // Lines in the order they were entered.
+        // Lines in the order they were entered; a line whose product or
+        // recipient another tool deleted is still printed, marked as such.
         q.text = QStringLiteral(
                      "SELECT TRXItems.Code, TRXItems.CaseQty, TRXItems.Quantity, TRXItems.Discount, TRXItems.Price, "
-                     "Products.Description, Products.CaseLot, "
+                     "CASE WHEN Products.Code IS NULL THEN ? ELSE Products.Description END "
+                     "AS \"Products.Description\", Products.CaseLot, "
                      "Transactions.TrxNumber, Transactions.TrxType, Transactions.TrxDate, Transactions.TrxRef, "
                      "Transactions.TrxNote, Transactions.TrxVat, Transactions.TrxTotal, Transactions.TrxDiscount, "
                      "Transactions.TRXSTATUS, "
@@ -50,12 +53,12 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
                  + QLatin1String(SystemInfoColumns)
                  + QStringLiteral("FROM (((TRXItems INNER JOIN Transactions "
                                   "ON TRXItems.TrxID = Transactions.TrxID) "
-                                  "INNER JOIN Products ON TRXItems.Code = Products.Code) "
-                                  "INNER JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code) ")
+                                  "LEFT JOIN Products ON TRXItems.Code = Products.Code) "
+                                  "LEFT JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code) ")
                  + QLatin1String(CompanyRow)
                  + QStringLiteral("WHERE Transactions.TrxNumber = ? AND Transactions.TrxType = ? "
                                   "ORDER BY TRXItems.ID;");
-        q.values = {a.companyName, a.companyName, a.number, a.type};
+        q.values = {productGoneDescription(), a.companyName, a.companyName, a.number, a.type};
         break;
     case I::DistributorPriceList:
         q.text = QStringLiteral(
@@ -138,8 +141,14 @@ QStringList selectedColumns(const QString &sqlText)
     QStringList out;
     if (!m.hasMatch())
         return out;
-    for (const QString &item : m.captured(1).split(QLatin1Char(',')))
-        out << item.trimmed();
+    // An expression is named by its alias ("... AS \"Products.Description\"").
+    static const QRegularExpression alias(QStringLiteral("\\s+AS\\s+\"?([^\"\\s]+)\"?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QString &item : m.captured(1).split(QLatin1Char(','))) {
+        const QString column = item.trimmed();
+        const QRegularExpressionMatch named = alias.match(column);
+        out << (named.hasMatch() ? named.captured(1) : column);
+    }
     return out;
 }
 

@@ -83,6 +83,18 @@ QVariant LineItemsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole: {
         const bool edit = role == Qt::EditRole;
+        // A value that could not be read is shown as stored, and nothing
+        // is computed from it (the document is read-only).
+        const UnreadableLineValues &u = l.unreadable;
+        switch (column) {
+        case Qty: if (!u.quantity.isEmpty()) return u.quantity; break;
+        case Disc: if (!u.discount.isEmpty()) return u.discount; break;
+        case Price: if (!u.price.isEmpty()) return u.price; break;
+        case BusValue: if (!u.busValue.isEmpty()) return u.busValue; break;
+        case Points: if (!u.points.isEmpty()) return u.points; break;
+        case LineTotal: if (m_doc->hasUnreadableValues()) return QString(); break;
+        default: break;
+        }
         switch (column) {
         case Code: return QString::number(l.product.code);
         case Description: return l.product.description;

@@ -3,8 +3,11 @@
 #include "data/dbtransaction.h"
 #include "data/editablerecord.h"
 #include "common/companyrow.h"
+#include "data/rowreader.h"
+#include "transactions/linechecks.h"
 #include "transactions/linemath.h"
 #include "transactions/stockposting.h"
+#include "transactions/storedvalues.h"
 #include "transactions/trxtypes.h"
 
 #include <QHash>
@@ -115,77 +118,203 @@ std::optional<TaxSettings> readTaxSettings(const QSqlDatabase &db, const QString
     return t;
 }
 
-ReadStatus readHeader(const QSqlDatabase &db, int type, int number, TrxHeader *header, QString *error)
+namespace {
+
+// The product columns of readLines and readProduct, read strictly; the
+// first, the code, already read (a cell is read once).
+ProductFacts storedProduct(RowReader &r, int first, const QVariant &code, StoredValues &v)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!run(q,
-             QStringLiteral("SELECT TrxID, TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, TrxDiscount, "
-                            "TrxTotal, TrxVat, TRXSTATUS FROM TRANSACTIONS WHERE TrxNumber = ? AND TrxType = ?"),
-             {number, type})) {
-        *error = errorText(q);
+    ProductFacts p;
+    p.code = v.whole(code, QStringLiteral("product code"));
+    p.description = r.cell(first + 1);
+    p.caseLot = documentmath::caseLotOf(v.whole(r.value(first + 2), QStringLiteral("product's case lot"), 1));
+    p.csrp = v.money(r.value(first + 3), QStringLiteral("product's case retail price (CSRP)"));
+    p.srp = v.money(r.value(first + 4), QStringLiteral("product's retail price (SRP)"));
+    p.cpv = v.decimal(r.value(first + 5), QStringLiteral("product's case point value (CPV)"));
+    p.pv = v.decimal(r.value(first + 6), QStringLiteral("product's point value (PV)"));
+    p.cbv = v.money(r.value(first + 7), QStringLiteral("product's case business volume (CBV)"));
+    p.bv = v.money(r.value(first + 8), QStringLiteral("product's business volume (BV)"));
+    p.onHand = v.whole(r.value(first + 9), QStringLiteral("product's stock on hand"));
+    p.onOrder = v.whole(r.value(first + 10), QStringLiteral("product's stock on order"));
+    p.reserved = v.whole(r.value(first + 11), QStringLiteral("product's reserved stock"));
+    return p;
+}
+
+QString readerError(const RowReader &r)
+{
+    return r.error().trimmed().isEmpty() ? QStringLiteral("The database gave no reason.") : r.error().trimmed();
+}
+
+} // namespace
+
+ReadStatus readHeader(const QSqlDatabase &db, int type, int number, TrxHeader *header, QString *error,
+                      QStringList *unreadable)
+{
+    RowReader r(db);
+    if (!r.execBound(QStringLiteral("SELECT TrxID, TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, "
+                                    "TrxDiscount, TrxTotal, TrxVat, TRXSTATUS FROM TRANSACTIONS "
+                                    "WHERE TrxNumber = ? AND TrxType = ?"),
+                     {number, type})) {
+        *error = readerError(r);
         return ReadStatus::Failed;
     }
-    if (!q.next())
+    if (!r.next()) {
+        if (r.hasError()) {
+            *error = readerError(r);
+            return ReadStatus::Failed;
+        }
         return ReadStatus::Missing;
+    }
+    StoredValues v(QStringLiteral("%1 %2").arg(trxCaption(type)).arg(number));
     TrxHeader h;
-    h.trxId = q.value(0).toLongLong();
-    h.number = intOf(q.value(1));
-    h.type = intOf(q.value(2));
-    h.date = q.value(3).toDate();
-    h.recipient = intOf(q.value(4));
-    h.reference = q.value(5).toString();
-    h.remark = q.value(6).toString();
-    h.discount = decimalOf(q.value(7));
-    h.total = moneyOf(q.value(8));
-    h.taxRate = decimalOf(q.value(9));
-    h.processed = intOf(q.value(10)) != 0;
+    h.trxId = r.value(0).toLongLong();
+    h.number = number;
+    h.type = type;
+    const QVariant date = r.value(3);
+    h.date = v.date(date, QStringLiteral("date"));
+    if (v.lastUnreadable())
+        h.unreadableDate = StoredValues::text(date);
+    h.recipient = v.whole(r.value(4), recipientWord(type) + QStringLiteral("'s code"));
+    h.reference = r.cell(5);
+    h.remark = r.cell(6);
+    const QVariant discount = r.value(7);
+    h.discount = v.decimal(discount, QStringLiteral("discount"));
+    if (v.lastUnreadable())
+        h.unreadableDiscount = StoredValues::text(discount);
+    h.total = v.money(r.value(8), QStringLiteral("total"));
+    h.taxRate = v.decimal(r.value(9), QStringLiteral("tax rate"));
+    const QVariant status = r.value(10);
+    switch (storedStatusOf(status)) {
+    case StoredStatus::Open: h.processed = false; break;
+    case StoredStatus::Processed: h.processed = true; break;
+    case StoredStatus::Unknown:
+        h.processed = false;
+        h.unknownStatus = status.typeId() == QMetaType::Double ? QString::number(status.toDouble(), 'g', 15)
+                                                               : status.toString();
+        break;
+    }
+    if (r.hasError()) {
+        *error = readerError(r);
+        return ReadStatus::Failed;
+    }
+    if (!v.problems().isEmpty()) {
+        if (!unreadable) {
+            *error = v.problems().join(QLatin1Char('\n'));
+            return ReadStatus::Failed;
+        }
+        *unreadable << v.problems();
+    }
     *header = h;
     return ReadStatus::Found;
 }
 
-bool readLines(const QSqlDatabase &db, std::int64_t trxId, QList<TrxLine> *lines, QString *error)
+bool readLines(const QSqlDatabase &db, std::int64_t trxId, QList<TrxLine> *lines, QString *error,
+               QStringList *unreadable)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!run(q,
-             QStringLiteral("SELECT TRXITEMS.ID, TRXITEMS.CaseQty, TRXITEMS.Quantity, TRXITEMS.Discount, "
-                            "TRXITEMS.Price, TRXITEMS.Points, TRXITEMS.BusValue, ")
-                 + ProductColumns
-                 + QStringLiteral(" FROM PRODUCTS INNER JOIN TRXITEMS ON PRODUCTS.Code = TRXITEMS.Code "
-                                  "WHERE TRXITEMS.TrxID = ? ORDER BY TRXITEMS.ID"),
-             {qlonglong(trxId)})) {
-        *error = errorText(q);
+    // A line whose product is gone is still read, so that it can be seen
+    // and deleted: its product columns come back empty.
+    RowReader r(db);
+    if (!r.execBound(QStringLiteral("SELECT TRXITEMS.ID, TRXITEMS.Code, TRXITEMS.CaseQty, TRXITEMS.Quantity, "
+                                    "TRXITEMS.Discount, TRXITEMS.Price, TRXITEMS.Points, TRXITEMS.BusValue, ")
+                         + ProductColumns
+                         + QStringLiteral(" FROM TRXITEMS LEFT JOIN PRODUCTS ON PRODUCTS.Code = TRXITEMS.Code "
+                                          "WHERE TRXITEMS.TrxID = ? ORDER BY TRXITEMS.ID"),
+                     {qlonglong(trxId)})) {
+        *error = readerError(r);
         return false;
     }
-    lines->clear();
-    while (q.next()) {
+    QList<TrxLine> out;
+    QStringList problems;
+    while (r.next()) {
         TrxLine l;
-        l.id = q.value(0).toLongLong();
-        l.caseQty = intOf(q.value(1)) != 0;
-        l.quantity = intOf(q.value(2));
-        l.discount = decimalOf(q.value(3));
-        l.price = moneyOf(q.value(4));
-        l.points = decimalOf(q.value(5));
-        l.busValue = moneyOf(q.value(6));
-        l.product = productAt(q, 7);
-        lines->append(l);
+        l.id = r.value(0).toLongLong();
+        const QVariant code = r.value(1);
+        StoredValues v(lineTitle(int(out.size()), code.toInt()));
+        const int lineCode = v.whole(code, QStringLiteral("product code"));
+        l.caseQty = v.flag(r.value(2), QStringLiteral("case mark"));
+        // What could not be read is kept as stored, to be shown as it is.
+        auto keep = [&v](const QVariant &stored, QString *text) {
+            if (v.lastUnreadable())
+                *text = StoredValues::text(stored);
+        };
+        const QVariant quantity = r.value(3), discount = r.value(4), price = r.value(5), points = r.value(6),
+                       busValue = r.value(7);
+        l.quantity = v.whole(quantity, QStringLiteral("quantity"));
+        keep(quantity, &l.unreadable.quantity);
+        l.discount = v.decimal(discount, QStringLiteral("discount"));
+        keep(discount, &l.unreadable.discount);
+        l.price = v.money(price, QStringLiteral("price"));
+        keep(price, &l.unreadable.price);
+        l.points = v.decimal(points, QStringLiteral("points"));
+        keep(points, &l.unreadable.points);
+        l.busValue = v.money(busValue, QStringLiteral("business value"));
+        keep(busValue, &l.unreadable.busValue);
+        const QVariant productCode = r.value(8);
+        if (productCode.isNull()) {
+            l.product.code = lineCode;
+            l.product.description = productGoneDescription();
+            l.product.inCatalogue = false;
+        } else {
+            l.product = storedProduct(r, 8, productCode, v);
+        }
+        problems << v.problems();
+        out.append(l);
     }
+    if (r.hasError()) {
+        *error = readerError(r);
+        return false;
+    }
+    if (!problems.isEmpty()) {
+        if (!unreadable) {
+            *error = problems.join(QLatin1Char('\n'));
+            return false;
+        }
+        *unreadable << problems;
+    }
+    *lines = out;
     return true;
 }
 
 ReadStatus readProduct(const QSqlDatabase &db, int code, ProductFacts *product, QString *error)
 {
+    RowReader r(db);
+    if (!r.execBound(QStringLiteral("SELECT ") + ProductColumns + QStringLiteral(" FROM PRODUCTS WHERE Code = ?"),
+                     {code})) {
+        *error = readerError(r);
+        return ReadStatus::Failed;
+    }
+    if (!r.next()) {
+        if (r.hasError()) {
+            *error = readerError(r);
+            return ReadStatus::Failed;
+        }
+        return ReadStatus::Missing;
+    }
+    // Prices and values that cannot be read are never used for a line.
+    StoredValues v(QStringLiteral("Product %1").arg(code));
+    const ProductFacts p = storedProduct(r, 0, r.value(0), v);
+    if (r.hasError()) {
+        *error = readerError(r);
+        return ReadStatus::Failed;
+    }
+    if (!v.problems().isEmpty()) {
+        *error = v.problems().join(QLatin1Char('\n'))
+                 + QStringLiteral("\n\nCorrect the product on its property sheet, then choose it again.");
+        return ReadStatus::Failed;
+    }
+    *product = p;
+    return ReadStatus::Found;
+}
+
+ReadStatus readRecipient(const QSqlDatabase &db, int code, QString *error)
+{
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!run(q, QStringLiteral("SELECT ") + ProductColumns + QStringLiteral(" FROM PRODUCTS WHERE Code = ?"), {code})) {
+    if (!run(q, QStringLiteral("SELECT Code FROM RECIPIENTS WHERE Code = ?"), {code})) {
         *error = errorText(q);
         return ReadStatus::Failed;
     }
-    if (!q.next())
-        return ReadStatus::Missing;
-    *product = productAt(q, 0);
-    return ReadStatus::Found;
+    return q.next() ? ReadStatus::Found : ReadStatus::Missing;
 }
 
 QList<RecipientEntry> listRecipients(const QSqlDatabase &db, int type)
@@ -465,11 +594,13 @@ Refusal DocumentWrite::readStoredUnits()
              {qlonglong(m_trxId)}))
         return refusedBy(QStringLiteral("The stored lines could not be read."), m_q);
     while (m_q.next()) {
+        // A product gone from the catalogue holds no stock to give back.
+        if (m_q.isNull(4))
+            continue;
         const int code = intOf(m_q.value(0));
         const int lot = documentmath::caseLotOf(m_q.value(3));
         m_caseLots.insert(code, lot);
-        if (!m_q.isNull(4))
-            keepFigures(code, m_q, 5);
+        keepFigures(code, m_q, 5);
         const bool byCase = intOf(m_q.value(1)) != 0;
         m_storedUnits[code] += byCase ? qint64(lot) * intOf(m_q.value(2)) : intOf(m_q.value(2));
     }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace mercanta {
@@ -23,9 +24,18 @@ std::optional<int> readNextNumber(const QSqlDatabase &db, int type, const QStrin
 std::optional<TaxSettings> readTaxSettings(const QSqlDatabase &db, const QString &companyName);
 
 enum class ReadStatus { Found, Missing, Failed };
-ReadStatus readHeader(const QSqlDatabase &db, int type, int number, TrxHeader *header, QString *error);
-bool readLines(const QSqlDatabase &db, std::int64_t trxId, QList<TrxLine> *lines, QString *error);
+// Stored values that are not what their column must hold (a text in a
+// money column, a date that is none, an unknown status) are named, one per
+// entry, in unreadable; without that list they make the read fail instead.
+ReadStatus readHeader(const QSqlDatabase &db, int type, int number, TrxHeader *header, QString *error,
+                      QStringList *unreadable = nullptr);
+// A line whose product is no longer stored comes with the product's code
+// only, marked as not in the catalogue.
+bool readLines(const QSqlDatabase &db, std::int64_t trxId, QList<TrxLine> *lines, QString *error,
+               QStringList *unreadable = nullptr);
+// A product whose prices or values cannot be read is Failed, with the reason.
 ReadStatus readProduct(const QSqlDatabase &db, int code, ProductFacts *product, QString *error);
+ReadStatus readRecipient(const QSqlDatabase &db, int code, QString *error);
 
 // Companies for the recipient box, sorted by name.
 QList<RecipientEntry> listRecipients(const QSqlDatabase &db, int type);

@@ -1,6 +1,7 @@
 #include "transactions/trxdocument.h"
 
 #include "transactions/lineediting.h"
+#include "transactions/linechecks.h"
 #include "transactions/trxtypes.h"
 
 namespace mercanta {
@@ -23,6 +24,8 @@ TrxDocument::OpenResult TrxDocument::open(const QSqlDatabase &db, int type, int 
     m_removed.clear();
     m_linesChanged = false;
     m_processTicked = false;
+    m_readOnlyNote.clear();
+    m_unreadable = false;
     m_companyName = companyName;
     if (const auto next = trxsql::readNextNumber(db, type, companyName))
         m_nextNumber = *next;
@@ -32,20 +35,38 @@ TrxDocument::OpenResult TrxDocument::open(const QSqlDatabase &db, int type, int 
     if (number == 0)
         return OpenResult::Opened;
     TrxHeader h;
-    switch (trxsql::readHeader(db, type, number, &h, &m_error)) {
+    QStringList unreadable;
+    switch (trxsql::readHeader(db, type, number, &h, &m_error, &unreadable)) {
     case trxsql::ReadStatus::Missing: return OpenResult::NotFound;
     case trxsql::ReadStatus::Failed: return OpenResult::Failed;
     case trxsql::ReadStatus::Found: break;
     }
     QList<TrxLine> lines;
-    if (!trxsql::readLines(db, h.trxId, &lines, &m_error))
+    if (!trxsql::readLines(db, h.trxId, &lines, &m_error, &unreadable))
         return OpenResult::Failed;
     m_header = h;
     m_stored = h;
+    // Values that other tools wrote and this program cannot read are shown,
+    // never computed with nor written back: the document stays as stored.
+    QStringList notes;
+    if (!h.unknownStatus.isEmpty())
+        notes << QStringLiteral("Its status is stored as \"%1\", which is neither 0 (not processed) nor 1 "
+                                "(processed), so whether its stock was posted is not known.")
+                     .arg(h.unknownStatus);
+    if (!unreadable.isEmpty()) {
+        m_unreadable = true;
+        notes << QStringLiteral("Some of its stored values cannot be read, so it cannot be printed and its totals "
+                                "are not shown:")
+              << unreadable;
+    }
+    if (!notes.isEmpty())
+        m_readOnlyNote = QStringLiteral("This %1 is shown read-only and cannot be changed or processed.\n\n")
+                             .arg(trxCaption(type).toLower())
+                         + notes.join(QLatin1Char('\n'));
     // An unprocessed document is stored with the rate in force now; when
     // that is not the stored one, the document differs from what a print
     // would show until it is saved.
-    if (!h.processed)
+    if (isEditable())
         m_header.taxRate = m_tax.rate;
     m_lines = lines;
     m_storedLines = lines;
@@ -156,8 +177,29 @@ bool TrxDocument::headerChanged() const
            || a.discount != b.discount || a.taxRate != b.taxRate || m_processTicked || totals().total != b.total;
 }
 
+QString TrxDocument::refusalBeforeSaving(const QSqlDatabase &db) const
+{
+    if (!m_readOnlyNote.isEmpty())
+        return m_readOnlyNote;
+    if (m_header.recipient != 0) {
+        QString error;
+        switch (trxsql::readRecipient(db, m_header.recipient, &error)) {
+        case trxsql::ReadStatus::Found: break;
+        case trxsql::ReadStatus::Missing: return recipientGoneMessage(m_header.type);
+        case trxsql::ReadStatus::Failed:
+            return QStringLiteral("The document's %1 could not be read.\n\n").arg(recipientWord(m_header.type)) + error;
+        }
+    }
+    return lineValuesProblem(m_lines);
+}
+
 trxsql::SaveOutcome TrxDocument::save(const QSqlDatabase &db, DataEvents *events)
 {
+    if (const QString refusal = refusalBeforeSaving(db); !refusal.isEmpty()) {
+        trxsql::SaveOutcome out;
+        out.message = refusal;
+        return out;
+    }
     trxsql::SaveRequest request;
     request.header = m_header;
     request.header.total = totals().total;

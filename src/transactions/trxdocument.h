@@ -29,7 +29,12 @@ public:
     int type() const { return m_header.type; }
     bool isNew() const { return m_header.trxId == 0; }
     bool isProcessed() const { return m_stored.processed; }
-    bool isEditable() const { return !m_stored.processed; }
+    bool isEditable() const { return !m_stored.processed && m_readOnlyNote.isEmpty(); }
+    // Why a document that is not processed is shown read-only (values that
+    // cannot be read, a status this program does not write); empty otherwise.
+    QString readOnlyNote() const { return m_readOnlyNote; }
+    // Stored values that could not be read: the totals are not to be trusted.
+    bool hasUnreadableValues() const { return m_unreadable; }
     // The number the next new document of this type receives.
     int nextNumber() const { return m_nextNumber; }
 
@@ -71,6 +76,8 @@ public:
 
 private:
     void startNew(int type);
+    // Why the document cannot be stored as it is; empty when it can.
+    QString refusalBeforeSaving(const QSqlDatabase &db) const;
 
     TrxHeader m_header;
     TrxHeader m_stored; // as read, for the change check
@@ -82,6 +89,8 @@ private:
     QList<std::int64_t> m_removed;
     bool m_linesChanged = false;
     bool m_processTicked = false;
+    QString m_readOnlyNote;
+    bool m_unreadable = false;
     QString m_error;
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/money.h"
 #include "data/decimal4.h"
+#include "data/missingproduct.h"
 
 #include <QString>
 #include <cstdint>
@@ -17,6 +18,19 @@ struct ProductFacts {
     Decimal4 cpv, pv;
     Money cbv, bv;
     int onHand = 0, onOrder = 0, reserved = 0;
+    // False for a stored line's product that has since left the catalogue:
+    // only its code is known.
+    bool inCatalogue = true;
+};
+
+// A stored line's values that could not be read, each as stored (empty for
+// one that was read); the document holding them is shown read-only.
+struct UnreadableLineValues {
+    QString quantity, discount, price, points, busValue;
+    bool any() const
+    {
+        return !(quantity.isEmpty() && discount.isEmpty() && price.isEmpty() && points.isEmpty() && busValue.isEmpty());
+    }
 };
 
 // One line of a document as the window holds it.
@@ -30,6 +44,7 @@ struct TrxLine {
     Money price;
     Decimal4 points;
     Money busValue;
+    UnreadableLineValues unreadable;
 };
 
 } // namespace mercanta

@@ -49,4 +49,14 @@ QString recipientUnknownQuestion(int code)
            + QStringLiteral(" does not exist. Would you like to add details now?");
 }
 
+QString recipientWord(int code)
+{
+    return labelWord(code).toLower();
+}
+
+QString recipientGoneMessage(int code)
+{
+    return QStringLiteral("The %1 of this document is no longer stored; choose another.").arg(recipientWord(code));
+}
+
 } // namespace mercanta

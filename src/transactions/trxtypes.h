@@ -20,5 +20,9 @@ bool reservesStock(int code);
 QString recipientMissingMessage(int code);
 // "This Customer does not exist. Would you like to add details now?"
 QString recipientUnknownQuestion(int code);
+// "customer" or "supplier".
+QString recipientWord(int code);
+// A document whose recipient row was deleted by another tool.
+QString recipientGoneMessage(int code);
 
 } // namespace mercanta

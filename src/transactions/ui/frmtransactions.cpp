@@ -359,13 +359,17 @@ void frmTransactions::WizardTransaction(int type, int recipient, const QStringLi
     load(type, 0);
     m_doc->setRecipient(recipient);
     QStringList missing;
+    QStringList unreadable; // products whose prices or values cannot be read
     for (const QString &text : productCodes) {
         bool ok = false;
         const int code = text.trimmed().toInt(&ok);
         ProductFacts p;
         QString error;
-        if (ok && trxsql::readProduct(m_session.db(), code, &p, &error) == trxsql::ReadStatus::Found)
+        const auto status = ok ? trxsql::readProduct(m_session.db(), code, &p, &error) : trxsql::ReadStatus::Missing;
+        if (status == trxsql::ReadStatus::Found)
             m_doc->appendWizardLine(p);
+        else if (status == trxsql::ReadStatus::Failed)
+            unreadable << error;
         else
             missing << text;
     }
@@ -377,6 +381,8 @@ void frmTransactions::WizardTransaction(int type, int recipient, const QStringLi
     if (!missing.isEmpty())
         tell(this, QStringLiteral("These products are no longer in the catalogue and were left out: %1.")
                        .arg(missing.join(QStringLiteral(", "))));
+    if (!unreadable.isEmpty())
+        tell(this, QStringLiteral("These products were left out:\n\n") + unreadable.join(QStringLiteral("\n\n")));
     if (!isVisible()) {
         NormalCursor normal;
         exec();
@@ -407,6 +413,8 @@ void frmTransactions::load(int type, int number)
     } else if (result == TrxDocument::OpenResult::Failed) {
         tell(this, QStringLiteral("The transaction could not be read, so a new one is shown instead.\n\n")
                        + m_doc->lastError());
+    } else if (!m_doc->readOnlyNote().isEmpty()) {
+        tell(this, m_doc->readOnlyNote());
     }
 }
 
@@ -414,9 +422,10 @@ void frmTransactions::showHeader()
 {
     const TrxHeader &h = m_doc->header();
     txtNumber->setText(m_doc->isNew() ? QStringLiteral("(Autonumber)") : QString::number(h.number));
-    txtDate->setText(QLocale().toString(h.date, QLocale::LongFormat));
+    // A value that could not be read is shown as stored (the document is read-only).
+    txtDate->setText(h.unreadableDate.isEmpty() ? QLocale().toString(h.date, QLocale::LongFormat) : h.unreadableDate);
     calDate->setSelectedDate(h.date);
-    txtDiscount->setText(h.discount.toText());
+    txtDiscount->setText(h.unreadableDiscount.isEmpty() ? h.discount.toText() : h.unreadableDiscount);
     txtReference->setText(h.reference);
     txtComment->setText(h.remark);
     const bool editable = m_doc->isEditable();
@@ -452,7 +461,8 @@ void frmTransactions::updateToolbar()
     action(TrxCommand::Back)->setEnabled(number != 1);
     action(TrxCommand::Forward)->setEnabled(number < next - 1);
     action(TrxCommand::End)->setEnabled(number < next - 1);
-    action(TrxCommand::Print)->setEnabled(!m_doc->isNew());
+    // A print would show the values that could not be read as numbers they are not.
+    action(TrxCommand::Print)->setEnabled(!m_doc->isNew() && !m_doc->hasUnreadableValues());
     action(TrxCommand::Wizard)->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::wizardRequested)));
     action(TrxCommand::Search)->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::searchRequested)));
 }
@@ -655,6 +665,12 @@ void frmTransactions::showTotals()
 {
     if (!m_doc)
         return;
+    if (m_doc->hasUnreadableValues()) {
+        // Computed from values that could not be read, they would be wrong.
+        m_panels.value(QStringLiteral("VATAmount"))->clear();
+        m_panels.value(QStringLiteral("TotalAmount"))->clear();
+        return;
+    }
     const DocumentTotals t = m_doc->totals();
     const QLocale locale;
     m_panels.value(QStringLiteral("VATAmount"))->setText(t.tax.format(locale));
