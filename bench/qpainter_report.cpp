@@ -261,6 +261,9 @@ public:
         }
     }
 
+    // A page begun at the block goes on with a group, and says so.
+    static bool continues(const Block &b) { return b.type == Block::Row || (b.type == Block::Totals && !b.report); }
+
     // The first block of each page.
     std::vector<int> paginate(const std::vector<Block> &blocks)
     {
@@ -276,11 +279,22 @@ public:
                 need += blockHeight(blocks[i + 1]);
             if (y + need > bottom && int(i) > starts.back()) {
                 starts.push_back(int(i));
-                y = top + (blocks[i].type == Block::Heading ? 0 : m_headingHeight);
+                y = top + (continues(blocks[i]) ? m_headingHeight : 0);
             }
             y += blockHeight(blocks[i]);
         }
         return starts;
+    }
+
+    static bool figure(const QString &s)
+    {
+        bool digit = false;
+        for (const QChar c : s) {
+            if (c.isLetter())
+                return false;
+            digit = digit || c.isDigit();
+        }
+        return digit;
     }
 
     double paint(QPainter &p, const std::vector<Line> &lines, double y)
@@ -305,14 +319,27 @@ public:
                     const double w = cols[size_t(c)].second - 2 * pad;
                     QString s = l.cells[c];
                     double advance = m.horizontalAdvance(s);
-                    if (advance > w) {
+                    // A figure too wide is narrowed, never cut; other text is cut.
+                    double scale = 1;
+                    if (advance > w && figure(s)) {
+                        scale = w / advance;
+                        advance = w;
+                    } else if (advance > w) {
                         s = m.elidedText(s, Qt::ElideRight, w);
                         advance = m.horizontalAdvance(s);
                     }
                     const double x = m_r.sets[size_t(l.set)][size_t(c)].right
                                          ? cols[size_t(c)].first + cols[size_t(c)].second - pad - advance
                                          : cols[size_t(c)].first + pad;
-                    p.drawText(QPointF(x, baseline), s);
+                    if (scale < 1) {
+                        p.save();
+                        p.translate(x, baseline);
+                        p.scale(scale, 1);
+                        p.drawText(QPointF(0, 0), s);
+                        p.restore();
+                    } else {
+                        p.drawText(QPointF(x, baseline), s);
+                    }
                 }
             }
             y += h;
@@ -334,7 +361,7 @@ public:
             const int first = starts[size_t(page)];
             const int end = page + 1 < pages ? starts[size_t(page) + 1] : int(all.size());
             double y = paint(p, pageHeader(), 0);
-            if (page > 0 && first < int(all.size()) && all[size_t(first)].type != Block::Heading)
+            if (page > 0 && first < int(all.size()) && continues(all[size_t(first)]))
                 y = paint(p, groupHeading(all[size_t(first)].row, true), y);
             for (int b = first; b < end; ++b)
                 y = paint(p, lines(all[size_t(b)]), y);
