@@ -25,7 +25,7 @@ int main(int argc, char **argv)
         return 1;
     QElapsedTimer timer;
     timer.start();
-    RunReport(session, QStringLiteral("Inventory Report"), std::nullopt, std::nullopt, false, 0, QString(), nullptr);
+    RunReport(session, ReportRequest::named(QStringLiteral("Inventory Report")), nullptr);
     ReportPreview *preview = nullptr;
     while (timer.elapsed() < 600000) {
         for (QWidget *w : QApplication::topLevelWidgets()) {
