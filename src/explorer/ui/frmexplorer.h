@@ -11,6 +11,7 @@
 #include "data/dataevents.h"
 #include "explorer/explorercommand.h"
 #include "explorer/explorerlayout.h"
+#include "explorer/refreshgate.h"
 
 class QAction;
 class QActionGroup;
@@ -277,13 +278,10 @@ private:
     void sideBarTimerTick();
     void sideBarMouseOver();
 
-    // Stored changes reach the list when it shows their table; while one of
-    // the explorer's own commands runs, they wait for its end.
-    class RefreshHold;
+    // Stored changes reach the list through the gate: at once, or after the
+    // explorer's own command that runs meanwhile.
     void dataStored(const DataChanges &changes);
-    bool listShows(const DataChanges &changes) const;
-    int m_refreshHold = 0;
-    bool m_refreshPending = false;
+    RefreshGate m_refresh;
 
     Session &m_session;
     QPointer<QWidget> m_inventory; // the inventory window while it is open

@@ -17,7 +17,6 @@
 #include "transactions/trxtypes.h"
 #include "transactions/ui/frmtransactions.h"
 #include "explorer/ui/explorerlistmodel.h"
-#include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "wizards/ui/frmsearchwizard.h"
@@ -291,7 +290,7 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
 void frmExplorer::OpenSelectedItems()
 {
     WaitCursor wait;
-    RefreshHold hold(*this);
+    RefreshGate::Hold hold(m_refresh);
     const QString kind = listKind();
     if (kind == Products || kind == Recipients) {
         const int p = FindColumn(QStringLiteral("Code"));
@@ -356,7 +355,7 @@ void frmExplorer::NewItem()
     if (!n)
         return;
     WaitCursor wait;
-    RefreshHold hold(*this); // refreshed below in any case
+    RefreshGate::Hold hold(m_refresh); // refreshed below in any case
     const QString key = CategoryTree::key(n);
     const QString kind = CurrentKind();
     {
@@ -374,7 +373,7 @@ void frmExplorer::NewItem()
 void frmExplorer::DeleteSelection()
 {
     WaitCursor wait;
-    RefreshHold hold(*this); // refreshed by the rule below
+    RefreshGate::Hold hold(m_refresh); // refreshed by the rule below
     bool refresh = true;
     if (listHasFocus()) {
         const QList<int> rows = selectedRows();

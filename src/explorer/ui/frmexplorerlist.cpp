@@ -276,3 +276,33 @@ void frmExplorer::copySelectedItems()
 }
 
 } // namespace mercanta
+
+namespace mercanta {
+
+void frmExplorer::dataStored(const DataChanges &changes)
+{
+    if (m_refresh.offer(changes, m_shownKey) != RefreshGate::Offer::Now)
+        return;
+    // Nobody asked for this refresh: the user's place in the list is kept
+    // when the selected item is still listed.
+    const int p = FindColumn(QStringLiteral("Code"));
+    const int before = selectedRow();
+    const QString code = p >= 0 && before >= 0 ? m_model->text(before, p) : QString();
+    reloadShownNode();
+    if (code.isEmpty())
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->text(row, p) != code)
+            continue;
+        if (row != selectedRow()) {
+            const QModelIndex item = m_model->index(row, 0);
+            lsvExplorer->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect
+                                                                     | QItemSelectionModel::Rows);
+            lsvExplorer->activeView()->scrollTo(item);
+            ItemClick(item);
+        }
+        break;
+    }
+}
+
+} // namespace mercanta

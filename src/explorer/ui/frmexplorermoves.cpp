@@ -16,7 +16,6 @@
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
-#include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/itemlistview.h"
 #include "common/ui/waitcursor.h"
 
@@ -89,7 +88,7 @@ void frmExplorer::pasteCommand()
 
 void frmExplorer::PasteCutItems(const QString &category)
 {
-    RefreshHold hold(*this); // refreshed at the end
+    RefreshGate::Hold hold(m_refresh); // refreshed at the end
     CutList &cut = m_session.cut;
     // The codes belong to the cut kind's table; they go only into a category of that kind.
     QList<MoveFailure> failures;
@@ -109,7 +108,7 @@ void frmExplorer::PasteCutItems(const QString &category)
 void frmExplorer::MoveSelectedItems(const QString &category)
 {
     WaitCursor wait;
-    RefreshHold hold(*this); // refreshed at the end
+    RefreshGate::Hold hold(m_refresh); // refreshed at the end
     const QString kind = listKind();
     const int p = FindColumn(QStringLiteral("Code"));
     if (p < 0) {
