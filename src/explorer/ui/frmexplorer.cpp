@@ -7,6 +7,7 @@
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/commandactions.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/explorermenus.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
@@ -21,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QListView>
 #include <QTreeView>
 #include <QScreen>
@@ -54,8 +56,8 @@ frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent
     m_commands = new CommandActions(this);
     connect(m_commands, &CommandActions::triggered, this, &frmExplorer::runCommand);
     createControls();
-    createMenus();
-    createContextMenu();
+    m_menus = new ExplorerMenus(*m_commands, menuBar(), this);
+    connect(m_menus, &ExplorerMenus::triggered, this, &frmExplorer::runCommand);
     loadWindow();
     watchKeys(this);
     connect(&m_session.events, &DataEvents::changed, this, &frmExplorer::dataStored);

@@ -34,6 +34,7 @@ struct Session;
 struct ItemListing;
 class CategoryTree;
 class CommandActions;
+class ExplorerMenus;
 class ExplorerListModel;
 class InfoPane;
 class ItemListView;
@@ -164,7 +165,7 @@ public:
     bool newExplorer() const { return m_newExplorer; }
     // Whether the node shown allows deleting (a category's items are listed);
     // the Delete command uses it.
-    bool deleteAllowed() const { return m_deleteAllowed; }
+    bool deleteAllowed() const;
     QString shownNodeKey() const { return m_shownKey; }
     const ExplorerLayout &currentLayout() const { return m_layout; }
     ExplorerListModel *itemModel() const { return m_model; }
@@ -173,7 +174,7 @@ public:
     QAction *toolbarButton(const QString &key) const;
     QString statusPanelText(const QString &key) const;
     QString headerPanelText(const QString &key) const;
-    QMenu *popupMenu() const { return mnuPopup; }
+    QMenu *popupMenu() const;
     InfoPane *infoPane() const { return m_info; }
     // The list's selected item (the current one when it is selected, else
     // the first selected) and every selected row in list order.
@@ -199,8 +200,6 @@ private:
     // Construction.
     void createControls();
     void createToolbar();
-    void createMenus();
-    void createContextMenu();
     void loadWindow();
     void placeWindow(const QRect &outerPx);
     void applyPendingOuterSize();
@@ -273,7 +272,6 @@ private:
     void dragOverList(QAbstractItemView *view, const QModelIndex &index);
     void showDragPicture(bool noDrop, const QPoint &globalPos);
     void showDropMenu(const QPoint &globalPos);
-    void setPropertiesPicture(const QString &key);
     void showNodeButtons(const QString &key);
     void sideBarTimerTick();
     void sideBarMouseOver();
@@ -314,12 +312,8 @@ private:
     CommandActions *m_commands = nullptr;
     QList<QAction *> m_toolbarEntries;
 
-    // Menus.
-    QMenu *mnuFile = nullptr;
-    QList<QAction *> m_inertEntries; // never shown, no command
-    bool m_fileNewShown = false;     // the File menu's "New ..." entries are in place
-    QMenu *mnuPopup = nullptr;
-    QList<QAction *> mnuPopupSub;
+    // The menus and the state of the commands that follow the tree and list.
+    ExplorerMenus *m_menus = nullptr;
 
     // Pictures by key, as the image lists hold them.
     QHash<QString, QIcon> m_treeImages;
@@ -336,7 +330,6 @@ private:
     bool m_inNodeClick = false;
     bool m_fromLocationBox = false;
     bool m_newExplorer = false;
-    bool m_deleteAllowed = false;
     QString m_shownKey; // the node whose items the list shows; empty before the first
     double m_dragBar = 0; // the drag bar's position while a splitter is dragged, twips
     QSize m_pendingOuterPx; // outer size to reach once the frame is known

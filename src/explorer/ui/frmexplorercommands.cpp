@@ -14,6 +14,7 @@
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/commandactions.h"
+#include "explorer/ui/explorermenus.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/frmtransactions.h"
 #include "explorer/ui/explorerlistmodel.h"
@@ -265,24 +266,12 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
         in.selectedNodeParentKey = CategoryTree::key(selected->parent());
     }
     in.currentKind = CurrentKind();
-    in.deleteEnabled = m_deleteAllowed; // as the toolbar's "Delete"
+    in.deleteEnabled = m_menus->deleteAllowed(); // as the toolbar's "Delete"
     in.cutPending = m_session.cut.pending;
     in.cutKind = m_session.cut.kind;
     in.itemCount = m_model->rowCount();
     in.hasSelectedItem = selectedRow() >= 0;
-    MenuState state = computeMenuState(in);
-
-    // The mirrored entries take their state from their commands' actions.
-    for (const CommandEnabled &c : mirroredCommands(state))
-        m_commands->setEnabled(c.command, c.enabled);
-    for (int i = 0; i < PopupEntry::Count; ++i) {
-        QAction *a = mnuPopupSub.at(i);
-        a->setVisible(state.entries[i].visible);
-        if (!a->isSeparator() && !popupEntryFollowsCommand(i)) {
-            const std::optional<Command> c = popupCommand(i);
-            a->setEnabled(state.entries[i].enabled && c);
-        }
-    }
+    m_menus->apply(computeMenuState(in));
 }
 
 // ---- Properties and new items

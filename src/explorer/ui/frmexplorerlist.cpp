@@ -13,6 +13,7 @@
 #include "explorer/itemlisting.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/explorermenus.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
@@ -129,9 +130,7 @@ int frmExplorer::FindColumn(const QString &headerText) const
 
 void frmExplorer::MenuCheck()
 {
-    const bool any = m_model->rowCount() > 0;
-    action(Command::SelectAll)->setEnabled(any);
-    action(Command::InvertSelection)->setEnabled(any);
+    m_menus->setItemCount(m_model->rowCount());
     SetMenuState();
 }
 
@@ -209,7 +208,7 @@ void frmExplorer::listCurrentChanged(const QModelIndex &current)
 void frmExplorer::listRightButtonReleased(const QModelIndex &, const QPoint &globalPos)
 {
     SetMenuState();
-    mnuPopup->popup(globalPos);
+    popupMenu()->popup(globalPos);
 }
 
 int frmExplorer::selectedRow() const

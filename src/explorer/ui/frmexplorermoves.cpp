@@ -366,7 +366,7 @@ void frmExplorer::showDropMenu(const QPoint &globalPos)
     SetMenuState(m_dragSource);
     NormalCursor normal;
     // The chosen entry runs before the drop ends.
-    mnuPopup->exec(globalPos);
+    popupMenu()->exec(globalPos);
 }
 
 void frmExplorer::dropAt(const QPoint &globalPos)

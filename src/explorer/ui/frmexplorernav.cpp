@@ -10,6 +10,7 @@
 #include "explorer/navstate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/explorermenus.h"
 #include "help/ui/frmhelp.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
@@ -37,15 +38,8 @@ void frmExplorer::NavButtons()
     in.hasSelectedNode = n != nullptr;
     in.nodeCount = int(trvExplorer->nodesInOrder().size());
     in.selectedNodeHasParent = n && n->parent();
-    const NavState state = computeNavButtons(in);
-
-    action(Command::Forward)->setEnabled(state.forward);
-    action(Command::Back)->setEnabled(state.back);
-    action(Command::Info)->setEnabled(state.info);
-    action(Command::Properties)->setEnabled(state.properties);
-    if (state.closePane)
+    if (m_menus->apply(computeNavButtons(in)))
         HideInfoView();
-    action(Command::UpLevel)->setEnabled(state.upLevel);
 }
 
 void frmExplorer::MoveListFocus(const QString &direction)

@@ -11,6 +11,7 @@
 #include "explorer/explorersql.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/explorermenus.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
 #include "common/ui/waitcursor.h"
@@ -208,9 +209,7 @@ void frmExplorer::showNodeButtons(const QString &key)
 {
     // "Delete" only while a category's items are listed; the printer picture
     // only while the reports are.
-    m_deleteAllowed = CategoryNodes::isCategoryKey(key);
-    action(Command::Delete)->setEnabled(m_deleteAllowed);
-    setPropertiesPicture(key == CategoryNodes::ReportsKey ? QStringLiteral("Print") : QStringLiteral("Properties"));
+    m_menus->showNode(key);
 }
 
 void frmExplorer::listNode(const QString &key)
@@ -274,7 +273,7 @@ void frmExplorer::treeMouseReleased(QTreeWidgetItem *n, Qt::MouseButton button, 
         NodeClick(n);
     if (n && button == Qt::RightButton) {
         SetMenuState();
-        mnuPopup->popup(globalPos);
+        popupMenu()->popup(globalPos);
     }
 }
 
