@@ -50,7 +50,7 @@ constexpr double SideBarLineX = 745;
 
 } // namespace
 
-frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent), m_session(session)
+frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent), m_session(session), m_mover(session)
 {
     setObjectName(QStringLiteral("frmExplorer"));
     m_commands = new CommandActions(this);

@@ -11,6 +11,7 @@
 #include "data/dataevents.h"
 #include "explorer/explorercommand.h"
 #include "explorer/explorerlayout.h"
+#include "explorer/itemmover.h"
 #include "explorer/refreshgate.h"
 
 class QAction;
@@ -255,6 +256,8 @@ private:
     void watchKeys(QWidget *widget);
     bool keyEvent(QObject *watched, QKeyEvent *event);
     void cutCommand();
+    // The code column's text of every listed row.
+    QStringList listedCodes(int column) const;
     // The selected items as tab-separated text, headed by the shown columns.
     void copySelectedItems();
     void pasteCommand();
@@ -282,6 +285,8 @@ private:
     RefreshGate m_refresh;
 
     Session &m_session;
+    // Cut, paste and "Move Here"; the cut list is the session's.
+    ItemMover m_mover;
     QPointer<QWidget> m_inventory; // the inventory window while it is open
 
     // Controls, named as the window's design names them.

@@ -44,36 +44,31 @@ void frmExplorer::cutCommand()
         inform(codeColumnForDelete());
         return;
     }
-    m_session.cut.pending = true;
+    m_mover.setPending(true);
     CutSelectedItems();
     // Pasting is allowed at once when a category of the cut kind is selected.
     SetMenuState();
 }
 
+QStringList frmExplorer::listedCodes(int column) const
+{
+    QStringList codes;
+    codes.reserve(m_model->rowCount());
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        codes.append(m_model->text(row, column));
+    return codes;
+}
+
 void frmExplorer::CutSelectedItems()
 {
-    CutList &cut = m_session.cut;
-    cut.kind = listKind();
-    cut.codes.clear();
     const int p = FindColumn(QStringLiteral("Code"));
-    if (p < 0)
+    if (p < 0) {
+        m_mover.cut(listKind(), {}, {});
         return;
-    const QList<int> selected = selectedRows();
-    const int count = m_model->rowCount();
-    qsizetype next = 0;
-    for (int row = 0; row < count; ++row) {
-        const bool isSelected = next < selected.size() && selected.at(next) == row;
-        if (isSelected)
-            ++next;
-        if (isSelected) {
-            if (const auto code = itemCode(m_model->text(row, p))) {
-                m_model->setGhosted(row, true);
-                cut.codes.append(*code);
-                continue;
-            }
-        }
-        m_model->setGhosted(row, false);
     }
+    const QList<bool> cut = m_mover.cut(listKind(), listedCodes(p), selectedRows());
+    for (int row = 0; row < cut.size(); ++row)
+        m_model->setGhosted(row, cut.at(row));
 }
 
 void frmExplorer::pasteCommand()
@@ -81,7 +76,7 @@ void frmExplorer::pasteCommand()
     QTreeWidgetItem *n = trvExplorer->currentItem();
     if (!n)
         return;
-    m_session.cut.pending = false;
+    m_mover.setPending(false);
     PasteCutItems(CategoryTree::key(n));
     action(Command::Paste)->setEnabled(false);
 }
@@ -89,17 +84,7 @@ void frmExplorer::pasteCommand()
 void frmExplorer::PasteCutItems(const QString &category)
 {
     RefreshGate::Hold hold(m_refresh); // refreshed at the end
-    CutList &cut = m_session.cut;
-    // The codes belong to the cut kind's table; they go only into a category of that kind.
-    QList<MoveFailure> failures;
-    if (CategoryNodes::isCategoryKey(category) && CategoryNodes::kindOfKey(category) == cut.kind) {
-        for (qint32 code : std::as_const(cut.codes)) {
-            const Outcome out = moveItem(m_session.db(), &m_session.events, cut.kind, category, code);
-            if (out.change != Change::Done)
-                failures.append({code, out});
-        }
-    }
-    cut.codes.clear();
+    const QList<MoveFailure> failures = m_mover.paste(category);
     RefreshNode(trvExplorer->currentItem());
     if (!failures.isEmpty())
         inform(moveFailures(failures));
@@ -115,17 +100,12 @@ void frmExplorer::MoveSelectedItems(const QString &category)
         inform(codeColumnForDelete());
         return;
     }
-    if (!isItemTable(kind) || !CategoryNodes::isCategoryKey(category) || CategoryNodes::kindOfKey(category) != kind)
+    if (!ItemMover::takes(category, kind))
         return;
-    QList<MoveFailure> failures;
-    for (int row : selectedRows()) {
-        const auto code = itemCode(m_model->text(row, p));
-        if (!code)
-            continue;
-        const Outcome out = moveItem(m_session.db(), &m_session.events, kind, category, *code);
-        if (out.change != Change::Done)
-            failures.append({*code, out});
-    }
+    QStringList codes;
+    for (int row : selectedRows())
+        codes.append(m_model->text(row, p));
+    const QList<MoveFailure> failures = m_mover.move(kind, category, codes);
     RefreshNode(trvExplorer->currentItem());
     if (!failures.isEmpty())
         inform(moveFailures(failures));
