@@ -3,6 +3,8 @@
 #include "explorer/ui/commandactions.h"
 #include "explorer/ui/explorermenus.h"
 
+#include "support/testenv.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -194,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ExplorerMenus)
+MERCANTA_TEST_MAIN(tst_ExplorerMenus)
 #include "tst_explorermenus.moc"

@@ -118,12 +118,6 @@ void frmExplorer::createControls()
     connect(lsvExplorer, &ItemListView::rightButtonReleased, this, &frmExplorer::listRightButtonReleased);
     connect(lsvExplorer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &frmExplorer::listCurrentChanged);
-    // Drags start from list items and tree nodes; these filters come after
-    // the views' own, so they see the mouse first.
-    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(lsvExplorer->iconView()),
-                                 static_cast<QAbstractItemView *>(lsvExplorer->detailsView()),
-                                 static_cast<QAbstractItemView *>(trvExplorer)})
-        v->viewport()->installEventFilter(this);
 
     picSideBar = new QFrame(m_client);
     picSideBar->setObjectName(QStringLiteral("picSideBar"));
@@ -166,6 +160,13 @@ void frmExplorer::createControls()
     picInfoView->hide();
     m_info = new InfoPane(tbsInfo, rtfInfo, m_session.db(), this);
     connect(m_info, &InfoPane::tabSelected, this, [this](const QString &caption) { FillInfoView(caption); });
+
+    // Drags start from list items and tree nodes.
+    m_drag = new ItemDrag(trvExplorer, lsvExplorer, m_model, m_client, picSideBar);
+    connect(m_drag, &ItemDrag::started, this, &frmExplorer::dragStarted);
+    connect(m_drag, &ItemDrag::overSideBar, this, &frmExplorer::sideBarMouseOver);
+    connect(m_drag, &ItemDrag::dropMenuRequested, this, &frmExplorer::showDropMenu);
+    connect(m_drag, &ItemDrag::ended, this, [this] { SetMenuState(); });
 
     stbExplorer = new PanelBar(m_client);
     stbExplorer->setObjectName(QStringLiteral("stbExplorer"));
@@ -346,7 +347,7 @@ void frmExplorer::applyLayout()
     imgVSplitter->setVisible(l.treeVisible);
     imgHSplitter->setGeometry(toPixels(l.hSplitter));
     imgHSplitter->setVisible(m_paneOpen);
-    if (!m_dragging) {
+    if (!dragging()) {
         picVSplitter->setGeometry(toPixels(l.vDragBar));
         picHSplitter->setGeometry(toPixels(l.hDragBar));
     }
@@ -394,13 +395,6 @@ bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
         if (keyEvent(watched, static_cast<QKeyEvent *>(event)))
             return true;
         break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        if (dragMouseEvent(watched, event))
-            return true;
-        break;
     default: break;
     }
     if (watched == m_client && event->type() == QEvent::Resize) {
@@ -421,12 +415,12 @@ void frmExplorer::vSplitterPressed(const QPoint &)
     picVSplitter->setGeometry(toPixels({hit.left, hit.top, hit.width / 2, hit.height - 20}));
     picVSplitter->show();
     picVSplitter->raise();
-    m_dragging = true;
+    m_splitterDragging = true;
 }
 
 void frmExplorer::vSplitterMoved(const QPoint &pos)
 {
-    if (!m_dragging)
+    if (!m_splitterDragging)
         return;
     m_dragBar = splitterDragPosition(m_layout.vSplitter.left, pixelsToTwips(pos.x()),
                                      pixelsToTwips(outerSizePx().width()));
@@ -435,11 +429,11 @@ void frmExplorer::vSplitterMoved(const QPoint &pos)
 
 void frmExplorer::vSplitterReleased(const QPoint &)
 {
-    if (!m_dragging)
+    if (!m_splitterDragging)
         return;
     double x = m_dragBar, y = m_layout.hSplitter.top;
     picVSplitter->hide();
-    m_dragging = false;
+    m_splitterDragging = false;
     SizeControls(x, y);
 }
 
@@ -450,12 +444,12 @@ void frmExplorer::hSplitterPressed(const QPoint &)
     picHSplitter->setGeometry(toPixels({hit.left, hit.top, hit.width - 20, hit.height / 2}));
     picHSplitter->show();
     picHSplitter->raise();
-    m_dragging = true;
+    m_splitterDragging = true;
 }
 
 void frmExplorer::hSplitterMoved(const QPoint &pos)
 {
-    if (!m_dragging)
+    if (!m_splitterDragging)
         return;
     m_dragBar = splitterDragPosition(m_layout.hSplitter.top, pixelsToTwips(pos.y()),
                                      pixelsToTwips(outerSizePx().height()));
@@ -464,11 +458,11 @@ void frmExplorer::hSplitterMoved(const QPoint &pos)
 
 void frmExplorer::hSplitterReleased(const QPoint &)
 {
-    if (!m_dragging)
+    if (!m_splitterDragging)
         return;
     double x = m_layout.vSplitter.left, y = m_dragBar;
     picHSplitter->hide();
-    m_dragging = false;
+    m_splitterDragging = false;
     SizeControls(x, y);
 }
 

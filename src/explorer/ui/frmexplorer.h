@@ -12,6 +12,7 @@
 #include "explorer/explorercommand.h"
 #include "explorer/explorerlayout.h"
 #include "explorer/itemmover.h"
+#include "explorer/ui/itemdrag.h"
 #include "explorer/refreshgate.h"
 
 class QAction;
@@ -41,18 +42,6 @@ class InfoPane;
 class ItemListView;
 class PanelBar;
 class SplitterArea;
-
-// Where a drag began: a list item or a tree node (never the root), with the
-// picture and text it is dragged as.
-struct DragSource {
-    enum class Kind { None, ListItem, TreeNode };
-    Kind kind = Kind::None;
-    int row = -1;    // ListItem
-    QString nodeKey; // TreeNode
-    QString text;
-    QIcon icon;
-    bool isNone() const { return kind == Kind::None; }
-};
 
 // The main window: category tree, item list, information pane, side bar,
 // toolbar with the location box, header strip and status bar.
@@ -182,11 +171,12 @@ public:
     int selectedRow() const;
     QList<int> selectedRows() const;
     // The drag in progress, if any.
-    const DragSource &dragSource() const { return m_dragSource; }
-    bool dragging() const { return m_dragging; }
+    const DragSource &dragSource() const;
+    // An item, a node or a splitter is being dragged.
+    bool dragging() const;
     QTreeWidgetItem *dropHighlightedNode() const;
     // "NoDrop" while the drag is over no place to drop, else empty.
-    QString dragPictureKey() const { return m_dragPictureKey; }
+    QString dragPictureKey() const;
 
 signals:
     void optionsRequested();
@@ -266,14 +256,7 @@ private:
     void selectionReplaced();
 
     // Dragging items and nodes.
-    bool dragMouseEvent(QObject *watched, QEvent *event);
-    void beginDrag();
-    void dragMoveTo(const QPoint &globalPos);
-    void dropAt(const QPoint &globalPos);
-    void endDrag();
-    void dragOverTree(QTreeWidgetItem *node);
-    void dragOverList(QAbstractItemView *view, const QModelIndex &index);
-    void showDragPicture(bool noDrop, const QPoint &globalPos);
+    void dragStarted(const DragSource &source);
     void showDropMenu(const QPoint &globalPos);
     void showNodeButtons(const QString &key);
     void sideBarTimerTick();
@@ -311,7 +294,7 @@ private:
     PanelBar *stbExplorer = nullptr;
     ExplorerListModel *m_model = nullptr;
     InfoPane *m_info = nullptr;
-    QLabel *m_dragPicture = nullptr;
+    ItemDrag *m_drag = nullptr;
 
     // The commands' actions; toolbar entries 1..23 (index 0..22).
     CommandActions *m_commands = nullptr;
@@ -331,7 +314,7 @@ private:
     bool m_sideBarOut = false;
     bool m_paneOpen = false;
     int m_viewMode = 0;
-    bool m_dragging = false;
+    bool m_splitterDragging = false;
     bool m_inNodeClick = false;
     bool m_fromLocationBox = false;
     bool m_newExplorer = false;
@@ -340,11 +323,6 @@ private:
     QSize m_pendingOuterPx; // outer size to reach once the frame is known
     bool m_viewModeWatched = false; // changes of the stored view mode are followed
 
-    // Drag state: the source from a mouse press to the next release or drop.
-    DragSource m_dragSource;
-    QPoint m_pressGlobal;
-    QWidget *m_dragViewport = nullptr; // the viewport that had the press
-    QString m_dragPictureKey;
     bool m_listKeyDown = false; // a key is being handled by the list
 };
 

@@ -518,8 +518,8 @@ bool frmExplorer::ExplorerKeyDown(int key, Qt::KeyboardModifiers modifiers)
             OpenSelectedItems();
         return true; // never passed on
     case Qt::Key_Escape:
-        if (!m_dragSource.isNone() && m_dragging) {
-            endDrag();
+        if (!m_drag->source().isNone() && m_drag->active()) {
+            m_drag->cancel();
             return true;
         }
         return false;
