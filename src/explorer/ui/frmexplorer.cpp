@@ -10,6 +10,7 @@
 #include "explorer/ui/explorermenus.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/locationbox.h"
 #include "explorer/ui/panelbar.h"
 #include "explorer/ui/splitterarea.h"
 #include "common/ui/waitcursor.h"
@@ -100,6 +101,8 @@ void frmExplorer::createControls()
 
     trvExplorer = new CategoryTree(m_client);
     trvExplorer->setObjectName(QStringLiteral("trvExplorer"));
+    m_location = new LocationBox(cmbExplorer, trvExplorer);
+    connect(m_location, &LocationBox::nodeChosen, this, &frmExplorer::NodeClick);
     connect(trvExplorer, &QTreeWidget::currentItemChanged, this, &frmExplorer::nodeSelectionChanged);
     connect(trvExplorer, &CategoryTree::nodePressed, this, &frmExplorer::treeMousePressed);
     connect(trvExplorer, &CategoryTree::nodeReleased, this, &frmExplorer::treeMouseReleased);

@@ -40,6 +40,7 @@ class ExplorerMenus;
 class ExplorerListModel;
 class InfoPane;
 class ItemListView;
+class LocationBox;
 class PanelBar;
 class SplitterArea;
 
@@ -227,8 +228,6 @@ private:
     void treeMousePressed(QTreeWidgetItem *node, Qt::MouseButton button);
     void treeMouseReleased(QTreeWidgetItem *node, Qt::MouseButton button, const QPoint &globalPos);
     void treeDoubleClicked();
-    void comboChanged();
-    void toggleComboList();
 
     // List.
     void loadListing(const QString &what, ItemListing &&listing);
@@ -276,6 +275,7 @@ private:
     QWidget *m_client = nullptr; // the central widget that the layout fills
     QToolBar *tlbExplorer = nullptr;
     QComboBox *cmbExplorer = nullptr;
+    LocationBox *m_location = nullptr;
     PanelBar *stbLabels = nullptr;
     QFrame *picSideBar = nullptr;
     QTimer *tmrSideBar = nullptr;
@@ -316,7 +316,6 @@ private:
     int m_viewMode = 0;
     bool m_splitterDragging = false;
     bool m_inNodeClick = false;
-    bool m_fromLocationBox = false;
     bool m_newExplorer = false;
     QString m_shownKey; // the node whose items the list shows; empty before the first
     double m_dragBar = 0; // the drag bar's position while a splitter is dragged, twips

@@ -20,6 +20,7 @@
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/locationbox.h"
 #include "wizards/ui/frmsearchwizard.h"
 #include "wizards/ui/frmstatswizard.h"
 #include "wizards/ui/frmtrxwizard.h"
@@ -450,11 +451,9 @@ void frmExplorer::DeleteCategory(QTreeWidgetItem *n)
         trvExplorer->setCurrentItem(master);
     delete n;
     InitializeCombo();
-    if (QTreeWidgetItem *selected = trvExplorer->currentItem()) {
-        m_inNodeClick = true; // the box only follows; the refresh lists the node
-        UpDateCombo(selected->text(0));
-        m_inNodeClick = false;
-    }
+    // The box only follows; the refresh lists the node.
+    if (QTreeWidgetItem *selected = trvExplorer->currentItem())
+        m_location->follow(selected->text(0));
 }
 
 // ---- Keys
@@ -493,7 +492,7 @@ bool frmExplorer::ExplorerKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_F1: HelpContents(); return true;
     case Qt::Key_F2: return true; // renaming in place is always refused
     case Qt::Key_F3: return true; // File "&Find" does nothing
-    case Qt::Key_F4: toggleComboList(); return true;
+    case Qt::Key_F4: m_location->toggleList(); return true;
     case Qt::Key_F5: runCommand(Command::Refresh); return true;
     case Qt::Key_F6: {
         FocusStop from = FocusStop::None;

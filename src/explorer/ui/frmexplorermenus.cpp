@@ -50,7 +50,6 @@ void frmExplorer::createToolbar()
     cmbExplorer->setToolTip(QStringLiteral("Go to a different location"));
     cmbExplorer->setGeometry(0, twipsToPixels(30), twipsToPixels(2700), twipsToPixels(315));
     cmbExplorer->setMaxVisibleItems(20);
-    connect(cmbExplorer, &QComboBox::activated, this, [this] { comboChanged(); });
 
     button(Command::UpLevel);    // 2
     placeholder(0);              // 3

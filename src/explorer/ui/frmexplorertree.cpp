@@ -1,4 +1,4 @@
-// The explorer's category tree and location box.
+// The explorer's category tree, and the location box (LocationBox) following it.
 
 #include "explorer/ui/frmexplorer.h"
 
@@ -13,6 +13,7 @@
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/explorermenus.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/locationbox.h"
 #include "explorer/ui/panelbar.h"
 #include "common/ui/waitcursor.h"
 
@@ -25,18 +26,6 @@
 #include <QSqlQuery>
 
 namespace mercanta {
-
-namespace {
-
-QString withoutLeadingBlanks(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
-}
-
-} // namespace
 
 void frmExplorer::AttachImageLists()
 {
@@ -185,10 +174,7 @@ void frmExplorer::NodeClick(QTreeWidgetItem *n)
     trvExplorer->setCurrentItem(n);
     ShowCategory(n);
     stbLabels->setPanelText(QStringLiteral("ListView"), QStringLiteral("Contents of ") + n->text(0));
-    if (m_fromLocationBox)
-        m_fromLocationBox = false;
-    else
-        UpDateCombo(n->text(0));
+    m_location->follow(n->text(0)); // unless the box chose it
     m_inNodeClick = false;
 }
 
@@ -288,61 +274,21 @@ void frmExplorer::treeDoubleClicked()
 
 void frmExplorer::InitializeCombo()
 {
-    cmbExplorer->clear();
-    if (QTreeWidgetItem *first = trvExplorer->topLevelItem(0)) {
-        cmbExplorer->addItem(first->text(0));
-        ComboChildren(first, QString());
-    }
+    m_location->fill();
 }
 
 void frmExplorer::ComboChildren(QTreeWidgetItem *n, const QString &indent)
 {
-    if (!n || n->childCount() == 0)
-        return;
-    const QString deeper = indent + QStringLiteral("   ");
-    for (int i = 0; i < n->childCount(); ++i) {
-        QTreeWidgetItem *child = n->child(i);
-        cmbExplorer->addItem(deeper + child->text(0));
-        ComboChildren(child, deeper);
-    }
+    m_location->addChildren(n, indent);
 }
 
 void frmExplorer::UpDateCombo(const QString &nodeText)
 {
-    for (int i = 0; i < cmbExplorer->count(); ++i) {
-        if (withoutLeadingBlanks(cmbExplorer->itemText(i)) == nodeText) {
-            cmbExplorer->setCurrentIndex(i);
-            comboChanged();
-            return;
-        }
-    }
-}
-
-void frmExplorer::comboChanged()
-{
+    // While a node is being shown the box only follows.
     if (m_inNodeClick)
-        return;
-    m_fromLocationBox = true;
-    const QString text = withoutLeadingBlanks(cmbExplorer->currentText());
-    for (QTreeWidgetItem *n : trvExplorer->nodesInOrder()) {
-        if (n->text(0) == text) {
-            if (n->parent())
-                n->parent()->setExpanded(true);
-            trvExplorer->scrollToItem(n);
-            NodeClick(n);
-            break;
-        }
-    }
-    m_fromLocationBox = false;
-    m_inNodeClick = false;
-}
-
-void frmExplorer::toggleComboList()
-{
-    if (cmbExplorer->view()->isVisible())
-        cmbExplorer->hidePopup();
+        m_location->follow(nodeText);
     else
-        cmbExplorer->showPopup();
+        m_location->go(nodeText);
 }
 
 } // namespace mercanta
