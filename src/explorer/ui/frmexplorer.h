@@ -41,6 +41,7 @@ class ExplorerListModel;
 class InfoPane;
 class ItemListView;
 class LocationBox;
+class ListSelection;
 class PanelBar;
 class SplitterArea;
 
@@ -233,6 +234,7 @@ private:
     void loadListing(const QString &what, ItemListing &&listing);
     void listNode(const QString &key);
     void listRightButtonReleased(const QModelIndex &index, const QPoint &globalPos);
+    ListSelection selection() const;
 
     // Commands.
     void refreshCommand();

@@ -9,13 +9,13 @@
 #include "common/settings.h"
 #include "common/storedcolumns.h"
 #include "explorer/categorynodes.h"
-#include "explorer/clipboardtext.h"
 #include "explorer/itemlisting.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/explorermenus.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/listselection.h"
 #include "explorer/ui/panelbar.h"
 #include "common/ui/waitcursor.h"
 
@@ -26,7 +26,6 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
-#include <algorithm>
 
 namespace mercanta {
 
@@ -112,10 +111,8 @@ void frmExplorer::SelectListItem()
         return;
     }
     m_listKeyDown = false;
-    const QModelIndex first = m_model->index(0, 0);
-    lsvExplorer->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect
-                                                              | QItemSelectionModel::Rows);
-    ItemClick(first);
+    selection().selectOnly(0);
+    ItemClick(m_model->index(0, 0));
 }
 
 int frmExplorer::FindColumn(const QString &headerText) const
@@ -138,12 +135,9 @@ void frmExplorer::ListSelectAll()
 {
     WaitCursor wait;
     lsvExplorer->setFocus();
-    const int rows = m_model->rowCount();
-    if (rows == 0 || m_model->columnCount() == 0)
+    if (m_model->rowCount() == 0 || m_model->columnCount() == 0)
         return;
-    lsvExplorer->selectionModel()->select(
-        QItemSelection(m_model->index(0, 0), m_model->index(rows - 1, m_model->columnCount() - 1)),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection().selectAll();
     selectionReplaced();
 }
 
@@ -151,25 +145,9 @@ void frmExplorer::ListInvertSelection()
 {
     WaitCursor wait;
     lsvExplorer->setFocus();
-    const int rows = m_model->rowCount();
-    const int columns = m_model->columnCount();
-    if (rows == 0 || columns == 0)
+    if (m_model->rowCount() == 0 || m_model->columnCount() == 0)
         return;
-    // Whole ranges rather than one selection per row: lists are long.
-    QList<std::pair<int, int>> selected;
-    for (const QItemSelectionRange &r : lsvExplorer->selectionModel()->selection())
-        selected.append({r.top(), r.bottom()});
-    std::sort(selected.begin(), selected.end());
-    QItemSelection inverted;
-    int next = 0;
-    for (const auto &[top, bottom] : selected) {
-        if (top > next)
-            inverted.select(m_model->index(next, 0), m_model->index(top - 1, columns - 1));
-        next = std::max(next, bottom + 1);
-    }
-    if (next < rows)
-        inverted.select(m_model->index(next, 0), m_model->index(rows - 1, columns - 1));
-    lsvExplorer->selectionModel()->select(inverted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection().invert();
     selectionReplaced();
 }
 
@@ -211,35 +189,19 @@ void frmExplorer::listRightButtonReleased(const QModelIndex &, const QPoint &glo
     popupMenu()->popup(globalPos);
 }
 
+ListSelection frmExplorer::selection() const
+{
+    return ListSelection(lsvExplorer->selectionModel(), m_model);
+}
+
 int frmExplorer::selectedRow() const
 {
-    const QItemSelectionModel *sel = lsvExplorer->selectionModel();
-    if (!sel)
-        return -1;
-    const QModelIndex current = sel->currentIndex();
-    if (current.isValid() && sel->isRowSelected(current.row(), {}))
-        return current.row();
-    int first = -1;
-    for (const QItemSelectionRange &r : sel->selection()) {
-        if (first < 0 || r.top() < first)
-            first = r.top();
-    }
-    return first;
+    return selection().selectedRow();
 }
 
 QList<int> frmExplorer::selectedRows() const
 {
-    QList<int> rows;
-    const QItemSelectionModel *sel = lsvExplorer->selectionModel();
-    if (!sel)
-        return rows;
-    for (const QItemSelectionRange &r : sel->selection()) {
-        for (int row = r.top(); row <= r.bottom(); ++row)
-            rows.append(row);
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return rows;
+    return selection().selectedRows();
 }
 
 } // namespace mercanta
@@ -248,30 +210,10 @@ namespace mercanta {
 
 void frmExplorer::copySelectedItems()
 {
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty())
+    if (selectedRows().isEmpty())
         return;
     WaitCursor wait;
-    // The columns as the details view shows them, left to right.
-    const QHeaderView *header = lsvExplorer->detailsView()->header();
-    QList<int> columns;
-    QStringList headers;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (logical < 0 || logical >= m_model->columnCount() || header->isSectionHidden(logical))
-            continue;
-        columns.append(logical);
-        headers.append(m_model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString());
-    }
-    QList<QStringList> lines;
-    lines.reserve(rows.size());
-    for (int r : rows) {
-        QStringList fields;
-        for (int c : columns)
-            fields.append(m_model->text(r, c));
-        lines.append(fields);
-    }
-    QGuiApplication::clipboard()->setText(tabSeparatedText(headers, lines));
+    QGuiApplication::clipboard()->setText(selection().copyText(lsvExplorer->detailsView()->header()));
 }
 
 } // namespace mercanta
@@ -295,8 +237,7 @@ void frmExplorer::dataStored(const DataChanges &changes)
             continue;
         if (row != selectedRow()) {
             const QModelIndex item = m_model->index(row, 0);
-            lsvExplorer->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect
-                                                                     | QItemSelectionModel::Rows);
+            selection().selectOnly(row);
             lsvExplorer->activeView()->scrollTo(item);
             ItemClick(item);
         }

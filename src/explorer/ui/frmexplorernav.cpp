@@ -14,6 +14,7 @@
 #include "help/ui/frmhelp.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/listselection.h"
 #include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
@@ -52,7 +53,7 @@ void frmExplorer::MoveListFocus(const QString &direction)
     if (from >= 0 && to >= 0 && to < m_model->rowCount()) {
         m_listKeyDown = false;
         const QModelIndex item = m_model->index(to, 0);
-        sel->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection().selectOnly(to);
         ItemClick(item);
         lsvExplorer->activeView()->scrollTo(item);
     }
