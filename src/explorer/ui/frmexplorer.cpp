@@ -10,6 +10,7 @@
 #include "explorer/ui/explorermenus.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/nodelisting.h"
 #include "explorer/ui/locationbox.h"
 #include "explorer/ui/panelbar.h"
 #include "explorer/ui/splitterarea.h"
@@ -108,7 +109,7 @@ void frmExplorer::createControls()
     connect(trvExplorer, &CategoryTree::nodeReleased, this, &frmExplorer::treeMouseReleased);
     connect(trvExplorer, &CategoryTree::treeDoubleClicked, this, &frmExplorer::treeDoubleClicked);
     connect(trvExplorer, &CategoryTree::keyboardSelection, this, [this](QTreeWidgetItem *n) {
-        if (n && CategoryTree::key(n) != m_shownKey)
+        if (n && CategoryTree::key(n) != m_listing->shownKey())
             NodeClick(n);
     });
 
@@ -116,6 +117,7 @@ void frmExplorer::createControls()
     lsvExplorer = new ItemListView(m_client);
     lsvExplorer->setObjectName(QStringLiteral("lsvExplorer"));
     lsvExplorer->setModel(m_model);
+    m_listing = std::make_unique<NodeListing>(m_session, m_model, lsvExplorer, this);
     connect(lsvExplorer, &ItemListView::itemClicked, this, &frmExplorer::ItemClick);
     connect(lsvExplorer, &ItemListView::itemDoubleClicked, this, [this] { OpenSelectedItems(); });
     connect(lsvExplorer, &ItemListView::rightButtonReleased, this, &frmExplorer::listRightButtonReleased);

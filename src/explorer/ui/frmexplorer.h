@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPoint>
 #include <QPointer>
+#include <memory>
 
 #include "data/dataevents.h"
 #include "explorer/explorercommand.h"
@@ -33,7 +34,6 @@ class QTreeWidgetItem;
 namespace mercanta {
 
 struct Session;
-struct ItemListing;
 class CategoryTree;
 class CommandActions;
 class ExplorerMenus;
@@ -41,6 +41,7 @@ class ExplorerListModel;
 class InfoPane;
 class ItemListView;
 class LocationBox;
+class NodeListing;
 class ListSelection;
 class PanelBar;
 class SplitterArea;
@@ -158,7 +159,7 @@ public:
     // Whether the node shown allows deleting (a category's items are listed);
     // the Delete command uses it.
     bool deleteAllowed() const;
-    QString shownNodeKey() const { return m_shownKey; }
+    QString shownNodeKey() const;
     const ExplorerLayout &currentLayout() const { return m_layout; }
     ExplorerListModel *itemModel() const { return m_model; }
     // A toolbar entry by its 1-based position, or a button by its key.
@@ -231,7 +232,6 @@ private:
     void treeDoubleClicked();
 
     // List.
-    void loadListing(const QString &what, ItemListing &&listing);
     void listNode(const QString &key);
     void listRightButtonReleased(const QModelIndex &index, const QPoint &globalPos);
     ListSelection selection() const;
@@ -295,6 +295,7 @@ private:
     QTextEdit *rtfInfo = nullptr;
     PanelBar *stbExplorer = nullptr;
     ExplorerListModel *m_model = nullptr;
+    std::unique_ptr<NodeListing> m_listing; // the node the list shows, and its listing
     InfoPane *m_info = nullptr;
     ItemDrag *m_drag = nullptr;
 
@@ -319,7 +320,6 @@ private:
     bool m_splitterDragging = false;
     bool m_inNodeClick = false;
     bool m_newExplorer = false;
-    QString m_shownKey; // the node whose items the list shows; empty before the first
     double m_dragBar = 0; // the drag bar's position while a splitter is dragged, twips
     QSize m_pendingOuterPx; // outer size to reach once the frame is known
     bool m_viewModeWatched = false; // changes of the stored view mode are followed

@@ -20,6 +20,7 @@
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/nodelisting.h"
 #include "explorer/ui/locationbox.h"
 #include "wizards/ui/frmsearchwizard.h"
 #include "wizards/ui/frmstatswizard.h"
@@ -69,7 +70,7 @@ QString frmExplorer::listKind() const
     // The table of the items the list shows. It equals CurrentKind except
     // while a press in the tree has selected a node not yet shown; statements
     // on the listed items' codes use this one.
-    return CategoryNodes::kindOfKey(m_shownKey);
+    return CategoryNodes::kindOfKey(m_listing->shownKey());
 }
 
 bool frmExplorer::hasFocusWithin(const QWidget *control) const
@@ -390,7 +391,7 @@ void frmExplorer::DeleteSelection()
                     } else if (out.change == Change::Refused) {
                         // The items before it stay deleted, the rest are not tried. The
                         // list is shown afresh only when it no longer tells the truth.
-                        inform(itemInUse(m_shownKey, text));
+                        inform(itemInUse(m_listing->shownKey(), text));
                         refresh = deleted;
                         break;
                     } else {
@@ -439,11 +440,9 @@ void frmExplorer::DeleteCategory(QTreeWidgetItem *n)
         inform(out.error);
         return;
     }
-    if (id == m_shownKey) {
-        // Its items are gone with it; nothing of it is to be stored.
-        m_model->clear();
-        m_shownKey.clear();
-    }
+    // Its items are gone with it; nothing of it is to be stored.
+    if (id == m_listing->shownKey())
+        m_listing->forget();
     // Its master takes its place as the selected node before the node goes,
     // and the refresh that follows lists the master.
     QTreeWidgetItem *master = n->parent();

@@ -4,18 +4,15 @@
 
 #include "explorer/ui/commandactions.h"
 
-#include "common/programinfo.h"
 #include "common/session.h"
-#include "common/settings.h"
-#include "common/storedcolumns.h"
 #include "explorer/categorynodes.h"
-#include "explorer/itemlisting.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/explorermenus.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/listselection.h"
+#include "explorer/ui/nodelisting.h"
 #include "explorer/ui/panelbar.h"
 #include "common/ui/waitcursor.h"
 
@@ -25,59 +22,26 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QMessageBox>
 
 namespace mercanta {
 
 void frmExplorer::storeColumnOrder()
 {
-    if (m_shownKey.isEmpty())
-        return;
-    // A category's column specification is stored only when the user moved its
-    // columns: otherwise one written meanwhile (by the options dialog)
-    // would be overwritten with the old order.
-    if (!CategoryNodes::isCategoryKey(m_shownKey)) {
-        settings::Columns.write(m_shownKey, QString());
-        return;
-    }
-    const QString keys = lsvExplorer->columnKeysInViewOrder().join(QString());
-    if ((lsvExplorer->columnsReordered() || lsvExplorer->columnsResized()) && !keys.isEmpty()) {
-        StoredColumns stored;
-        stored.letters = keys;
-        const QHash<QString, int> widths = lsvExplorer->userColumnWidths();
-        for (auto it = widths.begin(); it != widths.end(); ++it) {
-            if (it.key().size() == 1)
-                stored.widths.insert(it.key().front(), it.value());
-        }
-        settings::Columns.write(m_shownKey, stored.text());
-        lsvExplorer->columnOrderStored(); // a later change elsewhere is not overwritten
-    }
+    m_listing->storeColumnOrder();
 }
 
 void frmExplorer::ClearItemList()
 {
-    storeColumnOrder();
-    m_model->clear();
+    m_listing->clear();
     FlatListView();
     stbExplorer->setPanelText(QStringLiteral("Info"), QString());
-}
-
-void frmExplorer::loadListing(const QString &what, ItemListing &&listing)
-{
-    if (!listing.ok()) {
-        m_model->clear();
-        QMessageBox::warning(this, QString::fromLatin1(ProgramInfo::title),
-                             QStringLiteral("The items of \"%1\" could not be listed.\n\n%2").arg(what, listing.error));
-        return;
-    }
-    m_model->setContents(std::move(listing.contents));
 }
 
 void frmExplorer::ListMasterCategory(const QString &letter)
 {
     WaitCursor wait;
     const QTreeWidgetItem *n = node(letter);
-    loadListing(n ? n->text(0) : letter, ItemListings::master(m_session.db(), letter));
+    m_listing->listMaster(letter, n ? n->text(0) : letter);
     SelectListItem();
 }
 
@@ -85,18 +49,13 @@ void frmExplorer::ListCategory(const QString &id)
 {
     WaitCursor wait;
     const QTreeWidgetItem *n = node(id);
-    ItemListing listing = ItemListings::category(m_session.db(), id, settings::Columns.read(id));
-    // From now on the category keeps the columns it was listed with, also
-    // when its database default changes.
-    if (listing.ok())
-        settings::Columns.write(id, listing.columnSpec);
-    loadListing(n ? n->text(0) : id, std::move(listing));
+    m_listing->listCategory(id, n ? n->text(0) : id);
     SelectListItem();
 }
 
 void frmExplorer::ListReports()
 {
-    m_model->setContents(ItemListings::reports().contents);
+    m_listing->listReports();
     SelectListItem();
 }
 
@@ -222,7 +181,7 @@ namespace mercanta {
 
 void frmExplorer::dataStored(const DataChanges &changes)
 {
-    if (m_refresh.offer(changes, m_shownKey) != RefreshGate::Offer::Now)
+    if (m_refresh.offer(changes, m_listing->shownKey()) != RefreshGate::Offer::Now)
         return;
     // Nobody asked for this refresh: the user's place in the list is kept
     // when the selected item is still listed.

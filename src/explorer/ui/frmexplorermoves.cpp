@@ -13,6 +13,7 @@
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/nodelisting.h"
 #include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
@@ -134,7 +135,7 @@ void frmExplorer::dragStarted(const DragSource &source)
     // A left press in the tree selected the node under it; during the drag
     // the tree shows the listed node, whose items are the ones dragged.
     if (source.kind == DragSource::Kind::TreeNode) {
-        QTreeWidgetItem *shown = node(m_shownKey);
+        QTreeWidgetItem *shown = node(m_listing->shownKey());
         if (shown && trvExplorer->currentItem() != shown)
             trvExplorer->setCurrentItem(shown);
     }

@@ -13,6 +13,7 @@
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/explorermenus.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/nodelisting.h"
 #include "explorer/ui/locationbox.h"
 #include "explorer/ui/panelbar.h"
 #include "common/ui/waitcursor.h"
@@ -160,6 +161,11 @@ void frmExplorer::RemoveChildren(QTreeWidgetItem *n)
         qDeleteAll(n->takeChildren());
 }
 
+QString frmExplorer::shownNodeKey() const
+{
+    return m_listing->shownKey();
+}
+
 QString frmExplorer::CurrentKind() const
 {
     return CategoryNodes::kindOfKey(CategoryTree::key(trvExplorer->currentItem()));
@@ -183,12 +189,12 @@ void frmExplorer::ShowCategory(QTreeWidgetItem *n)
     // The shown node is kept by key: rebuilding the tree renumbers nodes,
     // and another node must never pass for the one shown.
     const QString key = CategoryTree::key(n);
-    if (!n || key == m_shownKey)
+    if (!n || key == m_listing->shownKey())
         return;
     ClearItemList();
     showNodeButtons(key);
     listNode(key);
-    m_shownKey = key;
+    m_listing->setShownKey(key);
 }
 
 void frmExplorer::showNodeButtons(const QString &key)
@@ -226,7 +232,7 @@ void frmExplorer::RefreshNode(QTreeWidgetItem *n)
     // The list now shows this node, whatever was shown before: its column
     // order must be stored under its own key when the list is emptied next,
     // and the buttons follow it.
-    m_shownKey = key;
+    m_listing->setShownKey(key);
     showNodeButtons(key);
     listNode(key);
     stbLabels->setPanelText(QStringLiteral("ListView"), QStringLiteral("Contents of ") + text);
@@ -234,11 +240,12 @@ void frmExplorer::RefreshNode(QTreeWidgetItem *n)
 
 void frmExplorer::reloadShownNode()
 {
-    if (m_shownKey.isEmpty() || !node(m_shownKey))
+    const QString key = m_listing->shownKey();
+    if (key.isEmpty() || !node(key))
         return;
     WaitCursor wait;
     ClearItemList();
-    listNode(m_shownKey);
+    listNode(key);
 }
 
 void frmExplorer::treeMousePressed(QTreeWidgetItem *n, Qt::MouseButton button)
@@ -253,7 +260,8 @@ void frmExplorer::treeMouseReleased(QTreeWidgetItem *n, Qt::MouseButton button, 
     // A selection made with the keyboard, or by this very click when the
     // tree did not get the focus (the window was inactive), is shown now.
     QTreeWidgetItem *selected = trvExplorer->currentItem();
-    if (selected && CategoryTree::key(selected) != m_shownKey && (trvExplorer->hasFocus() || n == selected))
+    if (selected && CategoryTree::key(selected) != m_listing->shownKey()
+        && (trvExplorer->hasFocus() || n == selected))
         NodeClick(selected);
     if (n && !n->isSelected())
         NodeClick(n);
