@@ -8,6 +8,7 @@
 #include "explorer/ui/commandactions.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/explorermenus.h"
+#include "explorer/ui/explorertoolbar.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
 #include "explorer/ui/nodelisting.h"
@@ -87,13 +88,8 @@ void frmExplorer::createControls()
     connect(imgHSplitter, &SplitterArea::moved, this, &frmExplorer::hSplitterMoved);
     connect(imgHSplitter, &SplitterArea::released, this, &frmExplorer::hSplitterReleased);
 
-    tlbExplorer = new QToolBar(m_client);
-    tlbExplorer->setObjectName(QStringLiteral("tlbExplorer"));
-    tlbExplorer->setMovable(false);
-    tlbExplorer->setFloatable(false);
-    tlbExplorer->setIconSize(QSize(16, 16));
-    tlbExplorer->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    createToolbar();
+    tlbExplorer = new ExplorerToolbar(*m_commands, m_client);
+    cmbExplorer = tlbExplorer->locationBox();
 
     stbLabels = new PanelBar(m_client);
     stbLabels->setObjectName(QStringLiteral("stbLabels"));
@@ -554,11 +550,7 @@ void frmExplorer::SetSideBarMode()
 
 void frmExplorer::FlatToolbar()
 {
-    for (QAction *entry : std::as_const(m_toolbarEntries)) {
-        if (auto *b = qobject_cast<QToolButton *>(tlbExplorer->widgetForAction(entry)))
-            b->setAutoRaise(!b->autoRaise());
-    }
-    tlbExplorer->update();
+    tlbExplorer->toggleFlat();
 }
 
 void frmExplorer::FlatListView()

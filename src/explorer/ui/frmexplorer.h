@@ -37,6 +37,7 @@ struct Session;
 class CategoryTree;
 class CommandActions;
 class ExplorerMenus;
+class ExplorerToolbar;
 class ExplorerListModel;
 class InfoPane;
 class ItemListView;
@@ -193,7 +194,6 @@ protected:
 private:
     // Construction.
     void createControls();
-    void createToolbar();
     void loadWindow();
     void placeWindow(const QRect &outerPx);
     void applyPendingOuterSize();
@@ -275,7 +275,7 @@ private:
 
     // Controls, named as the window's design names them.
     QWidget *m_client = nullptr; // the central widget that the layout fills
-    QToolBar *tlbExplorer = nullptr;
+    ExplorerToolbar *tlbExplorer = nullptr;
     QComboBox *cmbExplorer = nullptr;
     LocationBox *m_location = nullptr;
     PanelBar *stbLabels = nullptr;
@@ -299,9 +299,8 @@ private:
     InfoPane *m_info = nullptr;
     ItemDrag *m_drag = nullptr;
 
-    // The commands' actions; toolbar entries 1..23 (index 0..22).
+    // The commands' actions.
     CommandActions *m_commands = nullptr;
-    QList<QAction *> m_toolbarEntries;
 
     // The menus and the state of the commands that follow the tree and list.
     ExplorerMenus *m_menus = nullptr;
