@@ -14,6 +14,7 @@
 #include "explorer/ui/nodelisting.h"
 #include "explorer/ui/locationbox.h"
 #include "explorer/ui/panelbar.h"
+#include "explorer/ui/sidebar.h"
 #include "explorer/ui/splitterarea.h"
 #include "common/ui/waitcursor.h"
 
@@ -47,9 +48,6 @@ QRect toPixels(const TwipRect &r)
 
 constexpr double ToolbarHeight = 420;
 constexpr double StatusBarHeight = 270;
-constexpr double SideBarCollapsed = 90;
-constexpr double SideBarFull = 830;
-constexpr double SideBarLineX = 745;
 
 } // namespace
 
@@ -120,23 +118,7 @@ void frmExplorer::createControls()
     connect(lsvExplorer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &frmExplorer::listCurrentChanged);
 
-    picSideBar = new QFrame(m_client);
-    picSideBar->setObjectName(QStringLiteral("picSideBar"));
-    picSideBar->setAutoFillBackground(true);
-    picSideBar->setMouseTracking(true);
-    picSideBar->setCursor(Qt::PointingHandCursor);
-    picSideBar->installEventFilter(this);
-    tmrSideBar = new QTimer(this);
-    tmrSideBar->setObjectName(QStringLiteral("tmrSideBar"));
-    connect(tmrSideBar, &QTimer::timeout, this, &frmExplorer::sideBarTimerTick);
-    linSideBar1 = new QFrame(picSideBar);
-    linSideBar1->setObjectName(QStringLiteral("linSideBar1"));
-    linSideBar1->setAutoFillBackground(true);
-    linSideBar1->setBackgroundRole(QPalette::Dark);
-    linSideBar2 = new QFrame(picSideBar);
-    linSideBar2->setObjectName(QStringLiteral("linSideBar2"));
-    linSideBar2->setAutoFillBackground(true);
-    linSideBar2->setBackgroundRole(QPalette::Light);
+    picSideBar = new SideBar(m_client);
 
     auto dragBar = [this](const char *name) {
         auto *bar = new QWidget(m_client);
@@ -165,7 +147,7 @@ void frmExplorer::createControls()
     // Drags start from list items and tree nodes.
     m_drag = new ItemDrag(trvExplorer, lsvExplorer, m_model, m_client, picSideBar);
     connect(m_drag, &ItemDrag::started, this, &frmExplorer::dragStarted);
-    connect(m_drag, &ItemDrag::overSideBar, this, &frmExplorer::sideBarMouseOver);
+    connect(m_drag, &ItemDrag::overSideBar, picSideBar, &SideBar::mouseOver);
     connect(m_drag, &ItemDrag::dropMenuRequested, this, &frmExplorer::showDropMenu);
     connect(m_drag, &ItemDrag::ended, this, [this] { SetMenuState(); });
 
@@ -184,15 +166,15 @@ void frmExplorer::loadWindow()
                       twipsToPixels(placement.height)));
 
     m_treeShown = ExplorerSettings::readActiveTree();
-    m_activeSideBar = ExplorerSettings::readActiveSideBar();
+    const bool activeSideBar = ExplorerSettings::readActiveSideBar();
     action(Command::ToggleTreeView)->setChecked(m_treeShown);
-    action(Command::ToggleActiveSideBar)->setChecked(m_activeSideBar);
+    action(Command::ToggleActiveSideBar)->setChecked(activeSideBar);
 
     m_layout = ExplorerLayout::designed(placement.splitterLeft);
 
     picSideBar->move(0, picSideBar->y());
-    SetSideBarMode();
-    tmrSideBar->setInterval(100);
+    picSideBar->setActive(activeSideBar);
+    trvExplorer->move(picSideBar->width(), trvExplorer->y());
 
     stbLabels->setPanelText(QStringLiteral("TreeView"), QStringLiteral("Welcome"));
     stbLabels->setPanelText(QStringLiteral("ListView"), QStringLiteral("Contents"));
@@ -293,7 +275,7 @@ ExplorerLayoutInput frmExplorer::layoutInput(double x, double y) const
     in.outerHeight = pixelsToTwips(outer.height());
     in.innerWidth = pixelsToTwips(m_client->width());
     in.innerHeight = pixelsToTwips(m_client->height());
-    in.sideBarWidth = m_activeSideBar ? SideBarCollapsed : SideBarFull;
+    in.sideBarWidth = picSideBar->layoutWidth();
     in.toolbarVisible = action(Command::ToggleToolbar)->isChecked();
     in.toolbarHeight = ToolbarHeight;
     in.statusBarVisible = action(Command::ToggleStatusBar)->isChecked();
@@ -335,14 +317,11 @@ void frmExplorer::applyLayout()
     lsvExplorer->setGeometry(toPixels(l.list));
 
     QRect side = toPixels(l.sideBar);
-    if (m_sideBarOut)
-        side.setWidth(twipsToPixels(SideBarFull));
+    if (picSideBar->isOut())
+        side.setWidth(twipsToPixels(SideBar::FullWidth));
     picSideBar->setGeometry(side);
-    const int lineX = twipsToPixels(SideBarLineX);
     const int lineTop = twipsToPixels(l.sideBarLineTop);
-    const int lineHeight = qMax(0, twipsToPixels(l.sideBarLineBottom) - lineTop);
-    linSideBar1->setGeometry(lineX, lineTop, 1, lineHeight);
-    linSideBar2->setGeometry(lineX + 1, lineTop, 2, lineHeight);
+    picSideBar->placeLines(lineTop, qMax(0, twipsToPixels(l.sideBarLineBottom) - lineTop));
 
     imgVSplitter->setGeometry(toPixels(l.vSplitter));
     imgVSplitter->setVisible(l.treeVisible);
@@ -401,8 +380,6 @@ bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_client && event->type() == QEvent::Resize) {
         if (!isMinimized())
             relayout();
-    } else if (watched == picSideBar && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
-        sideBarMouseOver();
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -526,25 +503,16 @@ void frmExplorer::toggleTreeView()
 void frmExplorer::toggleActiveSideBar()
 {
     WaitCursor wait;
-    m_activeSideBar = action(Command::ToggleActiveSideBar)->isChecked();
-    ExplorerSettings::writeActiveSideBar(m_activeSideBar);
+    const bool active = action(Command::ToggleActiveSideBar)->isChecked();
+    ExplorerSettings::writeActiveSideBar(active);
+    picSideBar->setActive(active);
     SetSideBarMode();
     relayout();
 }
 
 void frmExplorer::SetSideBarMode()
 {
-    if (m_activeSideBar) {
-        picSideBar->resize(twipsToPixels(SideBarCollapsed), picSideBar->height());
-        linSideBar1->show();
-        linSideBar2->show();
-    } else {
-        tmrSideBar->stop();
-        m_sideBarOut = false;
-        picSideBar->resize(twipsToPixels(SideBarFull), picSideBar->height());
-        linSideBar1->hide();
-        linSideBar2->hide();
-    }
+    picSideBar->setActive(picSideBar->isActive()); // its width and lines for the mode again
     trvExplorer->move(picSideBar->width(), trvExplorer->y());
 }
 

@@ -45,6 +45,7 @@ class LocationBox;
 class NodeListing;
 class ListSelection;
 class PanelBar;
+class SideBar;
 class SplitterArea;
 
 // The main window: category tree, item list, information pane, side bar,
@@ -153,8 +154,8 @@ public:
     // State.
     int viewMode() const { return m_viewMode; }
     bool treeShown() const { return m_treeShown; }
-    bool activeSideBar() const { return m_activeSideBar; }
-    bool sideBarOut() const { return m_sideBarOut; }
+    bool activeSideBar() const;
+    bool sideBarOut() const;
     bool paneOpen() const { return m_paneOpen; }
     bool newExplorer() const { return m_newExplorer; }
     // Whether the node shown allows deleting (a category's items are listed);
@@ -260,8 +261,6 @@ private:
     void dragStarted(const DragSource &source);
     void showDropMenu(const QPoint &globalPos);
     void showNodeButtons(const QString &key);
-    void sideBarTimerTick();
-    void sideBarMouseOver();
 
     // Stored changes reach the list through the gate: at once, or after the
     // explorer's own command that runs meanwhile.
@@ -279,11 +278,7 @@ private:
     QComboBox *cmbExplorer = nullptr;
     LocationBox *m_location = nullptr;
     PanelBar *stbLabels = nullptr;
-    QFrame *picSideBar = nullptr;
-    QTimer *tmrSideBar = nullptr;
-    QList<QToolButton *> sftButton;
-    QFrame *linSideBar1 = nullptr;
-    QFrame *linSideBar2 = nullptr;
+    SideBar *picSideBar = nullptr;
     CategoryTree *trvExplorer = nullptr;
     ItemListView *lsvExplorer = nullptr;
     SplitterArea *imgVSplitter = nullptr;
@@ -312,8 +307,6 @@ private:
     // The window's own state.
     ExplorerLayout m_layout;
     bool m_treeShown = true;
-    bool m_activeSideBar = true;
-    bool m_sideBarOut = false;
     bool m_paneOpen = false;
     int m_viewMode = 0;
     bool m_splitterDragging = false;
