@@ -98,7 +98,6 @@ void frmExplorer::createControls()
     trvExplorer->setObjectName(QStringLiteral("trvExplorer"));
     m_location = new LocationBox(cmbExplorer, trvExplorer);
     connect(m_location, &LocationBox::nodeChosen, this, &frmExplorer::NodeClick);
-    connect(trvExplorer, &QTreeWidget::currentItemChanged, this, &frmExplorer::nodeSelectionChanged);
     connect(trvExplorer, &CategoryTree::nodePressed, this, &frmExplorer::treeMousePressed);
     connect(trvExplorer, &CategoryTree::nodeReleased, this, &frmExplorer::treeMouseReleased);
     connect(trvExplorer, &CategoryTree::treeDoubleClicked, this, &frmExplorer::treeDoubleClicked);

@@ -222,12 +222,8 @@ private:
     void toggleActiveSideBar();
 
     // Tree and location box.
-    QIcon treePicture(const QString &key);
     QIcon listPicture(const QString &key);
     bool addCategoryNodes(const QString &masterKey, QString *error);
-    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
-                             const QString &picture, const QString &selectedPicture);
-    void nodeSelectionChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void treeMousePressed(QTreeWidgetItem *node, Qt::MouseButton button);
     void treeMouseReleased(QTreeWidgetItem *node, Qt::MouseButton button, const QPoint &globalPos);
     void treeDoubleClicked();
@@ -300,8 +296,7 @@ private:
     // The menus and the state of the commands that follow the tree and list.
     ExplorerMenus *m_menus = nullptr;
 
-    // Pictures by key, as the image lists hold them.
-    QHash<QString, QIcon> m_treeImages;
+    // The list's pictures by key, as its image list holds them.
     QHash<QString, QIcon> m_listImages;
 
     // The window's own state.

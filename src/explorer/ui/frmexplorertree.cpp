@@ -8,7 +8,7 @@
 #include "common/session.h"
 #include "common/ui/pictures.h"
 #include "explorer/categorynodes.h"
-#include "explorer/explorersql.h"
+#include "explorer/categoryrows.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
 #include "explorer/ui/explorermenus.h"
@@ -23,8 +23,6 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace mercanta {
 
@@ -38,26 +36,13 @@ void frmExplorer::AttachImageLists()
                               "BEO",  "BF",    "BFO", "BG", "BGO", "Closed", "Open", "Printer", "Reports"};
     const QStringList list = {"AA", "AB", "AC", "AD", "BA", "BB", "BC", "BD", "BE",
                               "BF", "BG", "CA", "CB", "CC", "SA", "Reports", "DA", "DB"};
-    m_treeImages.clear();
-    for (const QString &key : tree)
-        m_treeImages.insert(key, picture(key));
     m_listImages.clear();
     for (const QString &key : list)
         m_listImages.insert(key, picture(key));
     trvExplorer->setIconSize(QSize(16, 16));
     lsvExplorer->setIconSizes(QSize(32, 32), QSize(16, 16));
     m_model->setPictureSource([this](const QString &key) { return listPicture(key); });
-    for (QTreeWidgetItem *n : trvExplorer->nodesInOrder())
-        n->setIcon(0, treePicture(n->data(0, n->isSelected() ? CategoryTree::SelectedPictureRole
-                                                              : CategoryTree::PictureRole).toString()));
-}
-
-QIcon frmExplorer::treePicture(const QString &key)
-{
-    auto it = m_treeImages.find(key);
-    if (it == m_treeImages.end())
-        it = m_treeImages.insert(key, picture(key));
-    return *it;
+    trvExplorer->attachPictures(tree);
 }
 
 QIcon frmExplorer::listPicture(const QString &key)
@@ -66,35 +51,6 @@ QIcon frmExplorer::listPicture(const QString &key)
     if (it == m_listImages.end())
         it = m_listImages.insert(key, picture(key));
     return *it;
-}
-
-QTreeWidgetItem *frmExplorer::addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
-                                      const QString &pictureKey, const QString &selectedPicture)
-{
-    auto *n = new QTreeWidgetItem;
-    n->setText(0, text);
-    n->setToolTip(0, text);
-    n->setData(0, CategoryTree::KeyRole, key);
-    n->setData(0, CategoryTree::PictureRole, pictureKey);
-    n->setData(0, CategoryTree::SelectedPictureRole, selectedPicture);
-    n->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (!m_treeImages.isEmpty())
-        n->setIcon(0, treePicture(pictureKey));
-    if (parent)
-        parent->addChild(n);
-    else
-        trvExplorer->addTopLevelItem(n);
-    return n;
-}
-
-void frmExplorer::nodeSelectionChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
-{
-    if (m_treeImages.isEmpty())
-        return;
-    if (previous)
-        previous->setIcon(0, treePicture(previous->data(0, CategoryTree::PictureRole).toString()));
-    if (current)
-        current->setIcon(0, treePicture(current->data(0, CategoryTree::SelectedPictureRole).toString()));
 }
 
 QTreeWidgetItem *frmExplorer::node(const QString &key) const
@@ -106,11 +62,11 @@ void frmExplorer::BuildCategoryTree()
 {
     trvExplorer->clear();
     const MasterNode r = CategoryNodes::root();
-    QTreeWidgetItem *root = addNode(nullptr, r.key, r.text, r.picture, r.selectedPicture);
+    QTreeWidgetItem *root = trvExplorer->addNode(nullptr, r.key, r.text, r.picture, r.selectedPicture);
     root->setExpanded(true);
     trvExplorer->setCurrentItem(root);
     for (const MasterNode &m : CategoryNodes::masters())
-        addNode(root, m.key, m.text, m.picture, m.selectedPicture);
+        trvExplorer->addNode(root, m.key, m.text, m.picture, m.selectedPicture);
     // One message for a database that cannot be read, not one per master.
     QString error;
     for (const QString &letter : CategoryNodes::categoryMasters()) {
@@ -136,22 +92,12 @@ bool frmExplorer::addCategoryNodes(const QString &masterKey, QString *error)
     QTreeWidgetItem *master = node(masterKey);
     if (!master || !CategoryNodes::isCategoryMaster(masterKey))
         return true;
-    QSqlQuery q(m_session.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(ExplorerSql::categoryNodes())) {
-        *error = q.lastError().text();
+    const std::optional<QList<CategoryRow>> rows = readCategories(m_session.db(), masterKey, error);
+    if (!rows)
         return false;
-    }
-    q.addBindValue(ExplorerSql::masterPattern(masterKey));
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    while (q.next()) {
-        const QString id = q.value(0).toString();
-        addNode(master, id, q.value(1).toString(), CategoryNodes::categoryPicture(id),
-                CategoryNodes::categorySelectedPicture(id));
-    }
+    for (const CategoryRow &c : *rows)
+        trvExplorer->addNode(master, c.id, c.text, CategoryNodes::categoryPicture(c.id),
+                             CategoryNodes::categorySelectedPicture(c.id));
     return true;
 }
 
