@@ -16,6 +16,7 @@
 #include "explorer/ui/panelbar.h"
 #include "explorer/ui/sidebar.h"
 #include "explorer/ui/splitterarea.h"
+#include "explorer/ui/splitterdrag.h"
 #include "common/ui/waitcursor.h"
 
 #include <QAction>
@@ -39,12 +40,6 @@
 namespace mercanta {
 
 namespace {
-
-QRect toPixels(const TwipRect &r)
-{
-    const int l = twipsToPixels(r.left), t = twipsToPixels(r.top);
-    return QRect(l, t, qMax(0, twipsToPixels(r.right()) - l), qMax(0, twipsToPixels(r.bottom()) - t));
-}
 
 constexpr double ToolbarHeight = 420;
 constexpr double StatusBarHeight = 270;
@@ -131,6 +126,8 @@ void frmExplorer::createControls()
     };
     picVSplitter = dragBar("picVSplitter");
     picHSplitter = dragBar("picHSplitter");
+    m_vSplitterDrag = SplitterDrag(Qt::Vertical, picVSplitter);
+    m_hSplitterDrag = SplitterDrag(Qt::Horizontal, picHSplitter);
 
     picInfoView = new QWidget(m_client);
     picInfoView->setObjectName(QStringLiteral("picInfoView"));
@@ -387,59 +384,37 @@ bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
 
 void frmExplorer::vSplitterPressed(const QPoint &)
 {
-    const TwipRect &hit = m_layout.vSplitter;
-    m_dragBar = hit.left;
-    picVSplitter->setGeometry(toPixels({hit.left, hit.top, hit.width / 2, hit.height - 20}));
-    picVSplitter->show();
-    picVSplitter->raise();
-    m_splitterDragging = true;
+    m_vSplitterDrag.begin(m_layout.vSplitter);
 }
 
 void frmExplorer::vSplitterMoved(const QPoint &pos)
 {
-    if (!m_splitterDragging)
-        return;
-    m_dragBar = splitterDragPosition(m_layout.vSplitter.left, pixelsToTwips(pos.x()),
-                                     pixelsToTwips(outerSizePx().width()));
-    picVSplitter->move(twipsToPixels(m_dragBar), picVSplitter->y());
+    m_vSplitterDrag.moveTo(pos, m_layout.vSplitter.left, pixelsToTwips(outerSizePx().width()));
 }
 
 void frmExplorer::vSplitterReleased(const QPoint &)
 {
-    if (!m_splitterDragging)
+    if (!m_vSplitterDrag.active())
         return;
-    double x = m_dragBar, y = m_layout.hSplitter.top;
-    picVSplitter->hide();
-    m_splitterDragging = false;
+    double x = m_vSplitterDrag.end(), y = m_layout.hSplitter.top;
     SizeControls(x, y);
 }
 
 void frmExplorer::hSplitterPressed(const QPoint &)
 {
-    const TwipRect &hit = m_layout.hSplitter;
-    m_dragBar = hit.top;
-    picHSplitter->setGeometry(toPixels({hit.left, hit.top, hit.width - 20, hit.height / 2}));
-    picHSplitter->show();
-    picHSplitter->raise();
-    m_splitterDragging = true;
+    m_hSplitterDrag.begin(m_layout.hSplitter);
 }
 
 void frmExplorer::hSplitterMoved(const QPoint &pos)
 {
-    if (!m_splitterDragging)
-        return;
-    m_dragBar = splitterDragPosition(m_layout.hSplitter.top, pixelsToTwips(pos.y()),
-                                     pixelsToTwips(outerSizePx().height()));
-    picHSplitter->move(picHSplitter->x(), twipsToPixels(m_dragBar));
+    m_hSplitterDrag.moveTo(pos, m_layout.hSplitter.top, pixelsToTwips(outerSizePx().height()));
 }
 
 void frmExplorer::hSplitterReleased(const QPoint &)
 {
-    if (!m_splitterDragging)
+    if (!m_hSplitterDrag.active())
         return;
-    double x = m_layout.vSplitter.left, y = m_dragBar;
-    picHSplitter->hide();
-    m_splitterDragging = false;
+    double x = m_layout.vSplitter.left, y = m_hSplitterDrag.end();
     SizeControls(x, y);
 }
 

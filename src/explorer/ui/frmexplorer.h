@@ -14,6 +14,7 @@
 #include "explorer/explorerlayout.h"
 #include "explorer/itemmover.h"
 #include "explorer/ui/itemdrag.h"
+#include "explorer/ui/splitterdrag.h"
 #include "explorer/refreshgate.h"
 
 class QAction;
@@ -251,7 +252,8 @@ private:
     void pasteCommand();
     void upLevel();
     void listCurrentChanged(const QModelIndex &current);
-    void selectionReplaced();
+    // All rows or the others selected instead, and what follows the selection.
+    void replaceSelection(void (ListSelection::*replace)());
 
     // Dragging items and nodes.
     void dragStarted(const DragSource &source);
@@ -304,10 +306,10 @@ private:
     bool m_treeShown = true;
     bool m_paneOpen = false;
     int m_viewMode = 0;
-    bool m_splitterDragging = false;
     bool m_inNodeClick = false;
     bool m_newExplorer = false;
-    double m_dragBar = 0; // the drag bar's position while a splitter is dragged, twips
+    SplitterDrag m_vSplitterDrag{Qt::Vertical, nullptr};
+    SplitterDrag m_hSplitterDrag{Qt::Horizontal, nullptr};
     QSize m_pendingOuterPx; // outer size to reach once the frame is known
     bool m_viewModeWatched = false; // changes of the stored view mode are followed
 

@@ -92,26 +92,22 @@ void frmExplorer::MenuCheck()
 
 void frmExplorer::ListSelectAll()
 {
-    WaitCursor wait;
-    lsvExplorer->setFocus();
-    if (m_model->rowCount() == 0 || m_model->columnCount() == 0)
-        return;
-    selection().selectAll();
-    selectionReplaced();
+    replaceSelection(&ListSelection::selectAll);
 }
 
 void frmExplorer::ListInvertSelection()
 {
+    replaceSelection(&ListSelection::invert);
+}
+
+void frmExplorer::replaceSelection(void (ListSelection::*replace)())
+{
     WaitCursor wait;
     lsvExplorer->setFocus();
     if (m_model->rowCount() == 0 || m_model->columnCount() == 0)
         return;
-    selection().invert();
-    selectionReplaced();
-}
-
-void frmExplorer::selectionReplaced()
-{
+    ListSelection s = selection();
+    (s.*replace)();
     // Properties, Cut and the navigation buttons follow the new selection,
     // which may now be empty.
     NavButtons();

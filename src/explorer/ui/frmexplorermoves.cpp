@@ -122,7 +122,7 @@ const DragSource &frmExplorer::dragSource() const
 
 bool frmExplorer::dragging() const
 {
-    return m_splitterDragging || m_drag->active();
+    return m_vSplitterDrag.active() || m_hSplitterDrag.active() || m_drag->active();
 }
 
 QString frmExplorer::dragPictureKey() const
