@@ -74,12 +74,11 @@ void frmExplorer::createControls()
     imgVSplitter->setObjectName(QStringLiteral("imgVSplitter"));
     imgHSplitter = new SplitterArea(Qt::Horizontal, m_client);
     imgHSplitter->setObjectName(QStringLiteral("imgHSplitter"));
-    connect(imgVSplitter, &SplitterArea::pressed, this, &frmExplorer::vSplitterPressed);
-    connect(imgVSplitter, &SplitterArea::moved, this, &frmExplorer::vSplitterMoved);
-    connect(imgVSplitter, &SplitterArea::released, this, &frmExplorer::vSplitterReleased);
-    connect(imgHSplitter, &SplitterArea::pressed, this, &frmExplorer::hSplitterPressed);
-    connect(imgHSplitter, &SplitterArea::moved, this, &frmExplorer::hSplitterMoved);
-    connect(imgHSplitter, &SplitterArea::released, this, &frmExplorer::hSplitterReleased);
+    for (auto [area, drag] : {std::pair{imgVSplitter, &m_vSplitterDrag}, std::pair{imgHSplitter, &m_hSplitterDrag}}) {
+        connect(area, &SplitterArea::pressed, this, [this, drag] { splitterPressed(*drag); });
+        connect(area, &SplitterArea::moved, this, [this, drag](const QPoint &pos) { splitterMoved(*drag, pos); });
+        connect(area, &SplitterArea::released, this, [this, drag] { splitterReleased(*drag); });
+    }
 
     tlbExplorer = new ExplorerToolbar(*m_commands, m_client);
     cmbExplorer = tlbExplorer->locationBox();
@@ -382,39 +381,31 @@ bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Splitters
 
-void frmExplorer::vSplitterPressed(const QPoint &)
+bool frmExplorer::isVertical(const SplitterDrag &drag) const
 {
-    m_vSplitterDrag.begin(m_layout.vSplitter);
+    return &drag == &m_vSplitterDrag;
 }
 
-void frmExplorer::vSplitterMoved(const QPoint &pos)
+void frmExplorer::splitterPressed(SplitterDrag &drag)
 {
-    m_vSplitterDrag.moveTo(pos, m_layout.vSplitter.left, pixelsToTwips(outerSizePx().width()));
+    drag.begin(isVertical(drag) ? m_layout.vSplitter : m_layout.hSplitter);
 }
 
-void frmExplorer::vSplitterReleased(const QPoint &)
+void frmExplorer::splitterMoved(SplitterDrag &drag, const QPoint &pos)
 {
-    if (!m_vSplitterDrag.active())
+    const QSize outer = outerSizePx();
+    if (isVertical(drag))
+        drag.moveTo(pos, m_layout.vSplitter.left, pixelsToTwips(outer.width()));
+    else
+        drag.moveTo(pos, m_layout.hSplitter.top, pixelsToTwips(outer.height()));
+}
+
+void frmExplorer::splitterReleased(SplitterDrag &drag)
+{
+    if (!drag.active())
         return;
-    double x = m_vSplitterDrag.end(), y = m_layout.hSplitter.top;
-    SizeControls(x, y);
-}
-
-void frmExplorer::hSplitterPressed(const QPoint &)
-{
-    m_hSplitterDrag.begin(m_layout.hSplitter);
-}
-
-void frmExplorer::hSplitterMoved(const QPoint &pos)
-{
-    m_hSplitterDrag.moveTo(pos, m_layout.hSplitter.top, pixelsToTwips(outerSizePx().height()));
-}
-
-void frmExplorer::hSplitterReleased(const QPoint &)
-{
-    if (!m_hSplitterDrag.active())
-        return;
-    double x = m_layout.vSplitter.left, y = m_hSplitterDrag.end();
+    double x = m_layout.vSplitter.left, y = m_layout.hSplitter.top;
+    (isVertical(drag) ? x : y) = drag.end();
     SizeControls(x, y);
 }
 

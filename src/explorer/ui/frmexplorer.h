@@ -207,12 +207,10 @@ private:
     QSize outerSizePx() const;
 
     // Splitters.
-    void vSplitterPressed(const QPoint &pos);
-    void vSplitterMoved(const QPoint &pos);
-    void vSplitterReleased(const QPoint &pos);
-    void hSplitterPressed(const QPoint &pos);
-    void hSplitterMoved(const QPoint &pos);
-    void hSplitterReleased(const QPoint &pos);
+    bool isVertical(const SplitterDrag &drag) const;
+    void splitterPressed(SplitterDrag &drag);
+    void splitterMoved(SplitterDrag &drag, const QPoint &pos);
+    void splitterReleased(SplitterDrag &drag);
 
     // View.
     void applyStoredViewMode();
