@@ -18,18 +18,11 @@
 #include "explorer/refreshgate.h"
 
 class QAction;
-class QActionGroup;
 class QComboBox;
-class QAbstractItemView;
-class QFrame;
 class QKeyEvent;
-class QLabel;
 class QMenu;
 class QTabBar;
 class QTextEdit;
-class QTimer;
-class QToolBar;
-class QToolButton;
 class QTreeWidgetItem;
 
 namespace mercanta {
@@ -51,6 +44,14 @@ class SplitterArea;
 
 // The main window: category tree, item list, information pane, side bar,
 // toolbar with the location box, header strip and status bar.
+//
+// It composes objects that each own a part of its state: the commands'
+// actions (CommandActions), the menus and the commands' state
+// (ExplorerMenus), the toolbar (ExplorerToolbar), the side bar (SideBar),
+// the location box (LocationBox), the listed node (NodeListing), the list's
+// selection (ListSelection), moves (ItemMover), drags (ItemDrag,
+// SplitterDrag) and the refresh rule for stored changes (RefreshGate). The
+// window runs the commands and keeps them in step.
 class frmExplorer : public QMainWindow
 {
     Q_OBJECT
@@ -226,6 +227,7 @@ private:
     void treeMousePressed(QTreeWidgetItem *node, Qt::MouseButton button);
     void treeMouseReleased(QTreeWidgetItem *node, Qt::MouseButton button, const QPoint &globalPos);
     void treeDoubleClicked();
+    void showNodeButtons(const QString &key);
 
     // List.
     void listNode(const QString &key);
@@ -256,7 +258,6 @@ private:
     // Dragging items and nodes.
     void dragStarted(const DragSource &source);
     void showDropMenu(const QPoint &globalPos);
-    void showNodeButtons(const QString &key);
 
     // Stored changes reach the list through the gate: at once, or after the
     // explorer's own command that runs meanwhile.
