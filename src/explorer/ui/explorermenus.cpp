@@ -199,7 +199,8 @@ void ExplorerMenus::showNode(const QString &key)
 {
     m_deleteAllowed = CategoryNodes::isCategoryKey(key);
     m_commands.setEnabled(Command::Delete, m_deleteAllowed);
-    const QString pictureKey = key == CategoryNodes::ReportsKey ? QStringLiteral("Print") : QStringLiteral("Properties");
+    const QString pictureKey =
+        key == CategoryNodes::ReportsKey ? QStringLiteral("Print") : QStringLiteral("Properties");
     QAction *a = m_commands.action(Command::Properties);
     a->setIcon(picture(pictureKey));
     a->setProperty("pictureKey", pictureKey);
