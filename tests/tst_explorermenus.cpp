@@ -28,11 +28,15 @@ struct Fixture {
     QMenu *fileMenu() const { return bar.findChild<QMenu *>(QStringLiteral("mnuFile")); }
 };
 
-MenuState stateWhere(bool (*on)(int index), bool visible)
+using Pattern = bool (*)(int index);
+const std::array<Pattern, 4> Patterns = {[](int) { return true; }, [](int) { return false; },
+                                         [](int i) { return i % 2 == 0; }, [](int i) { return i % 2 == 1; }};
+
+MenuState stateWhere(Pattern enabled, Pattern visible)
 {
     MenuState state;
     for (int i = 0; i < PopupEntry::Count; ++i)
-        state.entries[std::size_t(i)] = {on(i), visible || on(i)};
+        state.entries[std::size_t(i)] = {enabled(i), visible(i)};
     return state;
 }
 
@@ -45,27 +49,29 @@ class tst_ExplorerMenus : public QObject
 private slots:
     void theContextMenuShowsTheState_data()
     {
-        QTest::addColumn<int>("pattern");
-        QTest::newRow("all on") << 0;
-        QTest::newRow("all off") << 1;
-        QTest::newRow("even on") << 2;
-        QTest::newRow("odd on") << 3;
+        QTest::addColumn<int>("enabled");
+        QTest::addColumn<int>("visible");
+        QTest::newRow("all on") << 0 << 0;
+        QTest::newRow("all off, shown") << 1 << 0;
+        QTest::newRow("even on, shown") << 2 << 0;
+        QTest::newRow("odd on, shown") << 3 << 0;
+        QTest::newRow("all on, even shown") << 0 << 2;
+        QTest::newRow("all on, none shown") << 0 << 1;
     }
     void theContextMenuShowsTheState()
     {
-        QFETCH(int, pattern);
-        static const std::array<bool (*)(int), 4> patterns = {
-            [](int) { return true; }, [](int) { return false; }, [](int i) { return i % 2 == 0; },
-            [](int i) { return i % 2 == 1; }};
+        QFETCH(int, enabled);
+        QFETCH(int, visible);
         Fixture f;
-        const MenuState state = stateWhere(patterns[std::size_t(pattern)], false);
+        const MenuState state = stateWhere(Patterns[std::size_t(enabled)], Patterns[std::size_t(visible)]);
         f.menus.apply(state);
         for (int i = 0; i < PopupEntry::Count; ++i) {
             const EntryState &want = state.entries[std::size_t(i)];
             QAction *entry = f.menus.popupEntry(i);
             QCOMPARE(f.menus.popup()->actions().at(i), entry);
             QCOMPARE(entry->isVisible(), want.visible);
-            if (entry->isSeparator())
+            // A hidden action counts as disabled.
+            if (entry->isSeparator() || !want.visible)
                 continue;
             QCOMPARE(entry->isEnabled(), want.enabled);
             // The mirrored entries are shown by their commands' actions, in
@@ -78,7 +84,7 @@ private slots:
     void mirroredEntriesFollowTheirCommandsAnywhere()
     {
         Fixture f;
-        f.menus.apply(stateWhere([](int) { return false; }, true));
+        f.menus.apply(stateWhere(Patterns[1], Patterns[0]));
         // A command enabled from elsewhere (the navigation buttons enable
         // "Properties") is enabled in the context menu too.
         f.commands.setEnabled(Command::Properties, true);
@@ -93,7 +99,7 @@ private slots:
     void entriesRunTheirCommands()
     {
         Fixture f;
-        f.menus.apply(stateWhere([](int) { return true; }, true));
+        f.menus.apply(stateWhere(Patterns[0], Patterns[0]));
         QSignalSpy own(&f.menus, &ExplorerMenus::triggered);
         QSignalSpy commands(&f.commands, &CommandActions::triggered);
         // An entry with words of its own runs its command through the menus.
