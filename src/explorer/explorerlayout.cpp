@@ -4,6 +4,12 @@
 
 namespace mercanta {
 
+QRect toPixels(const TwipRect &r)
+{
+    const int l = twipsToPixels(r.left), t = twipsToPixels(r.top);
+    return QRect(l, t, qMax(0, twipsToPixels(r.right()) - l), qMax(0, twipsToPixels(r.bottom()) - t));
+}
+
 namespace {
 
 // A negative size is refused and the control keeps its previous one; the

@@ -2,6 +2,8 @@
 
 #include "common/twips.h"
 
+#include <QRect>
+
 namespace mercanta {
 
 struct TwipRect {
@@ -13,6 +15,9 @@ struct TwipRect {
     double bottom() const { return top + height; }
     bool operator==(const TwipRect &) const = default;
 };
+
+// The rectangle in pixels, its edges rounded as the twips are; never of negative size.
+QRect toPixels(const TwipRect &r);
 
 // What the explorer's layout starts from.
 struct ExplorerLayoutInput {

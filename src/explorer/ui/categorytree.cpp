@@ -1,5 +1,7 @@
 #include "explorer/ui/categorytree.h"
 
+#include "common/ui/pictures.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +16,53 @@ CategoryTree::CategoryTree(QWidget *parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformRowHeights(true);
     setContextMenuPolicy(Qt::PreventContextMenu); // the explorer opens its own on mouse up
+    connect(this, &QTreeWidget::currentItemChanged, this, &CategoryTree::currentChanged);
+}
+
+QTreeWidgetItem *CategoryTree::addNode(QTreeWidgetItem *parent, const QString &k, const QString &text,
+                                       const QString &pictureKey, const QString &selectedPicture)
+{
+    auto *n = new QTreeWidgetItem;
+    n->setText(0, text);
+    n->setToolTip(0, text);
+    n->setData(0, KeyRole, k);
+    n->setData(0, PictureRole, pictureKey);
+    n->setData(0, SelectedPictureRole, selectedPicture);
+    n->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (!m_pictures.isEmpty())
+        n->setIcon(0, nodePicture(pictureKey));
+    if (parent)
+        parent->addChild(n);
+    else
+        addTopLevelItem(n);
+    return n;
+}
+
+void CategoryTree::attachPictures(const QStringList &keys)
+{
+    m_pictures.clear();
+    for (const QString &k : keys)
+        m_pictures.insert(k, picture(k));
+    for (QTreeWidgetItem *n : nodesInOrder())
+        n->setIcon(0, nodePicture(n->data(0, n->isSelected() ? SelectedPictureRole : PictureRole).toString()));
+}
+
+QIcon CategoryTree::nodePicture(const QString &k)
+{
+    auto it = m_pictures.find(k);
+    if (it == m_pictures.end())
+        it = m_pictures.insert(k, picture(k));
+    return *it;
+}
+
+void CategoryTree::currentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
+{
+    if (m_pictures.isEmpty())
+        return;
+    if (previous)
+        previous->setIcon(0, nodePicture(previous->data(0, PictureRole).toString()));
+    if (current)
+        current->setIcon(0, nodePicture(current->data(0, SelectedPictureRole).toString()));
 }
 
 QString CategoryTree::key(const QTreeWidgetItem *node)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QTreeWidget>
 
 namespace mercanta {
 
 // The tree of categories: nodes carry a key and two picture keys; renaming
-// in place is never offered.
+// in place is never offered. Once its image list is attached, each node
+// shows its picture, the current node its selected picture.
 class CategoryTree : public QTreeWidget
 {
     Q_OBJECT
@@ -19,6 +22,10 @@ public:
     explicit CategoryTree(QWidget *parent = nullptr);
 
     static QString key(const QTreeWidgetItem *node);
+    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text, const QString &picture,
+                             const QString &selectedPicture);
+    // The image list's keys; a key outside it still gets its picture, or the "Unknown" one.
+    void attachPictures(const QStringList &keys);
     QTreeWidgetItem *nodeByKey(const QString &key) const;
     // Every node, a node before its children (the tree's own order).
     QList<QTreeWidgetItem *> nodesInOrder() const;
@@ -43,7 +50,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    QIcon nodePicture(const QString &key);
+    void currentChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
+
     QString m_dropKey;
+    QHash<QString, QIcon> m_pictures; // empty until attached
 };
 
 } // namespace mercanta

@@ -7,10 +7,16 @@
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/commandactions.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/explorermenus.h"
+#include "explorer/ui/explorertoolbar.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/nodelisting.h"
+#include "explorer/ui/locationbox.h"
 #include "explorer/ui/panelbar.h"
+#include "explorer/ui/sidebar.h"
 #include "explorer/ui/splitterarea.h"
+#include "explorer/ui/splitterdrag.h"
 #include "common/ui/waitcursor.h"
 
 #include <QAction>
@@ -21,6 +27,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QListView>
 #include <QTreeView>
 #include <QScreen>
@@ -34,28 +41,19 @@ namespace mercanta {
 
 namespace {
 
-QRect toPixels(const TwipRect &r)
-{
-    const int l = twipsToPixels(r.left), t = twipsToPixels(r.top);
-    return QRect(l, t, qMax(0, twipsToPixels(r.right()) - l), qMax(0, twipsToPixels(r.bottom()) - t));
-}
-
 constexpr double ToolbarHeight = 420;
 constexpr double StatusBarHeight = 270;
-constexpr double SideBarCollapsed = 90;
-constexpr double SideBarFull = 830;
-constexpr double SideBarLineX = 745;
 
 } // namespace
 
-frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent), m_session(session)
+frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent), m_session(session), m_mover(session)
 {
     setObjectName(QStringLiteral("frmExplorer"));
     m_commands = new CommandActions(this);
     connect(m_commands, &CommandActions::triggered, this, &frmExplorer::runCommand);
     createControls();
-    createMenus();
-    createContextMenu();
+    m_menus = new ExplorerMenus(*m_commands, menuBar(), this);
+    connect(m_menus, &ExplorerMenus::triggered, this, &frmExplorer::runCommand);
     loadWindow();
     watchKeys(this);
     connect(&m_session.events, &DataEvents::changed, this, &frmExplorer::dataStored);
@@ -76,20 +74,14 @@ void frmExplorer::createControls()
     imgVSplitter->setObjectName(QStringLiteral("imgVSplitter"));
     imgHSplitter = new SplitterArea(Qt::Horizontal, m_client);
     imgHSplitter->setObjectName(QStringLiteral("imgHSplitter"));
-    connect(imgVSplitter, &SplitterArea::pressed, this, &frmExplorer::vSplitterPressed);
-    connect(imgVSplitter, &SplitterArea::moved, this, &frmExplorer::vSplitterMoved);
-    connect(imgVSplitter, &SplitterArea::released, this, &frmExplorer::vSplitterReleased);
-    connect(imgHSplitter, &SplitterArea::pressed, this, &frmExplorer::hSplitterPressed);
-    connect(imgHSplitter, &SplitterArea::moved, this, &frmExplorer::hSplitterMoved);
-    connect(imgHSplitter, &SplitterArea::released, this, &frmExplorer::hSplitterReleased);
+    for (auto [area, drag] : {std::pair{imgVSplitter, &m_vSplitterDrag}, std::pair{imgHSplitter, &m_hSplitterDrag}}) {
+        connect(area, &SplitterArea::pressed, this, [this, drag] { splitterPressed(*drag); });
+        connect(area, &SplitterArea::moved, this, [this, drag](const QPoint &pos) { splitterMoved(*drag, pos); });
+        connect(area, &SplitterArea::released, this, [this, drag] { splitterReleased(*drag); });
+    }
 
-    tlbExplorer = new QToolBar(m_client);
-    tlbExplorer->setObjectName(QStringLiteral("tlbExplorer"));
-    tlbExplorer->setMovable(false);
-    tlbExplorer->setFloatable(false);
-    tlbExplorer->setIconSize(QSize(16, 16));
-    tlbExplorer->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    createToolbar();
+    tlbExplorer = new ExplorerToolbar(*m_commands, m_client);
+    cmbExplorer = tlbExplorer->locationBox();
 
     stbLabels = new PanelBar(m_client);
     stbLabels->setObjectName(QStringLiteral("stbLabels"));
@@ -98,12 +90,13 @@ void frmExplorer::createControls()
 
     trvExplorer = new CategoryTree(m_client);
     trvExplorer->setObjectName(QStringLiteral("trvExplorer"));
-    connect(trvExplorer, &QTreeWidget::currentItemChanged, this, &frmExplorer::nodeSelectionChanged);
+    m_location = new LocationBox(cmbExplorer, trvExplorer);
+    connect(m_location, &LocationBox::nodeChosen, this, &frmExplorer::NodeClick);
     connect(trvExplorer, &CategoryTree::nodePressed, this, &frmExplorer::treeMousePressed);
     connect(trvExplorer, &CategoryTree::nodeReleased, this, &frmExplorer::treeMouseReleased);
     connect(trvExplorer, &CategoryTree::treeDoubleClicked, this, &frmExplorer::treeDoubleClicked);
     connect(trvExplorer, &CategoryTree::keyboardSelection, this, [this](QTreeWidgetItem *n) {
-        if (n && CategoryTree::key(n) != m_shownKey)
+        if (n && CategoryTree::key(n) != m_listing->shownKey())
             NodeClick(n);
     });
 
@@ -111,35 +104,14 @@ void frmExplorer::createControls()
     lsvExplorer = new ItemListView(m_client);
     lsvExplorer->setObjectName(QStringLiteral("lsvExplorer"));
     lsvExplorer->setModel(m_model);
+    m_listing = std::make_unique<NodeListing>(m_session, m_model, lsvExplorer, this);
     connect(lsvExplorer, &ItemListView::itemClicked, this, &frmExplorer::ItemClick);
     connect(lsvExplorer, &ItemListView::itemDoubleClicked, this, [this] { OpenSelectedItems(); });
     connect(lsvExplorer, &ItemListView::rightButtonReleased, this, &frmExplorer::listRightButtonReleased);
     connect(lsvExplorer->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &frmExplorer::listCurrentChanged);
-    // Drags start from list items and tree nodes; these filters come after
-    // the views' own, so they see the mouse first.
-    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(lsvExplorer->iconView()),
-                                 static_cast<QAbstractItemView *>(lsvExplorer->detailsView()),
-                                 static_cast<QAbstractItemView *>(trvExplorer)})
-        v->viewport()->installEventFilter(this);
 
-    picSideBar = new QFrame(m_client);
-    picSideBar->setObjectName(QStringLiteral("picSideBar"));
-    picSideBar->setAutoFillBackground(true);
-    picSideBar->setMouseTracking(true);
-    picSideBar->setCursor(Qt::PointingHandCursor);
-    picSideBar->installEventFilter(this);
-    tmrSideBar = new QTimer(this);
-    tmrSideBar->setObjectName(QStringLiteral("tmrSideBar"));
-    connect(tmrSideBar, &QTimer::timeout, this, &frmExplorer::sideBarTimerTick);
-    linSideBar1 = new QFrame(picSideBar);
-    linSideBar1->setObjectName(QStringLiteral("linSideBar1"));
-    linSideBar1->setAutoFillBackground(true);
-    linSideBar1->setBackgroundRole(QPalette::Dark);
-    linSideBar2 = new QFrame(picSideBar);
-    linSideBar2->setObjectName(QStringLiteral("linSideBar2"));
-    linSideBar2->setAutoFillBackground(true);
-    linSideBar2->setBackgroundRole(QPalette::Light);
+    picSideBar = new SideBar(m_client);
 
     auto dragBar = [this](const char *name) {
         auto *bar = new QWidget(m_client);
@@ -153,6 +125,8 @@ void frmExplorer::createControls()
     };
     picVSplitter = dragBar("picVSplitter");
     picHSplitter = dragBar("picHSplitter");
+    m_vSplitterDrag = SplitterDrag(Qt::Vertical, picVSplitter);
+    m_hSplitterDrag = SplitterDrag(Qt::Horizontal, picHSplitter);
 
     picInfoView = new QWidget(m_client);
     picInfoView->setObjectName(QStringLiteral("picInfoView"));
@@ -164,6 +138,13 @@ void frmExplorer::createControls()
     picInfoView->hide();
     m_info = new InfoPane(tbsInfo, rtfInfo, m_session.db(), this);
     connect(m_info, &InfoPane::tabSelected, this, [this](const QString &caption) { FillInfoView(caption); });
+
+    // Drags start from list items and tree nodes.
+    m_drag = new ItemDrag(trvExplorer, lsvExplorer, m_model, m_client, picSideBar);
+    connect(m_drag, &ItemDrag::started, this, &frmExplorer::dragStarted);
+    connect(m_drag, &ItemDrag::overSideBar, picSideBar, &SideBar::mouseOver);
+    connect(m_drag, &ItemDrag::dropMenuRequested, this, &frmExplorer::showDropMenu);
+    connect(m_drag, &ItemDrag::ended, this, [this] { SetMenuState(); });
 
     stbExplorer = new PanelBar(m_client);
     stbExplorer->setObjectName(QStringLiteral("stbExplorer"));
@@ -180,15 +161,15 @@ void frmExplorer::loadWindow()
                       twipsToPixels(placement.height)));
 
     m_treeShown = ExplorerSettings::readActiveTree();
-    m_activeSideBar = ExplorerSettings::readActiveSideBar();
+    const bool activeSideBar = ExplorerSettings::readActiveSideBar();
     action(Command::ToggleTreeView)->setChecked(m_treeShown);
-    action(Command::ToggleActiveSideBar)->setChecked(m_activeSideBar);
+    action(Command::ToggleActiveSideBar)->setChecked(activeSideBar);
 
     m_layout = ExplorerLayout::designed(placement.splitterLeft);
 
     picSideBar->move(0, picSideBar->y());
-    SetSideBarMode();
-    tmrSideBar->setInterval(100);
+    picSideBar->setActive(activeSideBar);
+    trvExplorer->move(picSideBar->width(), trvExplorer->y());
 
     stbLabels->setPanelText(QStringLiteral("TreeView"), QStringLiteral("Welcome"));
     stbLabels->setPanelText(QStringLiteral("ListView"), QStringLiteral("Contents"));
@@ -289,7 +270,7 @@ ExplorerLayoutInput frmExplorer::layoutInput(double x, double y) const
     in.outerHeight = pixelsToTwips(outer.height());
     in.innerWidth = pixelsToTwips(m_client->width());
     in.innerHeight = pixelsToTwips(m_client->height());
-    in.sideBarWidth = m_activeSideBar ? SideBarCollapsed : SideBarFull;
+    in.sideBarWidth = picSideBar->layoutWidth();
     in.toolbarVisible = action(Command::ToggleToolbar)->isChecked();
     in.toolbarHeight = ToolbarHeight;
     in.statusBarVisible = action(Command::ToggleStatusBar)->isChecked();
@@ -331,20 +312,17 @@ void frmExplorer::applyLayout()
     lsvExplorer->setGeometry(toPixels(l.list));
 
     QRect side = toPixels(l.sideBar);
-    if (m_sideBarOut)
-        side.setWidth(twipsToPixels(SideBarFull));
+    if (picSideBar->isOut())
+        side.setWidth(twipsToPixels(SideBar::FullWidth));
     picSideBar->setGeometry(side);
-    const int lineX = twipsToPixels(SideBarLineX);
     const int lineTop = twipsToPixels(l.sideBarLineTop);
-    const int lineHeight = qMax(0, twipsToPixels(l.sideBarLineBottom) - lineTop);
-    linSideBar1->setGeometry(lineX, lineTop, 1, lineHeight);
-    linSideBar2->setGeometry(lineX + 1, lineTop, 2, lineHeight);
+    picSideBar->placeLines(lineTop, qMax(0, twipsToPixels(l.sideBarLineBottom) - lineTop));
 
     imgVSplitter->setGeometry(toPixels(l.vSplitter));
     imgVSplitter->setVisible(l.treeVisible);
     imgHSplitter->setGeometry(toPixels(l.hSplitter));
     imgHSplitter->setVisible(m_paneOpen);
-    if (!m_dragging) {
+    if (!dragging()) {
         picVSplitter->setGeometry(toPixels(l.vDragBar));
         picHSplitter->setGeometry(toPixels(l.hDragBar));
     }
@@ -392,81 +370,42 @@ bool frmExplorer::eventFilter(QObject *watched, QEvent *event)
         if (keyEvent(watched, static_cast<QKeyEvent *>(event)))
             return true;
         break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        if (dragMouseEvent(watched, event))
-            return true;
-        break;
     default: break;
     }
     if (watched == m_client && event->type() == QEvent::Resize) {
         if (!isMinimized())
             relayout();
-    } else if (watched == picSideBar && (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)) {
-        sideBarMouseOver();
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- Splitters
 
-void frmExplorer::vSplitterPressed(const QPoint &)
+bool frmExplorer::isVertical(const SplitterDrag &drag) const
 {
-    const TwipRect &hit = m_layout.vSplitter;
-    m_dragBar = hit.left;
-    picVSplitter->setGeometry(toPixels({hit.left, hit.top, hit.width / 2, hit.height - 20}));
-    picVSplitter->show();
-    picVSplitter->raise();
-    m_dragging = true;
+    return &drag == &m_vSplitterDrag;
 }
 
-void frmExplorer::vSplitterMoved(const QPoint &pos)
+void frmExplorer::splitterPressed(SplitterDrag &drag)
 {
-    if (!m_dragging)
+    drag.begin(isVertical(drag) ? m_layout.vSplitter : m_layout.hSplitter);
+}
+
+void frmExplorer::splitterMoved(SplitterDrag &drag, const QPoint &pos)
+{
+    const QSize outer = outerSizePx();
+    if (isVertical(drag))
+        drag.moveTo(pos, m_layout.vSplitter.left, pixelsToTwips(outer.width()));
+    else
+        drag.moveTo(pos, m_layout.hSplitter.top, pixelsToTwips(outer.height()));
+}
+
+void frmExplorer::splitterReleased(SplitterDrag &drag)
+{
+    if (!drag.active())
         return;
-    m_dragBar = splitterDragPosition(m_layout.vSplitter.left, pixelsToTwips(pos.x()),
-                                     pixelsToTwips(outerSizePx().width()));
-    picVSplitter->move(twipsToPixels(m_dragBar), picVSplitter->y());
-}
-
-void frmExplorer::vSplitterReleased(const QPoint &)
-{
-    if (!m_dragging)
-        return;
-    double x = m_dragBar, y = m_layout.hSplitter.top;
-    picVSplitter->hide();
-    m_dragging = false;
-    SizeControls(x, y);
-}
-
-void frmExplorer::hSplitterPressed(const QPoint &)
-{
-    const TwipRect &hit = m_layout.hSplitter;
-    m_dragBar = hit.top;
-    picHSplitter->setGeometry(toPixels({hit.left, hit.top, hit.width - 20, hit.height / 2}));
-    picHSplitter->show();
-    picHSplitter->raise();
-    m_dragging = true;
-}
-
-void frmExplorer::hSplitterMoved(const QPoint &pos)
-{
-    if (!m_dragging)
-        return;
-    m_dragBar = splitterDragPosition(m_layout.hSplitter.top, pixelsToTwips(pos.y()),
-                                     pixelsToTwips(outerSizePx().height()));
-    picHSplitter->move(picHSplitter->x(), twipsToPixels(m_dragBar));
-}
-
-void frmExplorer::hSplitterReleased(const QPoint &)
-{
-    if (!m_dragging)
-        return;
-    double x = m_layout.vSplitter.left, y = m_dragBar;
-    picHSplitter->hide();
-    m_dragging = false;
+    double x = m_layout.vSplitter.left, y = m_layout.hSplitter.top;
+    (isVertical(drag) ? x : y) = drag.end();
     SizeControls(x, y);
 }
 
@@ -529,35 +468,22 @@ void frmExplorer::toggleTreeView()
 void frmExplorer::toggleActiveSideBar()
 {
     WaitCursor wait;
-    m_activeSideBar = action(Command::ToggleActiveSideBar)->isChecked();
-    ExplorerSettings::writeActiveSideBar(m_activeSideBar);
+    const bool active = action(Command::ToggleActiveSideBar)->isChecked();
+    ExplorerSettings::writeActiveSideBar(active);
+    picSideBar->setActive(active);
     SetSideBarMode();
     relayout();
 }
 
 void frmExplorer::SetSideBarMode()
 {
-    if (m_activeSideBar) {
-        picSideBar->resize(twipsToPixels(SideBarCollapsed), picSideBar->height());
-        linSideBar1->show();
-        linSideBar2->show();
-    } else {
-        tmrSideBar->stop();
-        m_sideBarOut = false;
-        picSideBar->resize(twipsToPixels(SideBarFull), picSideBar->height());
-        linSideBar1->hide();
-        linSideBar2->hide();
-    }
+    picSideBar->setActive(picSideBar->isActive()); // its width and lines for the mode again
     trvExplorer->move(picSideBar->width(), trvExplorer->y());
 }
 
 void frmExplorer::FlatToolbar()
 {
-    for (QAction *entry : std::as_const(m_toolbarEntries)) {
-        if (auto *b = qobject_cast<QToolButton *>(tlbExplorer->widgetForAction(entry)))
-            b->setAutoRaise(!b->autoRaise());
-    }
-    tlbExplorer->update();
+    tlbExplorer->toggleFlat();
 }
 
 void frmExplorer::FlatListView()

@@ -7,52 +7,51 @@
 #include <QMessageBox>
 #include <QPoint>
 #include <QPointer>
+#include <memory>
 
 #include "data/dataevents.h"
 #include "explorer/explorercommand.h"
 #include "explorer/explorerlayout.h"
+#include "explorer/itemmover.h"
+#include "explorer/ui/itemdrag.h"
+#include "explorer/ui/splitterdrag.h"
+#include "explorer/refreshgate.h"
 
 class QAction;
-class QActionGroup;
 class QComboBox;
-class QAbstractItemView;
-class QFrame;
 class QKeyEvent;
-class QLabel;
 class QMenu;
 class QTabBar;
 class QTextEdit;
-class QTimer;
-class QToolBar;
-class QToolButton;
 class QTreeWidgetItem;
 
 namespace mercanta {
 
 struct Session;
-struct ItemListing;
 class CategoryTree;
 class CommandActions;
+class ExplorerMenus;
+class ExplorerToolbar;
 class ExplorerListModel;
 class InfoPane;
 class ItemListView;
+class LocationBox;
+class NodeListing;
+class ListSelection;
 class PanelBar;
+class SideBar;
 class SplitterArea;
-
-// Where a drag began: a list item or a tree node (never the root), with the
-// picture and text it is dragged as.
-struct DragSource {
-    enum class Kind { None, ListItem, TreeNode };
-    Kind kind = Kind::None;
-    int row = -1;    // ListItem
-    QString nodeKey; // TreeNode
-    QString text;
-    QIcon icon;
-    bool isNone() const { return kind == Kind::None; }
-};
 
 // The main window: category tree, item list, information pane, side bar,
 // toolbar with the location box, header strip and status bar.
+//
+// It composes objects that each own a part of its state: the commands'
+// actions (CommandActions), the menus and the commands' state
+// (ExplorerMenus), the toolbar (ExplorerToolbar), the side bar (SideBar),
+// the location box (LocationBox), the listed node (NodeListing), the list's
+// selection (ListSelection), moves (ItemMover), drags (ItemDrag,
+// SplitterDrag) and the refresh rule for stored changes (RefreshGate). The
+// window runs the commands and keeps them in step.
 class frmExplorer : public QMainWindow
 {
     Q_OBJECT
@@ -157,14 +156,14 @@ public:
     // State.
     int viewMode() const { return m_viewMode; }
     bool treeShown() const { return m_treeShown; }
-    bool activeSideBar() const { return m_activeSideBar; }
-    bool sideBarOut() const { return m_sideBarOut; }
+    bool activeSideBar() const;
+    bool sideBarOut() const;
     bool paneOpen() const { return m_paneOpen; }
     bool newExplorer() const { return m_newExplorer; }
     // Whether the node shown allows deleting (a category's items are listed);
     // the Delete command uses it.
-    bool deleteAllowed() const { return m_deleteAllowed; }
-    QString shownNodeKey() const { return m_shownKey; }
+    bool deleteAllowed() const;
+    QString shownNodeKey() const;
     const ExplorerLayout &currentLayout() const { return m_layout; }
     ExplorerListModel *itemModel() const { return m_model; }
     // A toolbar entry by its 1-based position, or a button by its key.
@@ -172,18 +171,19 @@ public:
     QAction *toolbarButton(const QString &key) const;
     QString statusPanelText(const QString &key) const;
     QString headerPanelText(const QString &key) const;
-    QMenu *popupMenu() const { return mnuPopup; }
+    QMenu *popupMenu() const;
     InfoPane *infoPane() const { return m_info; }
     // The list's selected item (the current one when it is selected, else
     // the first selected) and every selected row in list order.
     int selectedRow() const;
     QList<int> selectedRows() const;
     // The drag in progress, if any.
-    const DragSource &dragSource() const { return m_dragSource; }
-    bool dragging() const { return m_dragging; }
+    const DragSource &dragSource() const;
+    // An item, a node or a splitter is being dragged.
+    bool dragging() const;
     QTreeWidgetItem *dropHighlightedNode() const;
     // "NoDrop" while the drag is over no place to drop, else empty.
-    QString dragPictureKey() const { return m_dragPictureKey; }
+    QString dragPictureKey() const;
 
 signals:
     void optionsRequested();
@@ -197,9 +197,6 @@ protected:
 private:
     // Construction.
     void createControls();
-    void createToolbar();
-    void createMenus();
-    void createContextMenu();
     void loadWindow();
     void placeWindow(const QRect &outerPx);
     void applyPendingOuterSize();
@@ -211,12 +208,10 @@ private:
     QSize outerSizePx() const;
 
     // Splitters.
-    void vSplitterPressed(const QPoint &pos);
-    void vSplitterMoved(const QPoint &pos);
-    void vSplitterReleased(const QPoint &pos);
-    void hSplitterPressed(const QPoint &pos);
-    void hSplitterMoved(const QPoint &pos);
-    void hSplitterReleased(const QPoint &pos);
+    bool isVertical(const SplitterDrag &drag) const;
+    void splitterPressed(SplitterDrag &drag);
+    void splitterMoved(SplitterDrag &drag, const QPoint &pos);
+    void splitterReleased(SplitterDrag &drag);
 
     // View.
     void applyStoredViewMode();
@@ -227,22 +222,17 @@ private:
     void toggleActiveSideBar();
 
     // Tree and location box.
-    QIcon treePicture(const QString &key);
     QIcon listPicture(const QString &key);
     bool addCategoryNodes(const QString &masterKey, QString *error);
-    QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
-                             const QString &picture, const QString &selectedPicture);
-    void nodeSelectionChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void treeMousePressed(QTreeWidgetItem *node, Qt::MouseButton button);
     void treeMouseReleased(QTreeWidgetItem *node, Qt::MouseButton button, const QPoint &globalPos);
     void treeDoubleClicked();
-    void comboChanged();
-    void toggleComboList();
+    void showNodeButtons(const QString &key);
 
     // List.
-    void loadListing(const QString &what, ItemListing &&listing);
     void listNode(const QString &key);
     void listRightButtonReleased(const QModelIndex &index, const QPoint &globalPos);
+    ListSelection selection() const;
 
     // Commands.
     void refreshCommand();
@@ -255,49 +245,37 @@ private:
     void watchKeys(QWidget *widget);
     bool keyEvent(QObject *watched, QKeyEvent *event);
     void cutCommand();
+    // The code column's text of every listed row.
+    QStringList listedCodes(int column) const;
     // The selected items as tab-separated text, headed by the shown columns.
     void copySelectedItems();
     void pasteCommand();
     void upLevel();
     void listCurrentChanged(const QModelIndex &current);
-    void selectionReplaced();
+    // All rows or the others selected instead, and what follows the selection.
+    void replaceSelection(void (ListSelection::*replace)());
 
     // Dragging items and nodes.
-    bool dragMouseEvent(QObject *watched, QEvent *event);
-    void beginDrag();
-    void dragMoveTo(const QPoint &globalPos);
-    void dropAt(const QPoint &globalPos);
-    void endDrag();
-    void dragOverTree(QTreeWidgetItem *node);
-    void dragOverList(QAbstractItemView *view, const QModelIndex &index);
-    void showDragPicture(bool noDrop, const QPoint &globalPos);
+    void dragStarted(const DragSource &source);
     void showDropMenu(const QPoint &globalPos);
-    void setPropertiesPicture(const QString &key);
-    void showNodeButtons(const QString &key);
-    void sideBarTimerTick();
-    void sideBarMouseOver();
 
-    // Stored changes reach the list when it shows their table; while one of
-    // the explorer's own commands runs, they wait for its end.
-    class RefreshHold;
+    // Stored changes reach the list through the gate: at once, or after the
+    // explorer's own command that runs meanwhile.
     void dataStored(const DataChanges &changes);
-    bool listShows(const DataChanges &changes) const;
-    int m_refreshHold = 0;
-    bool m_refreshPending = false;
+    RefreshGate m_refresh;
 
     Session &m_session;
+    // Cut, paste and "Move Here"; the cut list is the session's.
+    ItemMover m_mover;
     QPointer<QWidget> m_inventory; // the inventory window while it is open
 
     // Controls, named as the window's design names them.
     QWidget *m_client = nullptr; // the central widget that the layout fills
-    QToolBar *tlbExplorer = nullptr;
+    ExplorerToolbar *tlbExplorer = nullptr;
     QComboBox *cmbExplorer = nullptr;
+    LocationBox *m_location = nullptr;
     PanelBar *stbLabels = nullptr;
-    QFrame *picSideBar = nullptr;
-    QTimer *tmrSideBar = nullptr;
-    QList<QToolButton *> sftButton;
-    QFrame *linSideBar1 = nullptr;
-    QFrame *linSideBar2 = nullptr;
+    SideBar *picSideBar = nullptr;
     CategoryTree *trvExplorer = nullptr;
     ItemListView *lsvExplorer = nullptr;
     SplitterArea *imgVSplitter = nullptr;
@@ -309,46 +287,31 @@ private:
     QTextEdit *rtfInfo = nullptr;
     PanelBar *stbExplorer = nullptr;
     ExplorerListModel *m_model = nullptr;
+    std::unique_ptr<NodeListing> m_listing; // the node the list shows, and its listing
     InfoPane *m_info = nullptr;
-    QLabel *m_dragPicture = nullptr;
+    ItemDrag *m_drag = nullptr;
 
-    // The commands' actions; toolbar entries 1..23 (index 0..22).
+    // The commands' actions.
     CommandActions *m_commands = nullptr;
-    QList<QAction *> m_toolbarEntries;
 
-    // Menus.
-    QMenu *mnuFile = nullptr;
-    QList<QAction *> m_inertEntries; // never shown, no command
-    bool m_fileNewShown = false;     // the File menu's "New ..." entries are in place
-    QMenu *mnuPopup = nullptr;
-    QList<QAction *> mnuPopupSub;
+    // The menus and the state of the commands that follow the tree and list.
+    ExplorerMenus *m_menus = nullptr;
 
-    // Pictures by key, as the image lists hold them.
-    QHash<QString, QIcon> m_treeImages;
+    // The list's pictures by key, as its image list holds them.
     QHash<QString, QIcon> m_listImages;
 
     // The window's own state.
     ExplorerLayout m_layout;
     bool m_treeShown = true;
-    bool m_activeSideBar = true;
-    bool m_sideBarOut = false;
     bool m_paneOpen = false;
     int m_viewMode = 0;
-    bool m_dragging = false;
     bool m_inNodeClick = false;
-    bool m_fromLocationBox = false;
     bool m_newExplorer = false;
-    bool m_deleteAllowed = false;
-    QString m_shownKey; // the node whose items the list shows; empty before the first
-    double m_dragBar = 0; // the drag bar's position while a splitter is dragged, twips
+    SplitterDrag m_vSplitterDrag{Qt::Vertical, nullptr};
+    SplitterDrag m_hSplitterDrag{Qt::Horizontal, nullptr};
     QSize m_pendingOuterPx; // outer size to reach once the frame is known
     bool m_viewModeWatched = false; // changes of the stored view mode are followed
 
-    // Drag state: the source from a mouse press to the next release or drop.
-    DragSource m_dragSource;
-    QPoint m_pressGlobal;
-    QWidget *m_dragViewport = nullptr; // the viewport that had the press
-    QString m_dragPictureKey;
     bool m_listKeyDown = false; // a key is being handled by the list
 };
 

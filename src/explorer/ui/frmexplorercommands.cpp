@@ -14,12 +14,14 @@
 #include "explorer/menustate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/commandactions.h"
+#include "explorer/ui/explorermenus.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/frmtransactions.h"
 #include "explorer/ui/explorerlistmodel.h"
-#include "explorer/ui/frmexplorerrefresh.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/nodelisting.h"
+#include "explorer/ui/locationbox.h"
 #include "wizards/ui/frmsearchwizard.h"
 #include "wizards/ui/frmstatswizard.h"
 #include "wizards/ui/frmtrxwizard.h"
@@ -68,7 +70,7 @@ QString frmExplorer::listKind() const
     // The table of the items the list shows. It equals CurrentKind except
     // while a press in the tree has selected a node not yet shown; statements
     // on the listed items' codes use this one.
-    return CategoryNodes::kindOfKey(m_shownKey);
+    return CategoryNodes::kindOfKey(m_listing->shownKey());
 }
 
 bool frmExplorer::hasFocusWithin(const QWidget *control) const
@@ -266,24 +268,12 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
         in.selectedNodeParentKey = CategoryTree::key(selected->parent());
     }
     in.currentKind = CurrentKind();
-    in.deleteEnabled = m_deleteAllowed; // as the toolbar's "Delete"
+    in.deleteEnabled = m_menus->deleteAllowed(); // as the toolbar's "Delete"
     in.cutPending = m_session.cut.pending;
     in.cutKind = m_session.cut.kind;
     in.itemCount = m_model->rowCount();
     in.hasSelectedItem = selectedRow() >= 0;
-    MenuState state = computeMenuState(in);
-
-    // The mirrored entries take their state from their commands' actions.
-    for (const CommandEnabled &c : mirroredCommands(state))
-        m_commands->setEnabled(c.command, c.enabled);
-    for (int i = 0; i < PopupEntry::Count; ++i) {
-        QAction *a = mnuPopupSub.at(i);
-        a->setVisible(state.entries[i].visible);
-        if (!a->isSeparator() && !popupEntryFollowsCommand(i)) {
-            const std::optional<Command> c = popupCommand(i);
-            a->setEnabled(state.entries[i].enabled && c);
-        }
-    }
+    m_menus->apply(computeMenuState(in));
 }
 
 // ---- Properties and new items
@@ -291,7 +281,7 @@ void frmExplorer::SetMenuState(const DragSource &dragSource)
 void frmExplorer::OpenSelectedItems()
 {
     WaitCursor wait;
-    RefreshHold hold(*this);
+    RefreshGate::Hold hold(m_refresh);
     const QString kind = listKind();
     if (kind == Products || kind == Recipients) {
         const int p = FindColumn(QStringLiteral("Code"));
@@ -356,7 +346,7 @@ void frmExplorer::NewItem()
     if (!n)
         return;
     WaitCursor wait;
-    RefreshHold hold(*this); // refreshed below in any case
+    RefreshGate::Hold hold(m_refresh); // refreshed below in any case
     const QString key = CategoryTree::key(n);
     const QString kind = CurrentKind();
     {
@@ -374,7 +364,7 @@ void frmExplorer::NewItem()
 void frmExplorer::DeleteSelection()
 {
     WaitCursor wait;
-    RefreshHold hold(*this); // refreshed by the rule below
+    RefreshGate::Hold hold(m_refresh); // refreshed by the rule below
     bool refresh = true;
     if (listHasFocus()) {
         const QList<int> rows = selectedRows();
@@ -401,7 +391,7 @@ void frmExplorer::DeleteSelection()
                     } else if (out.change == Change::Refused) {
                         // The items before it stay deleted, the rest are not tried. The
                         // list is shown afresh only when it no longer tells the truth.
-                        inform(itemInUse(m_shownKey, text));
+                        inform(itemInUse(m_listing->shownKey(), text));
                         refresh = deleted;
                         break;
                     } else {
@@ -450,11 +440,9 @@ void frmExplorer::DeleteCategory(QTreeWidgetItem *n)
         inform(out.error);
         return;
     }
-    if (id == m_shownKey) {
-        // Its items are gone with it; nothing of it is to be stored.
-        m_model->clear();
-        m_shownKey.clear();
-    }
+    // Its items are gone with it; nothing of it is to be stored.
+    if (id == m_listing->shownKey())
+        m_listing->forget();
     // Its master takes its place as the selected node before the node goes,
     // and the refresh that follows lists the master.
     QTreeWidgetItem *master = n->parent();
@@ -462,11 +450,9 @@ void frmExplorer::DeleteCategory(QTreeWidgetItem *n)
         trvExplorer->setCurrentItem(master);
     delete n;
     InitializeCombo();
-    if (QTreeWidgetItem *selected = trvExplorer->currentItem()) {
-        m_inNodeClick = true; // the box only follows; the refresh lists the node
-        UpDateCombo(selected->text(0));
-        m_inNodeClick = false;
-    }
+    // The box only follows; the refresh lists the node.
+    if (QTreeWidgetItem *selected = trvExplorer->currentItem())
+        m_location->follow(selected->text(0));
 }
 
 // ---- Keys
@@ -505,7 +491,7 @@ bool frmExplorer::ExplorerKeyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_F1: HelpContents(); return true;
     case Qt::Key_F2: return true; // renaming in place is always refused
     case Qt::Key_F3: return true; // File "&Find" does nothing
-    case Qt::Key_F4: toggleComboList(); return true;
+    case Qt::Key_F4: m_location->toggleList(); return true;
     case Qt::Key_F5: runCommand(Command::Refresh); return true;
     case Qt::Key_F6: {
         FocusStop from = FocusStop::None;
@@ -530,8 +516,8 @@ bool frmExplorer::ExplorerKeyDown(int key, Qt::KeyboardModifiers modifiers)
             OpenSelectedItems();
         return true; // never passed on
     case Qt::Key_Escape:
-        if (!m_dragSource.isNone() && m_dragging) {
-            endDrag();
+        if (!m_drag->source().isNone() && m_drag->active()) {
+            m_drag->cancel();
             return true;
         }
         return false;

@@ -10,9 +10,11 @@
 #include "explorer/navstate.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/explorermenus.h"
 #include "help/ui/frmhelp.h"
 #include "explorer/ui/infopane.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/listselection.h"
 #include "common/ui/waitcursor.h"
 
 #include <QAbstractItemView>
@@ -37,15 +39,8 @@ void frmExplorer::NavButtons()
     in.hasSelectedNode = n != nullptr;
     in.nodeCount = int(trvExplorer->nodesInOrder().size());
     in.selectedNodeHasParent = n && n->parent();
-    const NavState state = computeNavButtons(in);
-
-    action(Command::Forward)->setEnabled(state.forward);
-    action(Command::Back)->setEnabled(state.back);
-    action(Command::Info)->setEnabled(state.info);
-    action(Command::Properties)->setEnabled(state.properties);
-    if (state.closePane)
+    if (m_menus->apply(computeNavButtons(in)))
         HideInfoView();
-    action(Command::UpLevel)->setEnabled(state.upLevel);
 }
 
 void frmExplorer::MoveListFocus(const QString &direction)
@@ -58,7 +53,7 @@ void frmExplorer::MoveListFocus(const QString &direction)
     if (from >= 0 && to >= 0 && to < m_model->rowCount()) {
         m_listKeyDown = false;
         const QModelIndex item = m_model->index(to, 0);
-        sel->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selection().selectOnly(to);
         ItemClick(item);
         lsvExplorer->activeView()->scrollTo(item);
     }

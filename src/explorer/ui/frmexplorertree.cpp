@@ -1,4 +1,4 @@
-// The explorer's category tree and location box.
+// The explorer's category tree, and the location box (LocationBox) following it.
 
 #include "explorer/ui/frmexplorer.h"
 
@@ -8,10 +8,13 @@
 #include "common/session.h"
 #include "common/ui/pictures.h"
 #include "explorer/categorynodes.h"
-#include "explorer/explorersql.h"
+#include "explorer/categoryrows.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/explorerlistmodel.h"
+#include "explorer/ui/explorermenus.h"
 #include "explorer/ui/itemlistview.h"
+#include "explorer/ui/nodelisting.h"
+#include "explorer/ui/locationbox.h"
 #include "explorer/ui/panelbar.h"
 #include "common/ui/waitcursor.h"
 
@@ -20,22 +23,8 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace mercanta {
-
-namespace {
-
-QString withoutLeadingBlanks(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i) == QLatin1Char(' '))
-        ++i;
-    return text.mid(i);
-}
-
-} // namespace
 
 void frmExplorer::AttachImageLists()
 {
@@ -47,26 +36,13 @@ void frmExplorer::AttachImageLists()
                               "BEO",  "BF",    "BFO", "BG", "BGO", "Closed", "Open", "Printer", "Reports"};
     const QStringList list = {"AA", "AB", "AC", "AD", "BA", "BB", "BC", "BD", "BE",
                               "BF", "BG", "CA", "CB", "CC", "SA", "Reports", "DA", "DB"};
-    m_treeImages.clear();
-    for (const QString &key : tree)
-        m_treeImages.insert(key, picture(key));
     m_listImages.clear();
     for (const QString &key : list)
         m_listImages.insert(key, picture(key));
     trvExplorer->setIconSize(QSize(16, 16));
     lsvExplorer->setIconSizes(QSize(32, 32), QSize(16, 16));
     m_model->setPictureSource([this](const QString &key) { return listPicture(key); });
-    for (QTreeWidgetItem *n : trvExplorer->nodesInOrder())
-        n->setIcon(0, treePicture(n->data(0, n->isSelected() ? CategoryTree::SelectedPictureRole
-                                                              : CategoryTree::PictureRole).toString()));
-}
-
-QIcon frmExplorer::treePicture(const QString &key)
-{
-    auto it = m_treeImages.find(key);
-    if (it == m_treeImages.end())
-        it = m_treeImages.insert(key, picture(key));
-    return *it;
+    trvExplorer->attachPictures(tree);
 }
 
 QIcon frmExplorer::listPicture(const QString &key)
@@ -75,35 +51,6 @@ QIcon frmExplorer::listPicture(const QString &key)
     if (it == m_listImages.end())
         it = m_listImages.insert(key, picture(key));
     return *it;
-}
-
-QTreeWidgetItem *frmExplorer::addNode(QTreeWidgetItem *parent, const QString &key, const QString &text,
-                                      const QString &pictureKey, const QString &selectedPicture)
-{
-    auto *n = new QTreeWidgetItem;
-    n->setText(0, text);
-    n->setToolTip(0, text);
-    n->setData(0, CategoryTree::KeyRole, key);
-    n->setData(0, CategoryTree::PictureRole, pictureKey);
-    n->setData(0, CategoryTree::SelectedPictureRole, selectedPicture);
-    n->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (!m_treeImages.isEmpty())
-        n->setIcon(0, treePicture(pictureKey));
-    if (parent)
-        parent->addChild(n);
-    else
-        trvExplorer->addTopLevelItem(n);
-    return n;
-}
-
-void frmExplorer::nodeSelectionChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous)
-{
-    if (m_treeImages.isEmpty())
-        return;
-    if (previous)
-        previous->setIcon(0, treePicture(previous->data(0, CategoryTree::PictureRole).toString()));
-    if (current)
-        current->setIcon(0, treePicture(current->data(0, CategoryTree::SelectedPictureRole).toString()));
 }
 
 QTreeWidgetItem *frmExplorer::node(const QString &key) const
@@ -115,11 +62,11 @@ void frmExplorer::BuildCategoryTree()
 {
     trvExplorer->clear();
     const MasterNode r = CategoryNodes::root();
-    QTreeWidgetItem *root = addNode(nullptr, r.key, r.text, r.picture, r.selectedPicture);
+    QTreeWidgetItem *root = trvExplorer->addNode(nullptr, r.key, r.text, r.picture, r.selectedPicture);
     root->setExpanded(true);
     trvExplorer->setCurrentItem(root);
     for (const MasterNode &m : CategoryNodes::masters())
-        addNode(root, m.key, m.text, m.picture, m.selectedPicture);
+        trvExplorer->addNode(root, m.key, m.text, m.picture, m.selectedPicture);
     // One message for a database that cannot be read, not one per master.
     QString error;
     for (const QString &letter : CategoryNodes::categoryMasters()) {
@@ -145,22 +92,12 @@ bool frmExplorer::addCategoryNodes(const QString &masterKey, QString *error)
     QTreeWidgetItem *master = node(masterKey);
     if (!master || !CategoryNodes::isCategoryMaster(masterKey))
         return true;
-    QSqlQuery q(m_session.db());
-    q.setForwardOnly(true);
-    if (!q.prepare(ExplorerSql::categoryNodes())) {
-        *error = q.lastError().text();
+    const std::optional<QList<CategoryRow>> rows = readCategories(m_session.db(), masterKey, error);
+    if (!rows)
         return false;
-    }
-    q.addBindValue(ExplorerSql::masterPattern(masterKey));
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    while (q.next()) {
-        const QString id = q.value(0).toString();
-        addNode(master, id, q.value(1).toString(), CategoryNodes::categoryPicture(id),
-                CategoryNodes::categorySelectedPicture(id));
-    }
+    for (const CategoryRow &c : *rows)
+        trvExplorer->addNode(master, c.id, c.text, CategoryNodes::categoryPicture(c.id),
+                             CategoryNodes::categorySelectedPicture(c.id));
     return true;
 }
 
@@ -168,6 +105,11 @@ void frmExplorer::RemoveChildren(QTreeWidgetItem *n)
 {
     if (n)
         qDeleteAll(n->takeChildren());
+}
+
+QString frmExplorer::shownNodeKey() const
+{
+    return m_listing->shownKey();
 }
 
 QString frmExplorer::CurrentKind() const
@@ -184,10 +126,7 @@ void frmExplorer::NodeClick(QTreeWidgetItem *n)
     trvExplorer->setCurrentItem(n);
     ShowCategory(n);
     stbLabels->setPanelText(QStringLiteral("ListView"), QStringLiteral("Contents of ") + n->text(0));
-    if (m_fromLocationBox)
-        m_fromLocationBox = false;
-    else
-        UpDateCombo(n->text(0));
+    m_location->follow(n->text(0)); // unless the box chose it
     m_inNodeClick = false;
 }
 
@@ -196,21 +135,19 @@ void frmExplorer::ShowCategory(QTreeWidgetItem *n)
     // The shown node is kept by key: rebuilding the tree renumbers nodes,
     // and another node must never pass for the one shown.
     const QString key = CategoryTree::key(n);
-    if (!n || key == m_shownKey)
+    if (!n || key == m_listing->shownKey())
         return;
     ClearItemList();
     showNodeButtons(key);
     listNode(key);
-    m_shownKey = key;
+    m_listing->setShownKey(key);
 }
 
 void frmExplorer::showNodeButtons(const QString &key)
 {
     // "Delete" only while a category's items are listed; the printer picture
     // only while the reports are.
-    m_deleteAllowed = CategoryNodes::isCategoryKey(key);
-    action(Command::Delete)->setEnabled(m_deleteAllowed);
-    setPropertiesPicture(key == CategoryNodes::ReportsKey ? QStringLiteral("Print") : QStringLiteral("Properties"));
+    m_menus->showNode(key);
 }
 
 void frmExplorer::listNode(const QString &key)
@@ -241,7 +178,7 @@ void frmExplorer::RefreshNode(QTreeWidgetItem *n)
     // The list now shows this node, whatever was shown before: its column
     // order must be stored under its own key when the list is emptied next,
     // and the buttons follow it.
-    m_shownKey = key;
+    m_listing->setShownKey(key);
     showNodeButtons(key);
     listNode(key);
     stbLabels->setPanelText(QStringLiteral("ListView"), QStringLiteral("Contents of ") + text);
@@ -249,11 +186,12 @@ void frmExplorer::RefreshNode(QTreeWidgetItem *n)
 
 void frmExplorer::reloadShownNode()
 {
-    if (m_shownKey.isEmpty() || !node(m_shownKey))
+    const QString key = m_listing->shownKey();
+    if (key.isEmpty() || !node(key))
         return;
     WaitCursor wait;
     ClearItemList();
-    listNode(m_shownKey);
+    listNode(key);
 }
 
 void frmExplorer::treeMousePressed(QTreeWidgetItem *n, Qt::MouseButton button)
@@ -268,13 +206,14 @@ void frmExplorer::treeMouseReleased(QTreeWidgetItem *n, Qt::MouseButton button, 
     // A selection made with the keyboard, or by this very click when the
     // tree did not get the focus (the window was inactive), is shown now.
     QTreeWidgetItem *selected = trvExplorer->currentItem();
-    if (selected && CategoryTree::key(selected) != m_shownKey && (trvExplorer->hasFocus() || n == selected))
+    if (selected && CategoryTree::key(selected) != m_listing->shownKey()
+        && (trvExplorer->hasFocus() || n == selected))
         NodeClick(selected);
     if (n && !n->isSelected())
         NodeClick(n);
     if (n && button == Qt::RightButton) {
         SetMenuState();
-        mnuPopup->popup(globalPos);
+        popupMenu()->popup(globalPos);
     }
 }
 
@@ -289,61 +228,21 @@ void frmExplorer::treeDoubleClicked()
 
 void frmExplorer::InitializeCombo()
 {
-    cmbExplorer->clear();
-    if (QTreeWidgetItem *first = trvExplorer->topLevelItem(0)) {
-        cmbExplorer->addItem(first->text(0));
-        ComboChildren(first, QString());
-    }
+    m_location->fill();
 }
 
 void frmExplorer::ComboChildren(QTreeWidgetItem *n, const QString &indent)
 {
-    if (!n || n->childCount() == 0)
-        return;
-    const QString deeper = indent + QStringLiteral("   ");
-    for (int i = 0; i < n->childCount(); ++i) {
-        QTreeWidgetItem *child = n->child(i);
-        cmbExplorer->addItem(deeper + child->text(0));
-        ComboChildren(child, deeper);
-    }
+    m_location->addChildren(n, indent);
 }
 
 void frmExplorer::UpDateCombo(const QString &nodeText)
 {
-    for (int i = 0; i < cmbExplorer->count(); ++i) {
-        if (withoutLeadingBlanks(cmbExplorer->itemText(i)) == nodeText) {
-            cmbExplorer->setCurrentIndex(i);
-            comboChanged();
-            return;
-        }
-    }
-}
-
-void frmExplorer::comboChanged()
-{
+    // While a node is being shown the box only follows.
     if (m_inNodeClick)
-        return;
-    m_fromLocationBox = true;
-    const QString text = withoutLeadingBlanks(cmbExplorer->currentText());
-    for (QTreeWidgetItem *n : trvExplorer->nodesInOrder()) {
-        if (n->text(0) == text) {
-            if (n->parent())
-                n->parent()->setExpanded(true);
-            trvExplorer->scrollToItem(n);
-            NodeClick(n);
-            break;
-        }
-    }
-    m_fromLocationBox = false;
-    m_inNodeClick = false;
-}
-
-void frmExplorer::toggleComboList()
-{
-    if (cmbExplorer->view()->isVisible())
-        cmbExplorer->hidePopup();
+        m_location->follow(nodeText);
     else
-        cmbExplorer->showPopup();
+        m_location->go(nodeText);
 }
 
 } // namespace mercanta
