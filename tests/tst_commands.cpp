@@ -8,6 +8,7 @@
 #include "support/explorerharness.h"
 #include "support/modalresponder.h"
 
+#include <QRegularExpression>
 #include <QMessageBox>
 
 #include <QMenuBar>
@@ -190,7 +191,7 @@ private slots:
             QCOMPARE(menuEntry(*w, QString::fromLatin1(s.menu), QString::fromLatin1(s.caption)), a);
         }
         // Side bar and File menu.
-        const QList<QToolButton *> side = w->findChildren<QToolButton *>(QStringLiteral("sftButton"));
+        const QList<QToolButton *> side = w->findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^sftButton[0-9]+$")));
         QCOMPARE(side.size(), 6);
         QCOMPARE(side.at(3)->defaultAction(), menuEntry(*w, "mnuFile", "New Distributor"));
         QCOMPARE(side.at(4)->defaultAction(), menuEntry(*w, "mnuFile", "New Product"));
@@ -255,7 +256,7 @@ private slots:
                           Command::Statistics}) {
             QVERIFY2(w->action(c)->isEnabled(), qPrintable(w->action(c)->objectName()));
         }
-        const QList<QToolButton *> side = w->findChildren<QToolButton *>(QStringLiteral("sftButton"));
+        const QList<QToolButton *> side = w->findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^sftButton[0-9]+$")));
         for (QToolButton *b : side)
             QVERIFY(b->isEnabled());
         auto *commands = w->findChild<CommandActions *>();

@@ -11,6 +11,7 @@
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
+#include <QRegularExpression>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -179,7 +180,7 @@ private slots:
         QVERIFY(w->toolbarEntry(18)->isChecked());
         QCOMPARE(buttonName(*w, w->toolbarEntry(18)), QStringLiteral("ViewLarge"));
         QVERIFY(!w->toolbarEntry(19)->isChecked());
-        const QList<QAction *> modes = w->findChildren<QAction *>(QStringLiteral("mnuListViewMode"));
+        const QList<QAction *> modes = w->findChildren<QAction *>(QRegularExpression(QStringLiteral("^mnuListViewMode[0-9]+$")));
         QCOMPARE(modes.size(), 4);
         QCOMPARE(modes.at(0)->text(), QStringLiteral("Lar&ge Icons"));
         QVERIFY(modes.at(0)->isChecked());
@@ -301,7 +302,7 @@ private slots:
                  (QStringList{"&New", "-", "New Invoice", "New Credit Note", "New Purchase Order", "New Client",
                               "New Product", "New Distributor", "Find Transaction", "-", "&Delete", "Propert&ies",
                               "-", "&Close"}));
-        const QList<QAction *> dummies = w->findChildren<QAction *>(QStringLiteral("mnuDummy"));
+        const QList<QAction *> dummies = w->findChildren<QAction *>(QRegularExpression(QStringLiteral("^mnuDummy[0-9]+$")));
         QCOMPARE(dummies.size(), 8);
         QVERIFY(dummies.last()->isSeparator());
         for (QAction *a : {menuEntry(*w, "mnuFileNew"), menuEntry(*w, "mnuFileDelete"),
@@ -355,7 +356,7 @@ private slots:
     void sideBarButtons()
     {
         auto w = start();
-        const QList<QToolButton *> buttons = w->findChildren<QToolButton *>(QStringLiteral("sftButton"));
+        const QList<QToolButton *> buttons = w->findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^sftButton[0-9]+$")));
         QCOMPARE(buttons.size(), 6);
         const QStringList tips = {"Inventory", "Transaction", "Statistics", "New Distributor", "New Product",
                                   "New Client"};
@@ -875,9 +876,9 @@ private slots:
             w->toolbarButton("ViewDetails")->trigger();
             QCOMPARE(w->viewMode(), 3);
             QCOMPARE(SettingsStore::read(Settings, "ViewMode"), QStringLiteral("3"));
-            QVERIFY(w->findChildren<QAction *>(QStringLiteral("mnuListViewMode")).at(3)->isChecked());
+            QVERIFY(w->findChildren<QAction *>(QRegularExpression(QStringLiteral("^mnuListViewMode[0-9]+$"))).at(3)->isChecked());
             QVERIFY(details(*w)->isVisible());
-            w->findChildren<QAction *>(QStringLiteral("mnuListViewMode")).at(2)->trigger();
+            w->findChildren<QAction *>(QRegularExpression(QStringLiteral("^mnuListViewMode[0-9]+$"))).at(2)->trigger();
             QCOMPARE(w->viewMode(), 2);
             QVERIFY(w->toolbarEntry(20)->isChecked());
             QVERIFY(!w->toolbarEntry(21)->isChecked());
@@ -887,7 +888,7 @@ private slots:
         auto w = start();
         QCOMPARE(w->viewMode(), 2);
         QVERIFY(w->toolbarEntry(20)->isChecked());
-        QVERIFY(w->findChildren<QAction *>(QStringLiteral("mnuListViewMode")).at(2)->isChecked());
+        QVERIFY(w->findChildren<QAction *>(QRegularExpression(QStringLiteral("^mnuListViewMode[0-9]+$"))).at(2)->isChecked());
         QVERIFY(icons(*w)->isVisible());
         QCOMPARE(icons(*w)->viewMode(), QListView::ListMode);
     }

@@ -12,6 +12,7 @@
 #include "support/explorerharness.h"
 #include "support/modalresponder.h"
 
+#include <QRegularExpression>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -650,7 +651,7 @@ private slots:
         QFETCH(QString, sheet);
         auto w = start();
         clickNode(*w, "CB"); // a category is selected: the File menu's entries ignore it
-        QAction *entry = w->findChildren<QAction *>(QStringLiteral("mnuDummy")).at(index);
+        QAction *entry = w->findChildren<QAction *>(QRegularExpression(QStringLiteral("^mnuDummy[0-9]+$"))).at(index);
         QCOMPARE(entry->text(), caption);
         QVERIFY(entry->isVisible());
         QCOMPARE(entry->isEnabled(), enabled);

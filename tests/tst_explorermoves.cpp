@@ -10,6 +10,7 @@
 #include "support/mousedrag.h"
 #include "wizards/ui/frmtrxwizard.h"
 
+#include <QRegularExpression>
 #include <QLabel>
 #include <QScrollBar>
 #include <QToolButton>
@@ -356,7 +357,7 @@ private slots:
             QVERIFY(w->sideBarOut());
             QCOMPARE(bar->width(), 55); // 830 twips
             QCOMPARE(w->dragPictureKey(), QString());
-            const auto buttons = bar->findChildren<QToolButton *>(QStringLiteral("sftButton"));
+            const auto buttons = bar->findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^sftButton[0-9]+$")));
             d.moveTo(buttons.at(4), QPoint(10, 10)); // over a button: still the source's picture
             QCOMPARE(w->dragPictureKey(), QString());
             QCOMPARE(w->dragSource().text, QStringLiteral("Soap"));

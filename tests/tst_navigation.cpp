@@ -14,6 +14,7 @@
 #include "support/explorerharness.h"
 #include "support/modalresponder.h"
 
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -282,7 +283,7 @@ private slots:
         QFETCH(QString, sheet);
         auto w = start();
         clickNode(*w, "DA"); // a selected category is not taken over
-        const auto buttons = w->findChildren<QToolButton *>(QStringLiteral("sftButton"));
+        const auto buttons = w->findChildren<QToolButton *>(QRegularExpression(QStringLiteral("^sftButton[0-9]+$")));
         QToolButton *b = buttons.at(index);
         QVERIFY(b->isEnabled());
         ModalResponder responder;

@@ -101,9 +101,6 @@ private slots:
             shown = w.get();
         QVERIFY(shown);
         QVERIFY(!shown->findChildren<QObject *>().isEmpty());
-        // The explorer's menu entries and side-bar buttons still carry the
-        // name of their array, each entry the same.
-        QEXPECT_FAIL("frmExplorer", "menu and side-bar arrays share one name per array", Continue);
         QCOMPARE(repeatedNames(*shown).join(", "), QString());
     }
 };

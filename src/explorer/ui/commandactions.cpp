@@ -10,6 +10,13 @@ namespace mercanta {
 
 namespace {
 
+// Menu entries that share a name and an index, as one array of entries.
+bool isArrayName(const QString &name)
+{
+    return name == QLatin1String("mnuPopupSub") || name == QLatin1String("mnuDummy")
+           || name == QLatin1String("mnuListViewMode");
+}
+
 enum Flag : unsigned {
     None = 0,
     Checkable = 1,
@@ -49,10 +56,10 @@ const Description Descriptions[] = {
     {C::Order, "mnuPopupSub", "&Order", "", "", {}, Disabled},
     {C::Properties, "mnuFileProperties", "Propert&ies", "Properties", "Properties", {}, Disabled},
     {C::Refresh, "mnuViewRefresh", "&Refresh", "Refresh", "Refresh", {}, None},
-    {C::UpLevel, "UpLevel", "Up one level in the Tree", "Up one level in the Tree", "UpLevel", {}, Disabled},
-    {C::Back, "Back", "Previous Item", "Previous Item", "Back", {}, Disabled},
-    {C::Forward, "Forward", "Next Item", "Next Item", "Forward", {}, Disabled},
-    {C::Info, "Info", "Item Information", "Item Information", "Info", {}, Checkable | Disabled},
+    {C::UpLevel, "cmdUpLevel", "Up one level in the Tree", "Up one level in the Tree", "UpLevel", {}, Disabled},
+    {C::Back, "cmdBack", "Previous Item", "Previous Item", "Back", {}, Disabled},
+    {C::Forward, "cmdForward", "Next Item", "Next Item", "Forward", {}, Disabled},
+    {C::Info, "cmdInfo", "Item Information", "Item Information", "Info", {}, Checkable | Disabled},
     {C::ViewLarge, "mnuListViewMode", "Lar&ge Icons", "Large Icon View", "LargeIcon", {}, Checkable | Checked},
     {C::ViewSmall, "mnuListViewMode", "S&mall Icons", "Small Icon View", "SmallIcon", {}, Checkable},
     {C::ViewList, "mnuListViewMode", "&List", "List View", "List", {}, Checkable},
@@ -115,12 +122,15 @@ CommandActions::CommandActions(QObject *parent) : QObject(parent)
                     a->setProperty("index", p);
             }
         }
+        // Entries of one menu array are told apart by their index.
+        if (const QVariant index = a->property("index"); index.isValid() && isArrayName(a->objectName()))
+            a->setObjectName(a->objectName() + QString::number(index.toInt()));
         const Command command = d.command;
         connect(a, &QAction::triggered, this, [this, command] { emit triggered(command); });
         m_actions[std::size_t(i)] = a;
         if (command == C::FindTransaction) {
             m_fileNewSeparator = new QAction(this);
-            m_fileNewSeparator->setObjectName(QStringLiteral("mnuDummy"));
+            m_fileNewSeparator->setObjectName(QStringLiteral("mnuDummy7"));
             m_fileNewSeparator->setSeparator(true);
             m_fileNewSeparator->setProperty("index", 7);
         }

@@ -120,7 +120,7 @@ void ExplorerMenus::buildPopup(QWidget *window)
         if (!command) {
             a = new QAction(m_popup);
             a->setSeparator(true);
-        } else if (m_commands.action(*command)->objectName() == QLatin1String("mnuPopupSub")) {
+        } else if (m_commands.action(*command)->objectName().startsWith(QLatin1String("mnuPopupSub"))) {
             a = m_commands.action(*command);
         } else {
             a = new QAction(QString::fromLatin1(captions[i]), m_popup);
@@ -135,7 +135,7 @@ void ExplorerMenus::buildPopup(QWidget *window)
                 a->setEnabled(i == PopupEntry::Refresh);
             }
         }
-        a->setObjectName(QStringLiteral("mnuPopupSub"));
+        a->setObjectName(QStringLiteral("mnuPopupSub%1").arg(i));
         a->setProperty("index", i);
         m_popup->addAction(a);
         m_popupEntries.append(a);

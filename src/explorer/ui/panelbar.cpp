@@ -12,7 +12,7 @@ PanelBar::PanelBar(QWidget *parent) : QStatusBar(parent)
 void PanelBar::addPanel(const QString &key, int widthPx)
 {
     auto *label = new QLabel(this);
-    label->setObjectName(key);
+    label->setObjectName(QStringLiteral("pnl") + key);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(0);

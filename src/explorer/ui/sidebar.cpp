@@ -44,7 +44,7 @@ QList<QToolButton *> SideBar::loadButtons(const CommandActions &commands)
         QAction *a = commands.action(*command);
         auto *b = new QToolButton(this);
         b->setDefaultAction(a);
-        b->setObjectName(QStringLiteral("sftButton"));
+        b->setObjectName(QStringLiteral("sftButton%1").arg(i));
         b->setProperty("index", i);
         b->setProperty("pictureKey", a->property("pictureKey"));
         b->setIconSize(QSize(32, 32));
