@@ -22,8 +22,15 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace mercanta {
+
+namespace {
+
+constexpr int WholeCheckDelayMs = 1500;
+
+} // namespace
 
 Startup::Startup(const QString &programDir, QObject *parent) : QObject(parent)
 {
@@ -179,8 +186,13 @@ Startup::Result Startup::start()
         box->setObjectName(QStringLiteral("damagedDatabase"));
         box->open();
     });
+    // It begins once the first screens are drawn, so it does not compete
+    // with them for the disk, and a program closed at once does not wait.
     if (!opened.wholeFileChecked)
-        m_check.start(m_session.programDir);
+        QTimer::singleShot(WholeCheckDelayMs, this, [this] {
+            if (!m_shutDown)
+                m_check.start(m_session.programDir);
+        });
 
     // What the upgrade of the database changed in the user's documents.
     if (!opened.notice.isEmpty()) {
