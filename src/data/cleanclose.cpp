@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace mercanta::CleanClose {
@@ -49,11 +48,13 @@ bool record(const QString &databasePath)
         return false;
     const QString path = recordPath(databasePath);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // Written without waiting for the disk: a record lost or cut short by a
+    // crash only costs the next start a whole check.
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    f.write(QByteArray::number(now.size) + ' ' + QByteArray::number(now.modified) + '\n');
-    return f.commit();
+    const QByteArray line = QByteArray::number(now.size) + ' ' + QByteArray::number(now.modified) + '\n';
+    return f.write(line) == line.size();
 }
 
 void forget(const QString &databasePath)
