@@ -324,9 +324,15 @@ void checkEveryPage(const QSqlDatabase &db, QString *damage, QString *failure, b
     // The first few findings say enough of what is wrong.
     QStringList found;
     do {
-        const QString line = check.value(0).toString();
+        QString line = check.value(0).toString();
         if (line == QLatin1String("ok"))
             break;
+        // The engine heads its findings with the schema's name, which tells
+        // the user nothing.
+        line.remove(QStringLiteral("*** in database main ***"));
+        line.replace(QLatin1Char('\n'), QStringLiteral("; "));
+        while (line.startsWith(QLatin1String("; ")))
+            line.remove(0, 2);
         found << line.trimmed();
     } while (found.size() < 3 && check.next());
     *damage = found.join(QStringLiteral("; "));

@@ -158,6 +158,7 @@ void frmSearchWizard::enterStep(int step)
         lblPick->setText(QStringLiteral("From the Drop Down box below, choose the desired ") + kind
                          + QStringLiteral(", then click 'Next' to continue."));
         fillNames();
+        cmbSearch->setFocus();
         break;
     }
     case 3:
