@@ -13,6 +13,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -158,7 +159,8 @@ void frmSearchWizard::enterStep(int step)
         lblPick->setText(QStringLiteral("From the Drop Down box below, choose the desired ") + kind
                          + QStringLiteral(", then click 'Next' to continue."));
         fillNames();
-        cmbSearch->setFocus();
+        // Once the page is shown and enabled.
+        QTimer::singleShot(0, cmbSearch, [this] { cmbSearch->setFocus(); });
         break;
     }
     case 3:
