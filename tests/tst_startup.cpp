@@ -3,6 +3,7 @@
 #include "common/settingsstore.h"
 #include "app/singleinstance.h"
 #include "app/ui/startup.h"
+#include "data/cleanclose.h"
 #include "data/datasource.h"
 #include "data/editablerecord.h"
 #include "data/schemaupgrade.h"
@@ -277,6 +278,61 @@ private slots:
         QCOMPARE(startup.start(), Startup::Result::Running);
         QCOMPARE(responder.count(), 0); // no prompt, no options dialog, no short-date message
         QCOMPARE(bool(startup.tipWindow()), tipShown);
+    }
+
+    // A file left cleanly opens without reading every page; that check runs
+    // once the window shows, and damage it finds is told over the window.
+    void wholeFileIsCheckedAfterTheWindowShows_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound") << false;
+        QTest::newRow("a page of products lost") << true;
+    }
+    void wholeFileIsCheckedAfterTheWindowShows()
+    {
+        QFETCH(bool, damaged);
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        {
+            QSqlDatabase db = DataSource::openMain(dir).connection;
+            QSqlQuery q(db);
+            QVERIFY(q.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                           "INSERT INTO PRODUCTS (Code, Category, Description) "
+                           "SELECT i, 'AA', printf('%040d', i) FROM n"));
+        }
+        DataSource::closeAll();
+        seedCompany("Acme", true, dir);
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        if (damaged) {
+            // As a failing disk would: the size and time of change stay.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(f.size() - 3 * 4096));
+            QCOMPARE(f.write(QByteArray(4096, '\0')), 4096);
+            f.close();
+        }
+        QVERIFY(CleanClose::record(path));
+        const QByteArray hash = mercanta::test::fileHash(path);
+        const int before = DataSource::wholeFileChecks();
+
+        ModalResponder responder;
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Running);
+        QVERIFY(startup.explorer()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(DataSource::wholeFileChecks(), before + 1, 20000);
+        if (damaged) {
+            QTRY_COMPARE_WITH_TIMEOUT(responder.texts().size(), 1, 20000);
+            QVERIFY2(responder.texts().at(0).contains(path + "\" is damaged"), qPrintable(responder.texts().at(0)));
+            QCOMPARE(responder.icons().at(0), QMessageBox::Critical);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(responder.texts(), QStringList());
+        }
+        startup.explorer()->close();
+        if (damaged)
+            QCOMPARE(mercanta::test::fileHash(path), hash);
+        // Damage found is not forgotten: the next start reads the whole file.
+        QCOMPARE(bool(CleanClose::recorded(path)), !damaged);
     }
 
     void movedColumnsMeetTheOptionsDialog()

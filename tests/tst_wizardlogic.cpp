@@ -17,6 +17,7 @@ using namespace mercanta;
 using namespace mercanta::test;
 
 Q_DECLARE_METATYPE(mercanta::PeriodPreset)
+Q_DECLARE_METATYPE(mercanta::SearchKind)
 
 namespace {
 
@@ -67,6 +68,9 @@ private slots:
     void recipientsByType();
     void categoriesAndProductsByType();
     void searchNamesByKind();
+    void searchNamesBeginningWith_data();
+    void searchNamesBeginningWith();
+    void searchNamesReadAPageThroughAnIndex();
     void searchFindsExactlyTheName_data();
     void searchFindsExactlyTheName();
     void searchResultOrder();
@@ -416,6 +420,91 @@ void TestWizardLogic::failedLookUpSaysWhy()
     error.clear();
     QVERIFY(!wizardsql::names(m_session.db(), SearchKind::Client, &names, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestWizardLogic::searchNamesBeginningWith_data()
+{
+    QTest::addColumn<SearchKind>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("expected"); // code:name, in the kind's order
+    const SearchKind P = SearchKind::Product, C = SearchKind::Client, S = SearchKind::Supplier;
+    QTest::newRow("product, nothing typed: the first page in category order")
+        << P << "" << 3 << "8:soap flakes 9:Soap 1:axb";
+    QTest::newRow("product, either case") << P << "SOAP" << 10 << "8:soap flakes 9:Soap";
+    QTest::newRow("product, only the beginning") << P << "flakes" << 10 << "";
+    QTest::newRow("product, a limit") << P << "so" << 1 << "8:soap flakes";
+    QTest::newRow("product, percent is no wildcard") << P << "50%" << 10 << "4:50% Off";
+    QTest::newRow("product, underscore is no wildcard") << P << "a_b" << 10 << "6:a_b";
+    QTest::newRow("product, apostrophe") << P << "O'N" << 10 << "7:O'Neil's Polish";
+    QTest::newRow("client, in code order, clients and distributors")
+        << C << "" << 10 << "1:Down Line 3:Acme 4:acme west 5:Acme";
+    QTest::newRow("client, two of one name stay apart") << C << "acme" << 10 << "3:Acme 4:acme west 5:Acme";
+    QTest::newRow("supplier, only suppliers") << S << "a" << 10 << "6:Acme Supply";
+    QTest::newRow("client, not a supplier") << C << "Acme S" << 10 << "";
+}
+
+void TestWizardLogic::searchNamesBeginningWith()
+{
+    QFETCH(SearchKind, kind);
+    QFETCH(QString, typed);
+    QFETCH(int, limit);
+    QFETCH(QString, expected);
+    QVERIFY(openSandboxSession(m_session));
+    addRecipient("DA", "Down Line");
+    addRecipient("SA", "Orvel Supply");
+    addRecipient("CA", "Acme");
+    addRecipient("CB", "acme west");
+    addRecipient("CA", "Acme");
+    addRecipient("SA", "Acme Supply");
+    QVERIFY(addProduct(9, "AA", "Soap"));
+    QVERIFY(addProduct(8, "AA", "soap flakes"));
+    QVERIFY(addProduct(2, "AB", "Polish"));
+    QVERIFY(addProduct(4, "AB", "50% Off"));
+    QVERIFY(addProduct(3, "AB", "500 Offers"));
+    QVERIFY(addProduct(6, "AB", "a_b"));
+    QVERIFY(addProduct(1, "AB", "axb"));
+    QVERIFY(addProduct(7, "BA", "O'Neil's Polish"));
+    QList<NameChoice> rows;
+    QString error;
+    QVERIFY2(wizardsql::namesBeginningWith(m_session.db(), kind, typed, limit, &rows, &error), qPrintable(error));
+    QStringList got;
+    for (const NameChoice &r : rows)
+        got << QStringLiteral("%1:%2").arg(r.code).arg(r.name);
+    QCOMPARE(got.join(QLatin1Char(' ')), expected);
+}
+
+// A page of names is found through an index, not by reading every row.
+void TestWizardLogic::searchNamesReadAPageThroughAnIndex()
+{
+    QVERIFY(openSandboxSession(m_session));
+    QVERIFY(exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                "INSERT INTO PRODUCTS (Code, Category, Description) "
+                                "SELECT i, 'AA', printf('Item %05d', i) FROM n")));
+    for (const QString &typed : {QString(), QStringLiteral("Item 0299")}) {
+        QSqlQuery q(m_session.db());
+        QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
+                          + (typed.isEmpty() ? wizardsql::firstNames(SearchKind::Product)
+                                             : wizardsql::namesBeginning(SearchKind::Product))));
+        if (!typed.isEmpty())
+            q.addBindValue(typed + QLatin1Char('%'));
+        q.addBindValue(wizardsql::NamePageSize);
+        QVERIFY(q.exec());
+        QStringList plan;
+        while (q.next())
+            plan << q.value(3).toString();
+        const QString text = plan.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QLatin1String("USING INDEX PRODUCTS_")) || text.contains(QLatin1String("USING COVERING INDEX PRODUCTS_")),
+                 qPrintable(text));
+        if (!typed.isEmpty())
+            QVERIFY2(text.contains(QLatin1String("PRODUCTS_Description (Description>? AND Description<?)")),
+                     qPrintable(text));
+        QList<NameChoice> rows;
+        QString error;
+        QVERIFY(wizardsql::namesBeginningWith(m_session.db(), SearchKind::Product, typed, wizardsql::NamePageSize,
+                                              &rows, &error));
+        QCOMPARE(rows.size(), typed.isEmpty() ? wizardsql::NamePageSize : 10);
+    }
 }
 
 MERCANTA_TEST_MAIN(TestWizardLogic)

@@ -131,6 +131,7 @@ private slots:
     void searchKinds();
     void searchBackForgetsName();
     void searchResults();
+    void searchBoxCompletesFromAPage();
     void searchResultsAreNotCut();
     void searchDatabaseErrorLeavesWizardUsable();
 
@@ -821,6 +822,59 @@ void TestWizards::searchResultsAreNotCut()
     for (int c = 0; c < 3; ++c)
         QVERIFY2(w->lsvSearch->columnWidth(c) >= static_cast<QAbstractItemView *>(w->lsvSearch)->sizeHintForColumn(c), qPrintable(QString::number(c)));
     QVERIFY(w->lsvSearch->isColumnHidden(3));
+}
+
+// The box never holds every product: a page of those beginning with what is
+// typed, in either case; what is typed alone is no choice; the name picked
+// finds that item's documents, even beside another of the same name.
+void TestWizards::searchBoxCompletesFromAPage()
+{
+    QVERIFY(exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                 "INSERT INTO PRODUCTS (Code, Category, Description) SELECT 1000 + i, 'AA', printf('Item %04d', i) FROM n"));
+    QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (3001, 'AB', 'Twin'), (3002, 'AB', 'Twin')"));
+    const int shop = addRecipient("CA", "Corner Cafe");
+    QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient) VALUES (77, 1, ?)", {shop}));
+    QVERIFY(exec("INSERT INTO TRXITEMS (TrxID, Code) SELECT TrxID, 3002 FROM TRANSACTIONS WHERE TrxNumber = 77"));
+    m_wizard = std::make_unique<frmSearchWizard>(m_session, nullptr);
+    auto *w = static_cast<frmSearchWizard *>(m_wizard.get());
+    w->show();
+    w->radSearch[2]->click();
+    w->cmdNext->click();
+    QCOMPARE(w->cmbSearch->count(), wizardsql::NamePageSize);
+    QVERIFY(w->cmbSearch->isEditable());
+
+    w->cmbSearch->setFocus();
+    QTest::keyClicks(w->cmbSearch->lineEdit(), "item 099");
+    QCOMPARE(w->cmbSearch->lineEdit()->text(), QStringLiteral("item 099"));
+    QCOMPARE(texts(w->cmbSearch), (QStringList{"Item 0990", "Item 0991", "Item 0992", "Item 0993", "Item 0994",
+                                               "Item 0995", "Item 0996", "Item 0997", "Item 0998", "Item 0999"}));
+    QVERIFY(!w->cmdNext->isEnabled());
+    w->cmbSearch->setCurrentIndex(3);
+    emit w->cmbSearch->activated(3);
+    QCOMPARE(w->chosenName(), QStringLiteral("Item 0993"));
+    QCOMPARE(w->chosenCode(), 1993);
+    QVERIFY(w->cmdNext->isEnabled());
+    // Typing on forgets the pick.
+    QTest::keyClick(w->cmbSearch->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(w->chosenCode(), 0);
+    QVERIFY(!w->cmdNext->isEnabled());
+
+    w->cmbSearch->lineEdit()->clear();
+    QTest::keyClicks(w->cmbSearch->lineEdit(), "TW");
+    QCOMPARE(texts(w->cmbSearch), (QStringList{"Twin", "Twin"}));
+    w->cmbSearch->setCurrentIndex(1);
+    emit w->cmbSearch->activated(1);
+    w->cmdNext->click();
+    QCOMPARE(w->results()->rowCount(), 1);
+    QCOMPARE(w->results()->text(0, 1), QStringLiteral("77"));
+    w->cmdBack->click();
+    QTest::keyClicks(w->cmbSearch->lineEdit(), "tw");
+    QCOMPARE(texts(w->cmbSearch), (QStringList{"Twin", "Twin"}));
+    w->cmbSearch->setCurrentIndex(0);
+    emit w->cmbSearch->activated(0);
+    QCOMPARE(w->chosenCode(), 3001);
+    w->cmdNext->click();
+    QCOMPARE(w->results()->rowCount(), 0);
 }
 
 void TestWizards::searchResults()

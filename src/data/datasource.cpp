@@ -1,5 +1,6 @@
 #include "data/datasource.h"
 
+#include "data/cleanclose.h"
 #include "data/databasefile.h"
 #include "data/datasql.h"
 #include "data/editablerecord.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QAtomicInt>
 
@@ -30,6 +32,17 @@ constexpr const char *ReadOnlyQuery = "?mode=ro";
 // Whether the main connection was opened for viewing only; the private
 // connections follow it.
 bool viewOnly = false;
+
+// The file the main connection writes, whose clean close is recorded when
+// every connection is closed; empty when it only reads.
+QString openedForWriting;
+// Set when a check of the whole file found it damaged: its close is then
+// not recorded, so the next start checks it again and refuses it.
+QAtomicInt damageFound = 0;
+QAtomicInt wholeChecks = 0;
+// The whole-file check's own connections, used on its own thread: closing
+// all connections leaves them to it.
+constexpr const char *WholeCheckPrefix = "wholecheck";
 
 enum class Mode {
     ReadWrite,
@@ -259,15 +272,19 @@ QString DataSource::odbcFileMessage(const QString &detail)
         .arg(QLatin1String(Name), native(file), reason);
 }
 
-QString DataSource::damagedMessage(const QString &path, const QString &reason)
+QString DataSource::backupAdvice(const QString &path)
 {
     const QStringList copies = DatabaseFile::backupCopies(path);
-    const QString advice =
-        copies.isEmpty()
-            ? QStringLiteral("Replace it with your latest backup copy of %1.").arg(QLatin1String(FileName))
-            : QStringLiteral("Replace it with the copy \"%1\" kept beside it, or with your latest backup copy.")
-                  .arg(native(copies.first()));
-    return QStringLiteral("Mercanta cannot use its database \"%1\": %2\n\n%3").arg(native(path), reason, advice);
+    return copies.isEmpty()
+               ? QStringLiteral("Replace it with your latest backup copy of %1.").arg(QLatin1String(FileName))
+               : QStringLiteral("Replace it with the copy \"%1\" kept beside it, or with your latest backup copy.")
+                     .arg(native(copies.first()));
+}
+
+QString DataSource::damagedMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Mercanta cannot use its database \"%1\": %2\n\n%3")
+        .arg(native(path), reason, backupAdvice(path));
 }
 
 QString DataSource::busyMessage(const QString &path)
@@ -287,6 +304,39 @@ QString DataSource::readOnlyMessage(const QString &path, bool folder)
 }
 
 namespace {
+
+// The engine's check of every page of the file. Fills damage with what is
+// wrong, or failure when the check could not run.
+void checkEveryPage(const QSqlDatabase &db, QString *damage, QString *failure, bool *busy)
+{
+    wholeChecks.fetchAndAddRelaxed(1);
+    QSqlQuery check(db);
+    check.setForwardOnly(true);
+    if (!check.exec(datasql::quickCheck()) || !check.next()) {
+        const QSqlError e = check.lastError();
+        *busy = sql::isBusy(e);
+        if (firstNativeIs(e, CorruptNative) || firstNativeIs(e, NotADbNative))
+            *damage = e.databaseText();
+        else
+            *failure = e.databaseText();
+        return;
+    }
+    // The first few findings say enough of what is wrong.
+    QStringList found;
+    do {
+        QString line = check.value(0).toString();
+        if (line == QLatin1String("ok"))
+            break;
+        // The engine heads its findings with the schema's name, which tells
+        // the user nothing.
+        line.remove(QStringLiteral("*** in database main ***"));
+        line.replace(QLatin1Char('\n'), QStringLiteral("; "));
+        while (line.startsWith(QLatin1String("; ")))
+            line.remove(0, 2);
+        found << line.trimmed();
+    } while (found.size() < 3 && check.next());
+    *damage = found.join(QStringLiteral("; "));
+}
 
 // Registers the data source when it is missing or names another driver.
 bool ensureRegistered(const QString &programDir, DataSource::Outcome *out)
@@ -362,6 +412,9 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
     if (!ensureRegistered(programDir, &out))
         return out;
 
+    const bool wholeCheck =
+        CleanClose::wholeCheckNeeded(CleanClose::recorded(path), CleanClose::stateOf(path), facts.hotLog);
+
     // Then looked at through a read-only connection: damage, someone else's
     // tables, a newer schema.
     int version = -1;
@@ -376,28 +429,29 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
             const Mode mode = facts.hotLog && facts.folderWritable ? Mode::Inspect : Mode::ViewOnly;
             QSqlDatabase db = openConnection(connectTextFor(programDir, mode), name, &error);
             if (db.isOpen()) {
+                // What every start checks costs a few pages: the schema
+                // can be read, the tables are ours, the version is known.
                 {
-                    QSqlQuery check(db);
-                    check.setForwardOnly(true);
-                    if (!check.exec(datasql::quickCheck()) || !check.next()) {
-                        const QSqlError e = check.lastError();
+                    QSqlQuery probe(db);
+                    probe.setForwardOnly(true);
+                    if (!probe.exec(datasql::probe())) {
+                        const QSqlError e = probe.lastError();
                         busy = sql::isBusy(e);
                         if (firstNativeIs(e, CorruptNative) || firstNativeIs(e, NotADbNative))
                             damage = e.databaseText();
-                        else
-                            failure = e.databaseText();
-                    } else if (check.value(0).toString() != QLatin1String("ok")) {
-                        damage = check.value(0).toString();
+                        else if (!busy)
+                            notOurs = e.databaseText();
                     }
                 }
-                if (damage.isEmpty() && failure.isEmpty()) {
-                    QSqlQuery probe(db);
-                    probe.setForwardOnly(true);
-                    if (!probe.exec(datasql::probe()))
-                        notOurs = probe.lastError().databaseText();
-                }
-                if (damage.isEmpty() && failure.isEmpty() && notOurs.isEmpty())
+                if (damage.isEmpty() && notOurs.isEmpty() && !busy)
                     version = SchemaUpgrade::version(db, &failure, &busy);
+                // Every page is read only when the file is not known to be
+                // as this program left it, and before an upgrade copies it.
+                if (damage.isEmpty() && notOurs.isEmpty() && failure.isEmpty() && !busy
+                    && (wholeCheck || version < datasql::schemaVersion())) {
+                    checkEveryPage(db, &damage, &failure, &busy);
+                    out.wholeFileChecked = true;
+                }
             }
             db.close();
         }
@@ -505,9 +559,64 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
         const SharedNumbers::Notice notice = SharedNumbers::notice(upgrade.renumbered, upgrade.backupPath);
         out.notice = notice.text;
         out.noticeDetails = notice.details;
+        // From now until the clean close the file may change under the
+        // program: a start after a crash finds no record and checks it.
+        CleanClose::forget(path);
+        openedForWriting = path;
+        damageFound = 0;
     }
     out.connection = db;
     return out;
+}
+
+DataSource::WholeCheck DataSource::checkWholeFile(const QString &programDir)
+{
+    static QAtomicInt counter;
+    const QString name = QLatin1String(WholeCheckPrefix) + QString::number(counter.fetchAndAddRelaxed(1) + 1);
+    const QString path = databasePath(programDir);
+    WholeCheck out;
+    QString damage, failure;
+    bool busy = false;
+    {
+        // Read-only, in a read transaction of its own: the user's saves go
+        // on meanwhile, and nothing is written to the file.
+        QSqlError error;
+        QSqlDatabase db = openConnection(connectTextFor(programDir, viewOnly ? Mode::ViewOnly : Mode::Inspect),
+                                         name, &error);
+        if (db.isOpen())
+            checkEveryPage(db, &damage, &failure, &busy);
+        else
+            failure = error.text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!damage.isEmpty()) {
+        damageFound = 1;
+        out.result = WholeCheck::Result::Damaged;
+        out.problem = damage;
+        out.message = damageFoundMessage(path, damage);
+    } else if (!failure.isEmpty() || busy) {
+        out.result = WholeCheck::Result::NotRun;
+        out.problem = busy ? QStringLiteral("busy") : failure;
+    }
+    return out;
+}
+
+int DataSource::wholeFileChecks()
+{
+    return wholeChecks.loadRelaxed();
+}
+
+QString DataSource::damageFoundMessage(const QString &path, const QString &problem)
+{
+    // The engine's words without the driver's tag and code around them.
+    QString what = problem.trimmed();
+    what.remove(QRegularExpression(QStringLiteral("^\\[[^\\]]*\\]\\s*")));
+    what.remove(QRegularExpression(QStringLiteral("\\s*\\(\\d+\\)$")));
+    return QStringLiteral("Mercanta has found that its database \"%1\" is damaged: %2.\n\n"
+                          "Nothing was written to it by this check, but what is saved in a damaged file can be "
+                          "lost. End Mercanta and restore the file from a backup. %3")
+        .arg(native(path), what, backupAdvice(path));
 }
 
 QSqlDatabase DataSource::main()
@@ -520,6 +629,8 @@ void DataSource::closeAll()
     viewOnly = false;
     const QStringList names = QSqlDatabase::connectionNames();
     for (const QString &name : names) {
+        if (name.startsWith(QLatin1String(WholeCheckPrefix)))
+            continue;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen())
@@ -527,6 +638,11 @@ void DataSource::closeAll()
         }
         QSqlDatabase::removeDatabase(name);
     }
+    // Every connection has let go (the engine's log copied in and removed):
+    // the file is now as this program leaves it.
+    if (!openedForWriting.isEmpty() && !damageFound.loadRelaxed())
+        CleanClose::record(openedForWriting);
+    openedForWriting.clear();
 }
 
 QString DataSource::odbcMissingMessage()

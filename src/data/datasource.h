@@ -41,6 +41,9 @@ public:
         // when the text lists only a part.
         QString notice;
         QString noticeDetails;
+        // Whether opening read every page (the file was not known to be as
+        // this program left it); otherwise a later check may.
+        bool wholeFileChecked = false;
     };
 
     static QString databasePath(const QString &programDir);
@@ -83,7 +86,23 @@ public:
     static QString odbcFileMessage(const QString &detail);
 
     static QSqlDatabase main();
+    // Closes every connection but a whole-file check's, and records a clean
+    // close of the file the main connection wrote.
     static void closeAll();
+
+    // The engine's check of every page of the file, on a read-only connection
+    // of its own; it may run on a thread of its own while the program works.
+    struct WholeCheck {
+        enum class Result { Sound, Damaged, NotRun };
+        Result result = Result::Sound;
+        QString problem; // what the engine found, or why it could not look
+        QString message; // for Damaged: what the user is told
+    };
+    static WholeCheck checkWholeFile(const QString &programDir);
+    // How many whole-file checks this process has run, start-up's included.
+    static int wholeFileChecks();
+    static QString damageFoundMessage(const QString &path, const QString &problem);
+    static QString backupAdvice(const QString &path);
 
 
     static QString odbcMissingMessage();

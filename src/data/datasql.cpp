@@ -28,6 +28,13 @@ const QList<Migration> &migrations()
          {QStringLiteral("DROP INDEX TRANSACTIONS_Type"),
           QStringLiteral("CREATE UNIQUE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber)")},
          Repair::SharedDocumentNumbers},
+        // The period reports select by date (the one of purchase orders by
+        // type and date: by type alone the engine would read every order),
+        // and the search completes a description as it is typed, in either case.
+        {3, QStringLiteral("Documents are found by date and products by description without reading them all."),
+         {QStringLiteral("CREATE INDEX TRANSACTIONS_Date ON TRANSACTIONS (TrxDate)"),
+          QStringLiteral("CREATE INDEX TRANSACTIONS_TypeDate ON TRANSACTIONS (TrxType, TrxDate)"),
+          QStringLiteral("CREATE INDEX PRODUCTS_Description ON PRODUCTS (Description COLLATE NOCASE)")}},
     };
     return list;
 }

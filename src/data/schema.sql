@@ -36,6 +36,8 @@ CREATE TABLE PRODUCTS (
   Status      DOUBLE       DEFAULT 0
 );
 CREATE INDEX PRODUCTS_Category ON PRODUCTS (Category, Code);
+-- Completion of a description as it is typed, in either case.
+CREATE INDEX PRODUCTS_Description ON PRODUCTS (Description COLLATE NOCASE);
 
 CREATE TABLE RECIPIENTS (
   Code          INTEGER     NOT NULL PRIMARY KEY AUTOINCREMENT,
@@ -75,6 +77,9 @@ CREATE TABLE TRANSACTIONS (
 -- No two documents of one type share a number.
 CREATE UNIQUE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber);
 CREATE INDEX TRANSACTIONS_Recipient ON TRANSACTIONS (TrxRecipient);
+-- The period reports; the purchase orders' one by type and date.
+CREATE INDEX TRANSACTIONS_Date ON TRANSACTIONS (TrxDate);
+CREATE INDEX TRANSACTIONS_TypeDate ON TRANSACTIONS (TrxType, TrxDate);
 
 CREATE TABLE TRXITEMS (
   ID        INTEGER       NOT NULL PRIMARY KEY AUTOINCREMENT,
@@ -111,4 +116,4 @@ CREATE TABLE SYSTEMINFO (
 );
 
 -- The schema version this file has reached (see datasql.cpp).
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;

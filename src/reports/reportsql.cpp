@@ -9,11 +9,13 @@ namespace mercanta::ReportSql {
 
 namespace {
 
-// Dates compare as ISO day texts; date() also drops a time of day, should
-// a stored value carry one, so both bounds take in the whole day.
-QString isoDay(const QDate &d)
+// The stored date is compared as it is, so the index on it serves the
+// period: from the first day up to, not including, the day after the last,
+// so a date stored with a time of day still counts on its own day. The
+// bounds are ISO day texts, which sort like the stored texts.
+QVariantList periodBounds(const QDate &from, const QDate &to)
 {
-    return d.toString(Qt::ISODate);
+    return {from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)};
 }
 
 const char *const SystemInfoColumns =
@@ -92,10 +94,11 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
             "TRXItems.Points, TRXItems.Busvalue "
             "FROM ((Transactions INNER JOIN TrxItems ON Transactions.TrxID = TrxItems.TrxID) "
             "INNER JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code) "
-            "WHERE Transactions.TrxType = ? AND date(Transactions.TrxDate) >= ? "
-            "AND date(Transactions.TrxDate) <= ? "
+            "WHERE Transactions.TrxType = ? AND Transactions.TrxDate >= ? "
+            "AND Transactions.TrxDate < ? "
             "ORDER BY Transactions.TrxID, TrxItems.ID;");
-        q.values = {TrxType::PurchaseOrder, isoDay(a.from), isoDay(a.to)};
+        q.values = periodBounds(a.from, a.to);
+        q.values.prepend(TrxType::PurchaseOrder);
         break;
     case I::Sales:
     case I::TransactionSummary:
@@ -104,9 +107,9 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &a)
                      "Transactions.TrxTotal, Recipients.Company "
                      "FROM Transactions INNER JOIN Recipients ON Transactions.TrxRecipient = Recipients.Code WHERE ")
                  + (report == I::Sales ? QStringLiteral("Transactions.TrxType <> ? AND ") : QString())
-                 + QStringLiteral("date(Transactions.TrxDate) >= ? AND date(Transactions.TrxDate) <= ? "
+                 + QStringLiteral("Transactions.TrxDate >= ? AND Transactions.TrxDate < ? "
                                   "ORDER BY Transactions.TrxType DESC, Transactions.TrxID;");
-        q.values = {isoDay(a.from), isoDay(a.to)};
+        q.values = periodBounds(a.from, a.to);
         if (report == I::Sales)
             q.values.prepend(TrxType::PurchaseOrder); // sales leave out the purchase orders
         break;

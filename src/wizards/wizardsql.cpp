@@ -81,6 +81,26 @@ QString searchNames(SearchKind kind)
     return QStringLiteral("SELECT COMPANY FROM RECIPIENTS WHERE %1 ORDER BY CODE").arg(recipientsWhereKind(kind));
 }
 
+// A page of names, served by an index in the kind's order.
+QString firstNames(SearchKind kind)
+{
+    if (kind == SearchKind::Product)
+        return QStringLiteral("SELECT CODE, DESCRIPTION FROM PRODUCTS ORDER BY CATEGORY, CODE LIMIT ?");
+    return QStringLiteral("SELECT CODE, COMPANY FROM RECIPIENTS WHERE %1 ORDER BY CODE LIMIT ?")
+        .arg(recipientsWhereKind(kind));
+}
+
+// The names beginning with a text, which the description's index serves.
+QString namesBeginning(SearchKind kind)
+{
+    if (kind == SearchKind::Product)
+        return QStringLiteral("SELECT CODE, DESCRIPTION FROM PRODUCTS WHERE DESCRIPTION LIKE ? ESCAPE '\\' "
+                              "ORDER BY CATEGORY, CODE LIMIT ?");
+    return QStringLiteral("SELECT CODE, COMPANY FROM RECIPIENTS WHERE COMPANY LIKE ? ESCAPE '\\' AND %1 "
+                          "ORDER BY CODE LIMIT ?")
+        .arg(recipientsWhereKind(kind));
+}
+
 QString codeOfName(SearchKind kind)
 {
     if (kind == SearchKind::Product)
@@ -156,6 +176,30 @@ bool names(const QSqlDatabase &db, SearchKind kind, QStringList *out, QString *e
         return false;
     while (q.next())
         out->append(q.value(0).toString());
+    return finished(q, error);
+}
+
+bool namesBeginningWith(const QSqlDatabase &db, SearchKind kind, const QString &typed, int limit,
+                        QList<NameChoice> *rows, QString *error)
+{
+    rows->clear();
+    if (kind == SearchKind::None)
+        return true;
+    QSqlQuery q(db);
+    bool ok = false;
+    if (typed.isEmpty()) {
+        ok = run(q, firstNames(kind), {limit}, error);
+    } else {
+        QString pattern = typed;
+        pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('%'), QLatin1String("\\%"))
+            .replace(QLatin1Char('_'), QLatin1String("\\_"));
+        ok = run(q, namesBeginning(kind), {pattern + QLatin1Char('%'), limit}, error);
+    }
+    if (!ok)
+        return false;
+    while (q.next())
+        rows->append({q.value(0).toInt(), q.value(1).toString()});
     return finished(q, error);
 }
 

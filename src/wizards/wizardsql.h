@@ -30,6 +30,12 @@ struct ProductChoice {
     QString description;
 };
 
+// A name the search offers, with the key it stands for.
+struct NameChoice {
+    qint32 code = 0;
+    QString name;
+};
+
 // One transaction the search wizard found.
 struct FoundTransaction {
     qint32 type = 0;
@@ -50,6 +56,8 @@ QString categoriesForType(qint32 trxType);
 QString productsOfCategory();
 QString productsLike();
 QString searchNames(SearchKind kind);
+QString firstNames(SearchKind kind);
+QString namesBeginning(SearchKind kind);
 QString codeOfName(SearchKind kind);
 QString transactionsOf(SearchKind kind);
 QString productExists();
@@ -66,6 +74,13 @@ bool products(const QSqlDatabase &db, qint32 trxType, const QString &categoryId,
 
 // The names the search offers for a kind, in the order it lists them.
 bool names(const QSqlDatabase &db, SearchKind kind, QStringList *out, QString *error);
+// How many names the search box holds at a time.
+constexpr int NamePageSize = 100;
+// The names of a kind that begin with the typed text, in either case, with
+// their codes, in the order the search lists them; at most limit of them.
+// The typed text is matched as it is: "%" and "_" are no wildcards.
+bool namesBeginningWith(const QSqlDatabase &db, SearchKind kind, const QString &typed, int limit,
+                        QList<NameChoice> *rows, QString *error);
 // The code of the first item of that kind with this name; 0 when none.
 bool codeOf(const QSqlDatabase &db, SearchKind kind, const QString &name, qint32 *code, QString *error);
 // The transactions of a recipient or of a product (one per line that names it).

@@ -22,8 +22,15 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace mercanta {
+
+namespace {
+
+constexpr int WholeCheckDelayMs = 1500;
+
+} // namespace
 
 Startup::Startup(const QString &programDir, QObject *parent) : QObject(parent)
 {
@@ -168,6 +175,25 @@ Startup::Result Startup::start()
     closeSplash();
     m_explorer->show();
 
+    // Every page of the file is read while the user works; damage found is
+    // told at once, and the file is left as it is.
+    connect(&m_check, &BackgroundCheck::damaged, this, [this](const QString &message) {
+        if (!m_explorer || m_shutDown)
+            return;
+        auto *box = new QMessageBox(QMessageBox::Critical, QLatin1String(ProgramInfo::title), message,
+                                    QMessageBox::Ok, m_explorer);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName(QStringLiteral("damagedDatabase"));
+        box->open();
+    });
+    // It begins once the first screens are drawn, so it does not compete
+    // with them for the disk, and a program closed at once does not wait.
+    if (!opened.wholeFileChecked)
+        QTimer::singleShot(WholeCheckDelayMs, this, [this] {
+            if (!m_shutDown)
+                m_check.start(m_session.programDir);
+        });
+
     // What the upgrade of the database changed in the user's documents.
     if (!opened.notice.isEmpty()) {
         QMessageBox told(QMessageBox::NoIcon, QLatin1String(ProgramInfo::title), opened.notice, QMessageBox::Ok,
@@ -252,7 +278,8 @@ void Startup::shutdown()
         m_explorer->storePlacement();
         m_explorer->storeColumnOrder();
     }
-    // The connections.
+    // The connections; a check still reading ends first, on its own thread.
+    m_check.wait();
     DataSource::closeAll();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/session.h"
 #include "app/singleinstance.h"
+#include "data/backgroundcheck.h"
 #include "explorer/ui/frmexplorer.h"
 
 #include <QObject>
@@ -47,6 +48,7 @@ private:
 
     Session m_session;
     SingleInstance m_instance;
+    BackgroundCheck m_check;
     QPointer<frmExplorer> m_explorer;
     QPointer<QWidget> m_tip;
     bool m_shutDown = false;

@@ -10,6 +10,10 @@
 #include "wizards/wizardtexts.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -65,13 +69,25 @@ frmSearchWizard::frmSearchWizard(Session &session, QWidget *owner)
     lblPick->setObjectName(QStringLiteral("lblPick"));
     p2->addWidget(lblChoose);
     p2->addWidget(lblPick);
+    // The box holds a page of names at a time, those beginning with what
+    // was typed, read afresh on each change: a list of every product or
+    // recipient would take long to fill and longer to scroll.
     cmbSearch = new QComboBox(page(2));
     cmbSearch->setObjectName(QStringLiteral("cmbSearch"));
     cmbSearch->setMinimumWidth(twipsToPixels(2895));
+    cmbSearch->setEditable(true);
+    cmbSearch->setInsertPolicy(QComboBox::NoInsert);
+    cmbSearch->setMaxVisibleItems(12);
+    m_completer = new QCompleter(cmbSearch->model(), cmbSearch);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setMaxVisibleItems(12);
+    cmbSearch->setCompleter(m_completer);
     p2->addSpacing(12);
     p2->addWidget(cmbSearch, 0, Qt::AlignHCenter);
     p2->addStretch(1);
     connect(cmbSearch, &QComboBox::activated, this, &frmSearchWizard::cmbSearch_Click);
+    connect(cmbSearch->lineEdit(), &QLineEdit::textEdited, this, &frmSearchWizard::namesTyped);
 
     QVBoxLayout *p3 = addPage(QStringLiteral("Complete!"));
     p3->addWidget(explanation(QStringLiteral("The following transactions were retrieved by the Search Wizard."),
@@ -143,6 +159,8 @@ void frmSearchWizard::enterStep(int step)
         lblPick->setText(QStringLiteral("From the Drop Down box below, choose the desired ") + kind
                          + QStringLiteral(", then click 'Next' to continue."));
         fillNames();
+        // Once the page is shown and enabled.
+        QTimer::singleShot(0, cmbSearch, [this] { cmbSearch->setFocus(); });
         break;
     }
     case 3:
@@ -164,21 +182,52 @@ void frmSearchWizard::cmbSearch_Click(int index)
     if (index < 0)
         return;
     m_chosenName = cmbSearch->itemText(index);
+    m_chosenCode = cmbSearch->itemData(index).toInt();
     enableNext();
 }
 
 void frmSearchWizard::fillNames()
 {
-    cmbSearch->clear();
     m_chosenName.clear();
-    QStringList names;
-    QString error;
-    if (!wizardsql::names(m_session.db(), m_kind, &names, &error)) {
-        readFailed(QStringLiteral("names to search for"), error);
-        return;
-    }
-    cmbSearch->addItems(names);
+    m_chosenCode = 0;
+    loadNames(QString());
     cmbSearch->setCurrentIndex(-1);
+    cmbSearch->setEditText(QString());
+}
+
+bool frmSearchWizard::loadNames(const QString &typed)
+{
+    QList<NameChoice> rows;
+    QString error;
+    const bool ok =
+        wizardsql::namesBeginningWith(m_session.db(), m_kind, typed, wizardsql::NamePageSize, &rows, &error);
+    {
+        const QSignalBlocker quiet(cmbSearch);
+        cmbSearch->clear();
+        for (const NameChoice &r : rows)
+            cmbSearch->addItem(r.name, r.code);
+        cmbSearch->setCurrentIndex(-1);
+    }
+    if (!ok)
+        readFailed(QStringLiteral("names to search for"), error);
+    return ok;
+}
+
+void frmSearchWizard::namesTyped(const QString &text)
+{
+    // What is typed is no choice yet: one of the names offered is.
+    m_chosenName.clear();
+    m_chosenCode = 0;
+    disableNext();
+    const int cursor = cmbSearch->lineEdit()->cursorPosition();
+    if (!loadNames(text.trimmed()))
+        return;
+    cmbSearch->lineEdit()->setText(text);
+    cmbSearch->lineEdit()->setCursorPosition(cursor);
+    if (cmbSearch->count() > 0 && !text.isEmpty()) {
+        m_completer->setCompletionPrefix(text);
+        m_completer->complete();
+    }
 }
 
 void frmSearchWizard::runSearch()
@@ -191,8 +240,9 @@ void frmSearchWizard::runSearch()
     QString error;
     {
         WaitCursor wait;
-        if (wizardsql::codeOf(m_session.db(), m_kind, m_chosenName, &code, &error))
-            wizardsql::transactions(m_session.db(), m_kind, code, &rows, &error);
+        // The name picked carries its key: two of one name stay apart.
+        code = m_chosenCode;
+        wizardsql::transactions(m_session.db(), m_kind, code, &rows, &error);
     }
     if (!error.isEmpty()) {
         readFailed(QStringLiteral("transactions"), error);

@@ -5,6 +5,7 @@
 #include "wizards/wizardsql.h"
 
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QRadioButton;
 class QTreeView;
@@ -28,6 +29,7 @@ public:
 
     SearchKind searchKind() const { return m_kind; }
     QString chosenName() const { return m_chosenName; }
+    qint32 chosenCode() const { return m_chosenCode; }
     qint32 resultType() const { return m_resultType; }
     qint32 resultNumber() const { return m_resultNumber; }
     SearchResultModel *results() const { return m_results; }
@@ -46,13 +48,17 @@ private:
     void radSearch_Click(int option);
     void cmbSearch_Click(int index);
     void fillNames();
+    void namesTyped(const QString &text);
+    bool loadNames(const QString &typed);
     void runSearch();
     void resultClicked(const QModelIndex &index);
     void readFailed(const QString &what, const QString &reason);
 
     SearchResultModel *m_results = nullptr;
+    QCompleter *m_completer = nullptr;
     SearchKind m_kind = SearchKind::None;
     QString m_chosenName;
+    qint32 m_chosenCode = 0;
     qint32 m_resultType = 0;
     qint32 m_resultNumber = 0;
 };
