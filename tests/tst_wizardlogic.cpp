@@ -307,14 +307,19 @@ void TestWizardLogic::searchNamesByKind()
     QVERIFY(addProduct(5, "BA", "Brochure"));
     QVERIFY(addProduct(9, "AA", "Soap"));
     QVERIFY(addProduct(2, "AB", "Polish"));
-    QStringList names;
-    QString error;
-    QVERIFY(wizardsql::names(m_session.db(), SearchKind::Client, &names, &error));
-    QCOMPARE(names, (QStringList{"Down Line", "Acme", "Prospect Ltd"}));
-    QVERIFY(wizardsql::names(m_session.db(), SearchKind::Supplier, &names, &error));
-    QCOMPARE(names, (QStringList{"Orvel Supply"}));
-    QVERIFY(wizardsql::names(m_session.db(), SearchKind::Product, &names, &error));
-    QCOMPARE(names, (QStringList{"Soap", "Polish", "Brochure"}));
+    auto names = [this](SearchKind kind) {
+        QList<NameChoice> rows;
+        QString error;
+        if (!wizardsql::namesBeginningWith(m_session.db(), kind, QString(), wizardsql::NamePageSize, &rows, &error))
+            qWarning() << error;
+        QStringList out;
+        for (const NameChoice &r : rows)
+            out << r.name;
+        return out;
+    };
+    QCOMPARE(names(SearchKind::Client), (QStringList{"Down Line", "Acme", "Prospect Ltd"}));
+    QCOMPARE(names(SearchKind::Supplier), (QStringList{"Orvel Supply"}));
+    QCOMPARE(names(SearchKind::Product), (QStringList{"Soap", "Polish", "Brochure"}));
 }
 
 void TestWizardLogic::searchFindsExactlyTheName_data()
@@ -340,20 +345,25 @@ void TestWizardLogic::searchFindsExactlyTheName()
     addDocument(1, 1, decoyCode, {10});
     addDocument(1, 2, code, {11});
     QString error;
-    qint32 found = -1;
-    QVERIFY(wizardsql::codeOf(m_session.db(), SearchKind::Client, name, &found, &error));
+    // The first item whose name begins with the whole name typed.
+    auto codeOf = [&](SearchKind kind, const QString &typed) {
+        QList<NameChoice> rows;
+        if (!wizardsql::namesBeginningWith(m_session.db(), kind, typed, wizardsql::NamePageSize, &rows, &error))
+            return -1;
+        return rows.isEmpty() ? 0 : int(rows.first().code);
+    };
+    qint32 found = codeOf(SearchKind::Client, name);
     QCOMPARE(found, code);
     QList<FoundTransaction> rows;
     QVERIFY(wizardsql::transactions(m_session.db(), SearchKind::Client, found, &rows, &error));
     QCOMPARE(::found(rows), QStringLiteral("1/2"));
-    QVERIFY(wizardsql::codeOf(m_session.db(), SearchKind::Product, name, &found, &error));
+    found = codeOf(SearchKind::Product, name);
     QCOMPARE(found, 11);
     QVERIFY(wizardsql::transactions(m_session.db(), SearchKind::Product, found, &rows, &error));
     QCOMPARE(::found(rows), QStringLiteral("1/2"));
     QCOMPARE(countOf("SELECT COUNT(*) FROM TRANSACTIONS"), 2);
     // A name that matches no row gives code 0.
-    QVERIFY(wizardsql::codeOf(m_session.db(), SearchKind::Client, name + QLatin1Char('x'), &found, &error));
-    QCOMPARE(found, 0);
+    QCOMPARE(codeOf(SearchKind::Client, name + QLatin1Char('x')), 0);
 }
 
 void TestWizardLogic::searchResultOrder()
@@ -383,11 +393,15 @@ void TestWizardLogic::sameCompanyTwice()
     const int first = addRecipient("CA", "Twin");
     addRecipient("CB", "Twin");
     QString error;
-    qint32 code = 0;
-    QVERIFY(wizardsql::codeOf(m_session.db(), SearchKind::Client, "Twin", &code, &error));
-    QCOMPARE(code, first);
-    QVERIFY(wizardsql::codeOf(m_session.db(), SearchKind::Supplier, "Twin", &code, &error));
-    QCOMPARE(code, supplier);
+    QList<NameChoice> rows;
+    // Each of one name is offered with its own code, the first first.
+    QVERIFY(wizardsql::namesBeginningWith(m_session.db(), SearchKind::Client, "Twin", 10, &rows, &error));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.first().code, first);
+    QVERIFY(rows.last().code != first && rows.last().code != supplier);
+    QVERIFY(wizardsql::namesBeginningWith(m_session.db(), SearchKind::Supplier, "Twin", 10, &rows, &error));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().code, supplier);
 }
 
 void TestWizardLogic::existingProducts()
@@ -416,9 +430,9 @@ void TestWizardLogic::failedLookUpSaysWhy()
     QVERIFY(!wizardsql::recipients(m_session.db(), trxtype::Invoice, &rows, &error));
     QVERIFY(rows.isEmpty());
     QVERIFY2(error.contains(QStringLiteral("RECIPIENTS"), Qt::CaseInsensitive), qPrintable(error));
-    QStringList names;
+    QList<NameChoice> names;
     error.clear();
-    QVERIFY(!wizardsql::names(m_session.db(), SearchKind::Client, &names, &error));
+    QVERIFY(!wizardsql::namesBeginningWith(m_session.db(), SearchKind::Client, "A", 10, &names, &error));
     QVERIFY(!error.isEmpty());
 }
 

@@ -74,13 +74,6 @@ QString productsLike()
     return QStringLiteral("SELECT CODE, DESCRIPTION FROM PRODUCTS WHERE CATEGORY LIKE ? ORDER BY CODE");
 }
 
-QString searchNames(SearchKind kind)
-{
-    if (kind == SearchKind::Product)
-        return QStringLiteral("SELECT DESCRIPTION FROM PRODUCTS ORDER BY CATEGORY, CODE");
-    return QStringLiteral("SELECT COMPANY FROM RECIPIENTS WHERE %1 ORDER BY CODE").arg(recipientsWhereKind(kind));
-}
-
 // A page of names, served by an index in the kind's order.
 QString firstNames(SearchKind kind)
 {
@@ -98,14 +91,6 @@ QString namesBeginning(SearchKind kind)
                               "ORDER BY CATEGORY, CODE LIMIT ?");
     return QStringLiteral("SELECT CODE, COMPANY FROM RECIPIENTS WHERE COMPANY LIKE ? ESCAPE '\\' AND %1 "
                           "ORDER BY CODE LIMIT ?")
-        .arg(recipientsWhereKind(kind));
-}
-
-QString codeOfName(SearchKind kind)
-{
-    if (kind == SearchKind::Product)
-        return QStringLiteral("SELECT CODE FROM PRODUCTS WHERE DESCRIPTION = ? ORDER BY CATEGORY, CODE");
-    return QStringLiteral("SELECT CODE FROM RECIPIENTS WHERE COMPANY = ? AND %1 ORDER BY CODE")
         .arg(recipientsWhereKind(kind));
 }
 
@@ -166,19 +151,6 @@ bool products(const QSqlDatabase &db, qint32 trxType, const QString &categoryId,
     return finished(q, error);
 }
 
-bool names(const QSqlDatabase &db, SearchKind kind, QStringList *out, QString *error)
-{
-    out->clear();
-    if (kind == SearchKind::None)
-        return true;
-    QSqlQuery q(db);
-    if (!run(q, searchNames(kind), {}, error))
-        return false;
-    while (q.next())
-        out->append(q.value(0).toString());
-    return finished(q, error);
-}
-
 bool namesBeginningWith(const QSqlDatabase &db, SearchKind kind, const QString &typed, int limit,
                         QList<NameChoice> *rows, QString *error)
 {
@@ -200,19 +172,6 @@ bool namesBeginningWith(const QSqlDatabase &db, SearchKind kind, const QString &
         return false;
     while (q.next())
         rows->append({q.value(0).toInt(), q.value(1).toString()});
-    return finished(q, error);
-}
-
-bool codeOf(const QSqlDatabase &db, SearchKind kind, const QString &name, qint32 *code, QString *error)
-{
-    *code = 0;
-    if (kind == SearchKind::None)
-        return true;
-    QSqlQuery q(db);
-    if (!run(q, codeOfName(kind), {name}, error))
-        return false;
-    if (q.next())
-        *code = q.value(0).toInt();
     return finished(q, error);
 }
 

@@ -55,10 +55,8 @@ QString recipientsForType(qint32 trxType);
 QString categoriesForType(qint32 trxType);
 QString productsOfCategory();
 QString productsLike();
-QString searchNames(SearchKind kind);
 QString firstNames(SearchKind kind);
 QString namesBeginning(SearchKind kind);
-QString codeOfName(SearchKind kind);
 QString transactionsOf(SearchKind kind);
 QString productExists();
 QString recipientCategory();
@@ -72,8 +70,6 @@ bool categories(const QSqlDatabase &db, qint32 trxType, QList<CategoryChoice> *r
 bool products(const QSqlDatabase &db, qint32 trxType, const QString &categoryId, QList<ProductChoice> *rows,
               QString *error);
 
-// The names the search offers for a kind, in the order it lists them.
-bool names(const QSqlDatabase &db, SearchKind kind, QStringList *out, QString *error);
 // How many names the search box holds at a time.
 constexpr int NamePageSize = 100;
 // The names of a kind that begin with the typed text, in either case, with
@@ -81,8 +77,6 @@ constexpr int NamePageSize = 100;
 // The typed text is matched as it is: "%" and "_" are no wildcards.
 bool namesBeginningWith(const QSqlDatabase &db, SearchKind kind, const QString &typed, int limit,
                         QList<NameChoice> *rows, QString *error);
-// The code of the first item of that kind with this name; 0 when none.
-bool codeOf(const QSqlDatabase &db, SearchKind kind, const QString &name, qint32 *code, QString *error);
 // The transactions of a recipient or of a product (one per line that names it).
 bool transactions(const QSqlDatabase &db, SearchKind kind, qint32 code, QList<FoundTransaction> *rows,
                   QString *error);
