@@ -133,6 +133,9 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
         out.message = refusedMessage(shown, reason);
         return out;
     };
+    // A pipe or a device would hold up the reading below for ever.
+    if (const QFileInfo info(file); info.exists() && !info.isDir() && !info.isFile())
+        return refuse(Verdict::Missing, QStringLiteral("it is not a file (a device or a pipe)."));
     const DatabaseFile::Facts facts = DatabaseFile::inspect(file);
     switch (facts.kind) {
     case DatabaseFile::Kind::Missing:
@@ -234,6 +237,8 @@ DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &t
         return fail(QStringLiteral("it is the database in use itself."));
     if (QFileInfo(path).isDir())
         return fail(QStringLiteral("it is a folder."));
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return fail(QStringLiteral("it is not a file (a device or a pipe)."));
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return fail(QStringLiteral("its folder \"%1\" does not exist.").arg(native(QFileInfo(path).absolutePath())));
 
