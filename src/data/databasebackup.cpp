@@ -114,6 +114,16 @@ const QStringList &DatabaseBackup::tables()
     return list;
 }
 
+DataChanges DatabaseBackup::everythingReplaced()
+{
+    DataChanges changes;
+    for (const QString &table : tables()) {
+        changes.append({table, DataChange::Kind::Deleted, {}});
+        changes.append({table, DataChange::Kind::Inserted, {}});
+    }
+    return changes;
+}
+
 QString DatabaseBackup::fileNameFor(const QDate &day)
 {
     return QStringLiteral("Mercanta-%1.mdb").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
@@ -454,9 +464,9 @@ DatabaseBackup::Outcome DatabaseBackup::restore(QSqlDatabase db, const QString &
                 for (int c = 0; c < record.count(); ++c)
                     columns << record.fieldName(c);
                 ok = run(datasql::copyRows(table, columns));
-                replace.changed(table, DataChange::Kind::Deleted, {});
-                replace.changed(table, DataChange::Kind::Inserted, {});
             }
+            for (const DataChange &change : everythingReplaced())
+                replace.changed(change);
             ok = ok && run(datasql::copySequences());
             if (ok && !replace.commit()) {
                 ok = false;

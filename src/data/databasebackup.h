@@ -91,6 +91,9 @@ public:
     static Outcome restore(QSqlDatabase db, const QString &backupFile, const QString &keepFolder,
                            DataEvents *events, Control *control = nullptr);
 
+    // What a restore tells the windows: every table's rows replaced.
+    static DataChanges everythingReplaced();
+
     // The tables a backup carries, each after the tables it refers to.
     static const QStringList &tables();
     // "Mercanta-YYYY-MM-DD.mdb"

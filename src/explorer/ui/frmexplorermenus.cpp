@@ -157,6 +157,9 @@ void frmExplorer::createMenus()
     sep(mnuFile, "mnuFileSep5")->setVisible(false);
     for (const char *mru : {"mnuFileMRU1", "mnuFileMRU2", "mnuFileMRU3", "mnuFileMRU4"})
         inert(mnuFile, mru, QString());
+    add(mnuFile, Command::BackUp);
+    add(mnuFile, Command::Restore);
+    sep(mnuFile, "mnuFileSepBackup");
     sep(mnuFile, "mnuFileSep6")->setVisible(false);
     add(mnuFile, Command::Close);
 
