@@ -49,6 +49,46 @@ private slots:
         QCOMPARE(AutomaticBackup::kept(), 1);
     }
 
+    // The options dialog's choice: the default stays unstored (so it follows
+    // the documents folder), a folder that cannot serve stores nothing.
+    void choiceIsStoredOrRefused_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("stored"); // "-" none
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("says");
+        const QString root = TestEnv::rootDir();
+        QTest::newRow("empty is the default") << "" << 5 << "-" << 5 << "";
+        QTest::newRow("the default itself") << QDir::homePath() + "/Documents/Mercanta Backups/" << 7 << "-" << 7 << "";
+        QTest::newRow("a folder made") << root + "/chosen/deeper" << 3 << root + "/chosen/deeper" << 3 << "";
+        QTest::newRow("count beyond the range") << root + "/chosen" << 5000 << root + "/chosen"
+                                                << AutomaticBackup::MaximumKept << "";
+        QTest::newRow("relative") << "backups" << 3 << "UNCHANGED" << 10 << "is not a full path";
+        QTest::newRow("a file in the way") << root + "/plainfile/sub" << 3 << "UNCHANGED" << 10 << "cannot be made";
+    }
+    void choiceIsStoredOrRefused()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, count);
+        QFETCH(QString, stored);
+        QFETCH(int, kept);
+        QFETCH(QString, says);
+        touch(TestEnv::rootDir() + "/plainfile");
+        settings::AutomaticBackupsKept.remove();
+        const QString problem = AutomaticBackup::storeChoice(folder, count);
+        QVERIFY2(says.isEmpty() ? problem.isEmpty() : problem.contains(says), qPrintable(problem));
+        if (stored == "UNCHANGED")
+            QCOMPARE(settings::AutomaticBackupFolder.read(), m_folder);
+        else if (stored == "-")
+            QVERIFY(!settings::AutomaticBackupFolder.isStored());
+        else
+            QCOMPARE(settings::AutomaticBackupFolder.read(), stored);
+        QCOMPARE(AutomaticBackup::kept(), kept);
+        if (!says.isEmpty())
+            QVERIFY(!settings::AutomaticBackupsKept.isStored());
+    }
+
     void oncePerDayKeepingTheNewest()
     {
         QVERIFY(settings::AutomaticBackupsKept.write(3));

@@ -37,6 +37,26 @@ int kept()
     return qBound(1, settings::AutomaticBackupsKept.read(), MaximumKept);
 }
 
+QString storeChoice(const QString &chosen, int count)
+{
+    const QString dir = QDir::cleanPath(chosen.trimmed());
+    const bool isDefault = chosen.trimmed().isEmpty() || dir == QDir::cleanPath(defaultFolder());
+    if (!isDefault) {
+        if (QDir::isRelativePath(dir))
+            return QStringLiteral("The automatic-backup folder \"%1\" is not a full path; please choose a folder.")
+                .arg(chosen.trimmed());
+        if (!QDir().mkpath(dir))
+            return QStringLiteral("The automatic-backup folder \"%1\" cannot be made; please choose another.")
+                .arg(QDir::toNativeSeparators(dir));
+    }
+    if (isDefault)
+        settings::AutomaticBackupFolder.remove();
+    else
+        settings::AutomaticBackupFolder.write(dir);
+    settings::AutomaticBackupsKept.write(qBound(1, count, MaximumKept));
+    return QString();
+}
+
 QString failureMessage(const QString &reason)
 {
     return QStringLiteral("Today's automatic backup could not be made. Your data is as it was, but it has no "

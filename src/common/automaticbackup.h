@@ -29,6 +29,11 @@ struct Outcome {
     QStringList removed; // older automatic backups removed to keep the count
 };
 
+// Stores the options dialog's choice: a folder (empty or the default one:
+// the default, also when it moves with the documents folder) and a count.
+// Returns why the folder cannot be used; nothing is stored then.
+QString storeChoice(const QString &folder, int kept);
+
 // The day's backup of the database on `db`, unless one is there already.
 Outcome runIfDue(QSqlDatabase db, const QDate &today, DatabaseBackup::Control *control = nullptr);
 
