@@ -134,7 +134,7 @@ QString DatabaseBackup::keptFileNameFor(const QDateTime &when)
     return QStringLiteral("Mercanta-%1-before-restore.mdb").arg(when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
 }
 
-DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QString &shownAs)
+DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QString &shownAs, Depth depth)
 {
     const QString shown = shownAs.isEmpty() ? file : shownAs;
     Examined out;
@@ -179,7 +179,8 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
             {
                 QSqlQuery check(db);
                 check.setForwardOnly(true);
-                if (!check.exec(datasql::integrityCheck()) || !check.next())
+                if (!check.exec(depth == Depth::Full ? datasql::integrityCheck() : datasql::quickCheck())
+                    || !check.next())
                     damage = check.lastError().databaseText();
                 else if (check.value(0).toString() != QLatin1String("ok"))
                     damage = check.value(0).toString();
@@ -306,7 +307,7 @@ DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &t
         }
     }
 
-    const Examined check = examine(partPath, path);
+    const Examined check = examine(partPath, path, Depth::FreshCopy);
     if (check.verdict != Verdict::Usable) {
         dropPart();
         return fail(QStringLiteral("the copy did not pass its check. %1").arg(check.message));

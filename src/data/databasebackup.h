@@ -45,7 +45,12 @@ public:
     };
     // Reads the file (named `shownAs` in messages when it is a copy of the
     // user's) without writing to it or beside it.
-    static Examined examine(const QString &file, const QString &shownAs = QString());
+    // A file from elsewhere gets the full integrity check; a copy this
+    // program has just written, the check of its pages and rows without the
+    // comparison of every index with its table, which costs more than the
+    // copy and finds nothing a fresh copy can lack.
+    enum class Depth { Full, FreshCopy };
+    static Examined examine(const QString &file, const QString &shownAs = QString(), Depth depth = Depth::Full);
 
     // Lets another thread follow and stop a long copy. A cancelled copy
     // leaves nothing behind, and a cancelled restore changes nothing.
