@@ -273,6 +273,51 @@ private slots:
         QCOMPARE(kept.facts.company, QStringLiteral("Renamed"));
     }
 
+    // Cancelled before it starts or while the copy is written: no file, and
+    // an older file of the name kept as it was.
+    void cancelledBackupLeavesNothing()
+    {
+        // Enough rows that the copy takes a while.
+        QVERIFY(exec(DataSource::main(),
+                     "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+                     "INSERT INTO PRODUCTS (Code, Category, Description) SELECT i, 'AA', 'Product ' || i FROM n"));
+        const QString target = TestEnv::rootDir() + "/cancelled.mdb";
+        QFile::remove(target);
+        {
+            DatabaseBackup::Control control;
+            control.cancel();
+            QCOMPARE(DatabaseBackup::backUp(DataSource::main(), target, &control).result,
+                     DatabaseBackup::Result::Cancelled);
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QElapsedTimer whole;
+        whole.start();
+        QCOMPARE(DatabaseBackup::backUp(DataSource::main(), target).result, DatabaseBackup::Result::Done);
+        const qint64 uncancelled = whole.elapsed();
+        const QByteArray before = fileHash(target);
+
+        DatabaseBackup::Control control;
+        std::atomic<bool> sawPart{false};
+        QThread *canceller = QThread::create([&] {
+            while (control.partFile().isEmpty())
+                QThread::usleep(200);
+            sawPart = true;
+            control.cancel();
+        });
+        canceller->start();
+        QElapsedTimer cancelled;
+        cancelled.start();
+        const DatabaseBackup::Outcome out = DatabaseBackup::backUp(DataSource::main(), target, &control);
+        const qint64 took = cancelled.elapsed();
+        canceller->wait();
+        delete canceller;
+        QVERIFY(sawPart);
+        QCOMPARE(out.result, DatabaseBackup::Result::Cancelled);
+        QCOMPARE(fileHash(target), before);
+        QCOMPARE(QDir(TestEnv::rootDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
+        qInfo() << "whole backup" << uncancelled << "ms, cancelled one" << took << "ms";
+    }
+
     // A backup is written in the tables' order of the schema; a table added
     // by a later migration has to be added to the copy too.
     void everyTableIsCopied()
