@@ -179,8 +179,8 @@ void restore(Session &session, QWidget *parent)
     case DatabaseBackup::Result::Done:
         // Told here, on the windows' thread, once the data is in place.
         session.events.announce(DatabaseBackup::everythingReplaced());
-        tell(parent, QStringLiteral("The backup \"%1\" was restored (%2, %3).\n\nThe data it replaced is kept as "
-                                    "\"%4\".")
+        tell(parent, QStringLiteral("The backup \"%1\" was restored.\n\nCompany: %2\nHolds: %3\n\nThe data it "
+                                    "replaced is kept as \"%4\".")
                          .arg(native(file), companyText(out.facts), documents(out.facts.documents),
                               native(out.keptCopy)));
         break;
