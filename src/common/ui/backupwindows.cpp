@@ -149,6 +149,11 @@ void backUp(Session &session, QWidget *parent)
 
 void restore(Session &session, QWidget *parent)
 {
+    if (DataSource::isViewOnly()) {
+        tell(parent, QStringLiteral("Mercanta has its database open for viewing only, so no backup can be restored "
+                                    "into it."));
+        return;
+    }
     QString start = AutomaticBackup::folder();
     if (!QFileInfo(start).isDir())
         start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -165,7 +170,11 @@ void restore(Session &session, QWidget *parent)
         return;
     }
     const QString keepFolder = AutomaticBackup::folder();
-    QMessageBox ask(QMessageBox::Question, title(), restoreQuestion(file, examined.facts, keepFolder),
+    QString question = restoreQuestion(file, examined.facts, keepFolder);
+    if (!examined.facts.company.isEmpty() && examined.facts.company != session.companyName)
+        question += QStringLiteral("\n\nThe backup belongs to \"%1\", not to \"%2\", the company in use.")
+                        .arg(examined.facts.company, session.companyName);
+    QMessageBox ask(QMessageBox::Question, title(), question,
                     QMessageBox::Yes | QMessageBox::No, parent);
     ask.setDefaultButton(QMessageBox::No);
     if (ask.exec() != QMessageBox::Yes)
