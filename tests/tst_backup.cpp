@@ -279,7 +279,7 @@ private slots:
     {
         // Enough rows that the copy takes a while.
         QVERIFY(exec(DataSource::main(),
-                     "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 400000) "
+                     "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
                      "INSERT INTO PRODUCTS (Code, Category, Description) SELECT i, 'AA', 'Product ' || i FROM n"));
         const QString target = TestEnv::rootDir() + "/cancelled.mdb";
         QFile::remove(target);
@@ -302,6 +302,8 @@ private slots:
             while (control.partFile().isEmpty())
                 QThread::usleep(200);
             sawPart = true;
+            // While the copy is being written.
+            QThread::msleep(30);
             control.cancel();
         });
         canceller->start();
@@ -316,6 +318,36 @@ private slots:
         QCOMPARE(fileHash(target), before);
         QCOMPARE(QDir(TestEnv::rootDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
         qInfo() << "whole backup" << uncancelled << "ms, cancelled one" << took << "ms";
+    }
+
+    // A restore cancelled while the data in use is being kept changes
+    // nothing and leaves no kept copy behind.
+    void cancelledRestoreChangesNothing()
+    {
+        QVERIFY(exec(DataSource::main(),
+                     "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                     "INSERT INTO PRODUCTS (Code, Category, Description) SELECT i, 'AA', 'Product ' || i FROM n"));
+        const QString backup = TestEnv::rootDir() + "/to-cancel.mdb";
+        QFile::remove(backup);
+        QCOMPARE(DatabaseBackup::backUp(DataSource::main(), backup).result, DatabaseBackup::Result::Done);
+        QVERIFY(saveInvoice(DataSource::main(), 1));
+        const QByteArray before = fileHash(live());
+        DatabaseBackup::Control control;
+        QThread *canceller = QThread::create([&] {
+            while (control.partFile().isEmpty())
+                QThread::usleep(200);
+            QThread::msleep(30);
+            control.cancel();
+        });
+        canceller->start();
+        const DatabaseBackup::Outcome out =
+            DatabaseBackup::restore(DataSource::main(), backup, keepFolder(), nullptr, &control);
+        canceller->wait();
+        delete canceller;
+        QCOMPARE(out.result, DatabaseBackup::Result::Cancelled);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 1);
+        QCOMPARE(fileHash(live()), before);
+        QCOMPARE(QDir(keepFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A backup is written in the tables' order of the schema; a table added
