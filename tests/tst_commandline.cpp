@@ -299,6 +299,37 @@ private slots:
         QVERIFY(count.waitForFinished());
         QCOMPARE(count.readAllStandardOutput().trimmed(), QByteArray("0"));
     }
+
+    // A database the program refuses as damaged: kept byte for byte, and
+    // the backup takes its place.
+    void restoreReplacesADamagedDatabase()
+    {
+        const QString backup = TestEnv::rootDir() + "/before-damage.mdb";
+        QFile::remove(backup);
+        QCOMPARE(run({"--backup", backup}).status, 0);
+        const QString database = m_dir + "/Mercanta.mdb";
+        const QByteArray whole = [&] {
+            QFile f(database);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(whole.size() > 8192);
+        {
+            QFile f(database);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(whole.size() / 2));
+        }
+        const QByteArray damaged = whole.left(whole.size() / 2);
+        QCOMPARE(run({"--backup", TestEnv::rootDir() + "/of-damaged.mdb"}).status, 1);
+        const Run r = run({"--restore", backup});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("The damaged database it replaced is kept as"), qPrintable(r.out));
+        const QString kept = r.out.section('"', 3, 3);
+        QFile keptFile(kept);
+        QVERIFY2(keptFile.open(QIODevice::ReadOnly), qPrintable(kept));
+        QCOMPARE(keptFile.readAll(), damaged);
+        QCOMPARE(DatabaseBackup::examine(database).verdict, DatabaseBackup::Verdict::Usable);
+        // The program opens it again.
+        QCOMPARE(run({"--backup", TestEnv::rootDir() + "/after.mdb"}).status, 0);
+    }
 };
 
 int main(int argc, char **argv)

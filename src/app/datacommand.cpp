@@ -54,25 +54,33 @@ int restore(const CommandLine &command, const QString &programDir, QTextStream &
         return Failed;
     }
     DataSource::Outcome opened = DataSource::openMain(programDir);
-    if (opened.status != DataSource::Status::Ok) {
+    const DataSource::Status status = opened.status;
+    if (status != DataSource::Status::Ok && status != DataSource::Status::Damaged) {
         err << opened.message << '\n';
         opened = {};
         DataSource::closeAll();
         return Failed;
     }
     opened = {};
+    // A damaged database is what a backup is for; it is kept as it is and
+    // the backup's checked copy takes its place.
     const DatabaseBackup::Outcome restored =
-        DatabaseBackup::restore(DataSource::main(), command.file, AutomaticBackup::folder(), nullptr);
+        status == DataSource::Status::Damaged
+            ? DatabaseBackup::restoreInPlaceOf(DataSource::databasePath(programDir), command.file,
+                                               AutomaticBackup::folder())
+            : DatabaseBackup::restore(DataSource::main(), command.file, AutomaticBackup::folder(), nullptr);
     DataSource::closeAll();
     if (restored.result != DatabaseBackup::Result::Done) {
         err << restored.message << '\n';
         return Failed;
     }
-    out << QStringLiteral("Restored \"%1\" (%2, %3 documents). The data it replaced is kept as \"%4\".")
+    const QString replaced = status == DataSource::Status::Damaged ? QStringLiteral("The damaged database")
+                                                                   : QStringLiteral("The data");
+    out << QStringLiteral("Restored \"%1\" (%2, %3 documents). %5 it replaced is kept as \"%4\".")
                .arg(QDir::toNativeSeparators(QFileInfo(command.file).absoluteFilePath()),
                     restored.facts.company.isEmpty() ? QStringLiteral("no company") : restored.facts.company)
                .arg(restored.facts.documents)
-               .arg(QDir::toNativeSeparators(restored.keptCopy))
+               .arg(QDir::toNativeSeparators(restored.keptCopy), replaced)
         << '\n';
     return Done;
 }

@@ -134,6 +134,12 @@ QString DatabaseBackup::keptFileNameFor(const QDateTime &when)
     return QStringLiteral("Mercanta-%1-before-restore.mdb").arg(when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
 }
 
+QString DatabaseBackup::keptDamagedFileNameFor(const QDateTime &when)
+{
+    return QStringLiteral("Mercanta-%1-damaged-before-restore.mdb")
+        .arg(when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+}
+
 DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QString &shownAs, Depth depth)
 {
     const QString shown = shownAs.isEmpty() ? file : shownAs;
@@ -336,43 +342,44 @@ DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &t
     return out;
 }
 
-DatabaseBackup::Outcome DatabaseBackup::restore(QSqlDatabase db, const QString &backupFile, const QString &keepFolder,
-                                                DataEvents *events, Control *control)
+namespace {
+
+QString restoreFailure(const QString &shown, const QString &reason)
 {
-    Outcome out;
+    return QStringLiteral("\"%1\" could not be restored: %2\n\nNothing was changed.").arg(native(shown), reason);
+}
+
+} // namespace
+
+// Examined first where it lies, so a refusal names the user's file and
+// nothing is copied; then every later step reads a private copy, which the
+// user's file never is, brought up to date there when it is older.
+bool DatabaseBackup::prepareCopy(const QString &backupFile, const QTemporaryDir &work, const QString &copyPath,
+                                 Examined *copy, Outcome *out)
+{
     const QString shown = QFileInfo(backupFile).absoluteFilePath();
     auto refuse = [&](const QString &message) {
-        out.result = Result::Refused;
-        out.message = message;
-        return out;
+        out->result = Result::Refused;
+        out->message = message;
+        return false;
     };
     auto fail = [&](const QString &reason) {
-        out.result = Result::Failed;
-        out.message = QStringLiteral("\"%1\" could not be restored: %2\n\nNothing was changed.").arg(native(shown), reason);
-        return out;
+        out->result = Result::Failed;
+        out->message = restoreFailure(shown, reason);
+        return false;
     };
-    auto cancelled = [&] {
-        out.result = Result::Cancelled;
-        return out;
-    };
-
-    // Examined first where it lies, so a refusal names the user's file and
-    // nothing is copied; then every later step reads a private copy, which
-    // the user's file never is.
     const Examined first = examine(backupFile);
     if (!first.usable())
         return refuse(first.message);
-    QTemporaryDir work;
     if (!work.isValid())
         return fail(QStringLiteral("no temporary folder could be made (%1).").arg(work.errorString()));
-    const QString copyPath = work.filePath(QStringLiteral("restore.mdb"));
     if (!QFile::copy(backupFile, copyPath))
         return fail(QStringLiteral("it could not be read."));
     QFile::setPermissions(copyPath, QFile::ReadOwner | QFile::WriteOwner);
-    Examined copy = examine(copyPath, shown);
-    if (!copy.usable())
-        return refuse(copy.message);
-    if (copy.verdict == Verdict::Older) {
+    *copy = examine(copyPath, shown);
+    if (!copy->usable())
+        return refuse(copy->message);
+    if (copy->verdict == Verdict::Older) {
         const QString name = uniqueConnectionName("upgrade");
         SchemaUpgrade::Outcome upgrade;
         {
@@ -388,14 +395,96 @@ DatabaseBackup::Outcome DatabaseBackup::restore(QSqlDatabase db, const QString &
         QSqlDatabase::removeDatabase(name);
         if (upgrade.result != SchemaUpgrade::Result::Upgraded)
             return fail(QStringLiteral("it could not be brought up to date from version %1. %2")
-                            .arg(copy.facts.version)
+                            .arg(copy->facts.version)
                             .arg(upgrade.message));
-        const Facts original = copy.facts;
-        copy = examine(copyPath, shown);
-        if (copy.verdict != Verdict::Usable)
-            return fail(QStringLiteral("after it was brought up to date it did not pass its check. %1").arg(copy.message));
-        copy.facts.written = original.written;
+        const Facts original = copy->facts;
+        *copy = examine(copyPath, shown);
+        if (copy->verdict != Verdict::Usable)
+            return fail(
+                QStringLiteral("after it was brought up to date it did not pass its check. %1").arg(copy->message));
+        copy->facts.written = original.written;
     }
+    return true;
+}
+
+DatabaseBackup::Outcome DatabaseBackup::restoreInPlaceOf(const QString &databasePath, const QString &backupFile,
+                                                         const QString &keepFolder)
+{
+    Outcome out;
+    const QString shown = QFileInfo(backupFile).absoluteFilePath();
+    auto fail = [&](const QString &reason) {
+        out.result = Result::Failed;
+        out.message = restoreFailure(shown, reason);
+        return out;
+    };
+    QTemporaryDir work;
+    const QString copyPath = work.filePath(QStringLiteral("restore.mdb"));
+    Examined copy;
+    if (!prepareCopy(backupFile, work, copyPath, &copy, &out))
+        return out;
+
+    // The copy is put beside the file, so that the rename that replaces it
+    // is one step on one disk.
+    const QString dir = QFileInfo(databasePath).absolutePath();
+    QTemporaryFile part(dir + QStringLiteral("/.Mercanta-XXXXXX.part"));
+    if (!part.open())
+        return fail(QStringLiteral("the folder \"%1\" cannot be written (%2).").arg(native(dir), part.errorString()));
+    {
+        QFile in(copyPath);
+        if (!in.open(QIODevice::ReadOnly) || part.write(in.readAll()) != in.size() || !part.flush())
+            return fail(QStringLiteral("its copy could not be written beside the database."));
+    }
+    part.close();
+    if (!flushToDisk(part.fileName()))
+        return fail(QStringLiteral("its copy could not be written to the disk."));
+
+    // The damaged file and its log are kept as they are.
+    if (!QDir().mkpath(keepFolder))
+        return fail(QStringLiteral("the damaged database could not be kept first: the folder \"%1\" cannot be made.")
+                        .arg(native(keepFolder)));
+    const QString kept = QDir(keepFolder).filePath(keptDamagedFileNameFor(QDateTime::currentDateTime()));
+    const QStringList sides = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    for (const QString &side : sides) {
+        if (QFileInfo::exists(databasePath + side) && !QFile::copy(databasePath + side, kept + side)) {
+            for (const QString &s : sides)
+                QFile::remove(kept + s);
+            return fail(QStringLiteral("the damaged database could not be kept first as \"%1\".").arg(native(kept)));
+        }
+    }
+    // A log left beside the file would be read into the new one.
+    for (const QString &side : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(databasePath + side) && !QFile::remove(databasePath + side))
+            return fail(QStringLiteral("the file \"%1\" cannot be removed.").arg(native(databasePath + side)));
+    }
+    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(databasePath).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    part.setAutoRemove(false);
+    out.result = Result::Done;
+    out.facts = copy.facts;
+    out.keptCopy = kept;
+    return out;
+}
+
+DatabaseBackup::Outcome DatabaseBackup::restore(QSqlDatabase db, const QString &backupFile, const QString &keepFolder,
+                                                DataEvents *events, Control *control)
+{
+    Outcome out;
+    const QString shown = QFileInfo(backupFile).absoluteFilePath();
+    auto fail = [&](const QString &reason) {
+        out.result = Result::Failed;
+        out.message = restoreFailure(shown, reason);
+        return out;
+    };
+    auto cancelled = [&] {
+        out.result = Result::Cancelled;
+        return out;
+    };
+
+    QTemporaryDir work;
+    const QString copyPath = work.filePath(QStringLiteral("restore.mdb"));
+    Examined copy;
+    if (!prepareCopy(backupFile, work, copyPath, &copy, &out))
+        return out;
     if (control && control->isCancelled())
         return cancelled();
 

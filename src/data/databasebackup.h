@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -99,12 +100,24 @@ public:
     // What a restore tells the windows: every table's rows replaced.
     static DataChanges everythingReplaced();
 
+    // For a database file the program refuses as damaged, which no
+    // transaction can be trusted on: the backup's checked copy takes the
+    // file's place in one rename, after the damaged file and its log were
+    // kept in `keepFolder`. The caller makes sure nothing has the file open.
+    static Outcome restoreInPlaceOf(const QString &databasePath, const QString &backupFile,
+                                    const QString &keepFolder);
+
     // The tables a backup carries, each after the tables it refers to.
     static const QStringList &tables();
     // "Mercanta-YYYY-MM-DD.mdb"
     static QString fileNameFor(const QDate &day);
     // The name under which the data a restore replaces is kept.
     static QString keptFileNameFor(const QDateTime &when);
+    static QString keptDamagedFileNameFor(const QDateTime &when);
+
+private:
+    static bool prepareCopy(const QString &backupFile, const QTemporaryDir &work, const QString &copyPath,
+                            Examined *copy, Outcome *out);
 };
 
 } // namespace mercanta
