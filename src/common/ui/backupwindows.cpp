@@ -106,6 +106,8 @@ void runWithProgress(QWidget *parent, const QString &label, const QString &conne
     loop.exec();
     thread->wait();
     delete thread;
+    // Closing the window counts as its Cancel; the work is over by now.
+    QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
     progress.close();
 }
 
