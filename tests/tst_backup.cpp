@@ -375,6 +375,7 @@ private slots:
         QTest::newRow("cut short") << "truncated" << int(DatabaseBackup::Verdict::Damaged) << "damaged";
         QTest::newRow("corrupt page") << "corrupt" << int(DatabaseBackup::Verdict::Damaged) << "integrity check";
         QTest::newRow("newer version") << "newer" << int(DatabaseBackup::Verdict::TooNew) << "newer version";
+        QTest::newRow("the database in use") << "live" << int(DatabaseBackup::Verdict::Usable) << "the database in use";
     }
     void refusedBackupsChangeNothing()
     {
@@ -383,8 +384,9 @@ private slots:
         QFETCH(QString, says);
         for (int n = 0; n < 4; ++n)
             QVERIFY(saveInvoice(DataSource::main(), n));
-        const QString file = TestEnv::rootDir() + "/refused-" + kind + ".mdb";
-        QFile::remove(file);
+        const QString file = kind == "live" ? live() : TestEnv::rootDir() + "/refused-" + kind + ".mdb";
+        if (kind != "live")
+            QFile::remove(file);
         const QString good = TestEnv::rootDir() + "/good.mdb";
         QCOMPARE(DatabaseBackup::backUp(DataSource::main(), good).result, DatabaseBackup::Result::Done);
         if (kind == "text") {

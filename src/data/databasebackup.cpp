@@ -480,6 +480,11 @@ DatabaseBackup::Outcome DatabaseBackup::restore(QSqlDatabase db, const QString &
         return out;
     };
 
+    if (const QString live = fileOf(db); !live.isEmpty() && sameFile(backupFile, live)) {
+        out.result = Result::Refused;
+        out.message = refusedMessage(shown, QStringLiteral("it is the database in use itself."));
+        return out;
+    }
     QTemporaryDir work;
     const QString copyPath = work.filePath(QStringLiteral("restore.mdb"));
     Examined copy;
