@@ -1,8 +1,13 @@
+#include "common/session.h"
+#include "common/settings.h"
 #include "common/ui/backupwindows.h"
+#include "support/modalresponder.h"
 #include "data/datasource.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -80,6 +85,45 @@ private slots:
                                        [&](QSqlDatabase db) { ran = db.isOpen(); });
         QVERIFY(ran);
         QVERIFY(!control.isCancelled());
+    }
+
+    // At start: the day's backup written, or its failure told once that day.
+    void automaticBackupAtStart()
+    {
+        QCoreApplication::setOrganizationName("Ledgrove");
+        QCoreApplication::setApplicationName("Mercanta");
+        Session session;
+        session.programDir = m_dir;
+        const QString folder = TestEnv::rootDir() + "/auto-start";
+        QDir(folder).removeRecursively();
+        QVERIFY(settings::AutomaticBackupFolder.write(folder));
+        QWidget owner;
+        {
+            ModalResponder responder;
+            BackupWindows::automaticAtStart(session, &owner);
+            QCOMPARE(responder.texts(), QStringList());
+        }
+        QVERIFY(QFileInfo::exists(folder + "/" + DatabaseBackup::fileNameFor(QDate::currentDate())));
+
+        // A file in the folder's place: told once, not at the next start that day.
+        const QString blocked = TestEnv::rootDir() + "/auto-blocked";
+        QFile f(blocked);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(settings::AutomaticBackupFolder.write(blocked + "/inside"));
+        settings::AutomaticBackupFailureTold.remove();
+        {
+            ModalResponder responder;
+            BackupWindows::automaticAtStart(session, &owner);
+            QCOMPARE(responder.texts().size(), 1);
+            QVERIFY2(responder.texts().first().contains("automatic backup could not be made"),
+                     qPrintable(responder.texts().first()));
+        }
+        {
+            ModalResponder responder;
+            BackupWindows::automaticAtStart(session, &owner);
+            QCOMPARE(responder.texts(), QStringList());
+        }
     }
 
     // The question names what the backup holds.
