@@ -1,3 +1,5 @@
+#include "app/singleinstance.h"
+#include "data/databasebackup.h"
 #include "reports/reportcommand.h"
 #include "support/testenv.h"
 
@@ -70,6 +72,7 @@ private slots:
         QTest::newRow("help among Qt's options") << QStringList{"-reverse", "-h"} << Action::Help;
         QTest::newRow("help with a report") << QStringList{"--report", "Sales Report", "--help"} << Action::Help;
         QTest::newRow("help where a value goes") << QStringList{"--report", "Sales Report", "--pdf", "-h"} << Action::Help;
+        QTest::newRow("help with a backup") << QStringList{"--backup", "b.mdb", "-h"} << Action::Help;
     }
     void startsWithoutReport()
     {
@@ -120,6 +123,25 @@ private slots:
         QTEST(c.request.to.value_or(QDate()), "to");
         QTEST(c.request.type, "type");
         QTEST(int(c.request.number), "number");
+    }
+
+    void dataCommandAccepted_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("backup") << QStringList{"--backup", "b.mdb"} << Action::Backup << "b.mdb";
+        QTest::newRow("backup after =") << QStringList{"--backup=-odd.mdb"} << Action::Backup << "-odd.mdb";
+        QTest::newRow("restore") << QStringList{"--restore", "/tmp/x y.mdb"} << Action::Restore << "/tmp/x y.mdb";
+        QTest::newRow("restore after =") << QStringList{"--restore=a=b.mdb"} << Action::Restore << "a=b.mdb";
+    }
+    void dataCommandAccepted()
+    {
+        QFETCH(QStringList, args);
+        const CommandLine c = ReportCommand::parse(args, Today);
+        QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
+        QTEST(c.action, "action");
+        QTEST(c.file, "file");
     }
 
     void reportRefused_data()
@@ -175,6 +197,21 @@ private slots:
                                          << "--number \"-5\" is not a transaction number.";
         QTest::newRow("bad type") << QStringList{"--report", "Transaction Report", "--type", "2", "--number", "5"}
                                   << "--type \"2\" is not a transaction type";
+        QTest::newRow("backup without file") << QStringList{"--backup"} << "--backup needs a value.";
+        QTest::newRow("backup empty file") << QStringList{"--backup="} << "--backup needs the file to write.";
+        QTest::newRow("restore empty file") << QStringList{"--restore="} << "--restore needs the file to restore from.";
+        QTest::newRow("option as the backup") << QStringList{"--backup", "--restore", "x.mdb"}
+                                              << "--backup needs a value, and \"--restore\" reads as an option";
+        QTest::newRow("backup and restore") << QStringList{"--backup", "a.mdb", "--restore", "b.mdb"}
+                                            << "--backup and --restore cannot be given together.";
+        QTest::newRow("restore given twice") << QStringList{"--restore", "a.mdb", "--restore=b.mdb"}
+                                             << "--restore is given twice.";
+        QTest::newRow("backup with a report") << QStringList{"--report", stock, "--backup", "a.mdb"}
+                                              << "--backup takes no other arguments; \"--report\" is one too many.";
+        QTest::newRow("restore with Qt's option") << QStringList{"--restore", "a.mdb", "-platform", "xcb"}
+                                                  << "--restore takes no other arguments; \"-platform\"";
+        QTest::newRow("NUL in the file") << QStringList{QStringLiteral("--backup=a") + QChar(0) + "b"}
+                                         << "cannot hold a NUL character";
     }
     void reportRefused()
     {
@@ -204,6 +241,11 @@ private slots:
                                   << "" << "--pdf is given twice.";
         QTest::newRow("fifo") << QStringList{"--report", "Customer Listing", "--pdf", "pipe"} << 2 << ""
                               << "\"pipe\" is not a file";
+        QTest::newRow("backup into a fifo") << QStringList{"--backup", "pipe"} << 2 << "" << "\"pipe\" is not a file";
+        QTest::newRow("backup and restore") << QStringList{"--backup", "a.mdb", "--restore", "b.mdb"} << 2 << ""
+                                            << "cannot be given together";
+        QTest::newRow("restore of a pipe") << QStringList{"--restore", "pipe"} << 1 << "" << "cannot be restored";
+        QTest::newRow("restore of nothing") << QStringList{"--restore", "none.mdb"} << 1 << "" << "does not exist";
     }
     void programRuns()
     {
@@ -223,6 +265,70 @@ private slots:
         QCOMPARE(QDir(m_dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name), before);
         struct stat st {};
         QVERIFY(::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+
+    // A backup written by the program and restored by it; a restore refused
+    // while another copy of the program runs, changing nothing.
+    void backupAndRestoreRun()
+    {
+        const QString backup = TestEnv::rootDir() + "/cli-backup.mdb";
+        QFile::remove(backup);
+        Run r = run({"--backup", backup});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.out.isEmpty() && r.err.isEmpty(), qPrintable(r.out + r.err));
+        QCOMPARE(DatabaseBackup::examine(backup).verdict, DatabaseBackup::Verdict::Usable);
+
+        const QString database = m_dir + "/Mercanta.mdb";
+        QCOMPARE(QProcess::execute("sqlite3", {database, "INSERT INTO SYSTEMINFO (CompanyName) VALUES ('After')"}), 0);
+        {
+            SingleInstance running;
+            QVERIFY(running.acquire());
+            r = run({"--restore", backup});
+            QCOMPARE(r.status, 1);
+            QVERIFY2(r.err.contains("Mercanta is running"), qPrintable(r.err));
+        }
+        QProcess count;
+        count.start("sqlite3", {database, "SELECT COUNT(*) FROM SYSTEMINFO"});
+        QVERIFY(count.waitForFinished());
+        QCOMPARE(count.readAllStandardOutput().trimmed(), QByteArray("1"));
+
+        r = run({"--restore", backup});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.out.startsWith("Restored"), qPrintable(r.out));
+        count.start("sqlite3", {database, "SELECT COUNT(*) FROM SYSTEMINFO"});
+        QVERIFY(count.waitForFinished());
+        QCOMPARE(count.readAllStandardOutput().trimmed(), QByteArray("0"));
+    }
+
+    // A database the program refuses as damaged: kept byte for byte, and
+    // the backup takes its place.
+    void restoreReplacesADamagedDatabase()
+    {
+        const QString backup = TestEnv::rootDir() + "/before-damage.mdb";
+        QFile::remove(backup);
+        QCOMPARE(run({"--backup", backup}).status, 0);
+        const QString database = m_dir + "/Mercanta.mdb";
+        const QByteArray whole = [&] {
+            QFile f(database);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(whole.size() > 8192);
+        {
+            QFile f(database);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(whole.size() / 2));
+        }
+        const QByteArray damaged = whole.left(whole.size() / 2);
+        QCOMPARE(run({"--backup", TestEnv::rootDir() + "/of-damaged.mdb"}).status, 1);
+        const Run r = run({"--restore", backup});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains("The damaged database it replaced is kept as"), qPrintable(r.out));
+        const QString kept = r.out.section('"', 3, 3);
+        QFile keptFile(kept);
+        QVERIFY2(keptFile.open(QIODevice::ReadOnly), qPrintable(kept));
+        QCOMPARE(keptFile.readAll(), damaged);
+        QCOMPARE(DatabaseBackup::examine(database).verdict, DatabaseBackup::Verdict::Usable);
+        // The program opens it again.
+        QCOMPARE(run({"--backup", TestEnv::rootDir() + "/after.mdb"}).status, 0);
     }
 };
 

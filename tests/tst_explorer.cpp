@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(visibleTexts(file),
                  (QStringList{"&New", "-", "New Invoice", "New Credit Note", "New Purchase Order", "New Client",
                               "New Product", "New Distributor", "Find Transaction", "-", "&Delete", "Propert&ies",
-                              "-", "&Close"}));
+                              "-", "&Back Up...", "&Restore...", "-", "&Close"}));
         const QList<QAction *> dummies = w->findChildren<QAction *>(QRegularExpression(QStringLiteral("^mnuDummy[0-9]+$")));
         QCOMPARE(dummies.size(), 8);
         QVERIFY(dummies.last()->isSeparator());

@@ -173,7 +173,7 @@ private slots:
         QTest::newRow("two words") << "business volume" << "prices-points";
         QTest::newRow("word beginning") << "stat" << "stock-figures";
         QTest::newRow("any case") << "TIPOFDAY" << "tip-of-the-day";
-        QTest::newRow("page text only") << "memory stick" << "getting-started";
+        QTest::newRow("page text only") << "memory stick" << "backup";
         QTest::newRow("keyword phrase") << "sales tax" << "options";
         QTest::newRow("punctuation ignored") << "Ctrl+Tab" << "keyboard";
     }

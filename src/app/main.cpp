@@ -1,6 +1,7 @@
 #include "common/companyname.h"
 #include "common/programinfo.h"
 #include "common/ui/pictures.h"
+#include "app/datacommand.h"
 #include "app/ui/startup.h"
 #include "reports/reportcommand.h"
 
@@ -46,6 +47,21 @@ int writeReport(char *program, const mercanta::CommandLine &command)
     return mercanta::ReportCommand::run(command, QCoreApplication::applicationDirPath(), company, err);
 }
 
+// A backup or a restore needs neither fonts nor a screen.
+int runDataCommand(char *program, const mercanta::CommandLine &command)
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    int argc = 1;
+    char *argv[] = {program, nullptr};
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    QTextStream out(stdout), err(stderr);
+    return mercanta::DataCommand::run(command, QCoreApplication::applicationDirPath(), out, err);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,6 +83,9 @@ int main(int argc, char **argv)
         return mercanta::ReportCommand::Usage;
     case mercanta::CommandLine::Action::Report:
         return writeReport(argv[0], command);
+    case mercanta::CommandLine::Action::Backup:
+    case mercanta::CommandLine::Action::Restore:
+        return runDataCommand(argv[0], command);
     case mercanta::CommandLine::Action::Window:
         break;
     }

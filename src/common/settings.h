@@ -75,6 +75,13 @@ inline const Setting<bool> EnableNewExplorer{"Options", "Enable New Explorer", T
 // The company name in use.
 inline const Setting<QString> CompanyName{"Options", "Company Name", TextForm::Text, QString()};
 
+// Automatic backups: the folder (empty: "Mercanta Backups" in the user's
+// documents folder), how many are kept, and the day a failed one was last told.
+inline const Setting<QString> AutomaticBackupFolder{"Options", "Automatic Backup Folder", TextForm::Text, QString()};
+inline const Setting<int> AutomaticBackupsKept{"Options", "Automatic Backups Kept", TextForm::Number, 10};
+inline const Setting<QString> AutomaticBackupFailureTold{"Options", "Automatic Backup Failure Told", TextForm::Text,
+                                                         QString()};
+
 // Each category's list column specification, under the category's ID.
 inline const SettingFamily Columns{"Columns", TextForm::Text};
 

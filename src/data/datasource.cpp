@@ -64,7 +64,7 @@ QString databaseUri(const QString &path, Mode mode)
     return uri;
 }
 
-QString connectTextFor(const QString &programDir, Mode mode)
+QString connectTextForFile(const QString &path, Mode mode)
 {
     // FKSupport: the cascades and refusals rely on foreign keys; NoCreat: a
     // missing file is an error, never a new empty database. (The journal mode
@@ -74,8 +74,13 @@ QString connectTextFor(const QString &programDir, Mode mode)
     // so an outside lock is reported busy instead of freezing the window.
     const QString timeout = QStringLiteral(";Timeout=2000");
     return QLatin1String(DataSource::Name) + QStringLiteral(";UID=;PWD=;DATABASE=")
-           + databaseUri(DataSource::databasePath(programDir), mode)
+           + databaseUri(path, mode)
            + QStringLiteral(";FKSupport=1;NoCreat=1") + timeout + QStringLiteral(";StepAPI=0");
+}
+
+QString connectTextFor(const QString &programDir, Mode mode)
+{
+    return connectTextForFile(DataSource::databasePath(programDir), mode);
 }
 
 QString installerError()
@@ -126,6 +131,16 @@ QString DataSource::databasePath(const QString &programDir)
 QString DataSource::connectText(const QString &programDir)
 {
     return connectTextFor(programDir, viewOnly ? Mode::ViewOnly : Mode::ReadWrite);
+}
+
+QString DataSource::fileConnectText(const QString &path, FileAccess access)
+{
+    return connectTextForFile(path, access == FileAccess::Examine ? Mode::ViewOnly : Mode::ReadWrite);
+}
+
+QString DataSource::fileUri(const QString &path, FileAccess access)
+{
+    return databaseUri(path, access == FileAccess::Examine ? Mode::ViewOnly : Mode::ReadWrite);
 }
 
 bool DataSource::isViewOnly()

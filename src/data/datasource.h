@@ -51,6 +51,12 @@ public:
     // is given as an escaped URI, which also carries read-only access when
     // the program only views the database.
     static QString connectText(const QString &programDir);
+    // The same for any other database file (a backup): examined without
+    // writing anything to it or beside it, or opened to be changed.
+    enum class FileAccess { Examine, ReadWrite };
+    static QString fileConnectText(const QString &path, FileAccess access);
+    // The file as the engine names it in a statement (an attached copy).
+    static QString fileUri(const QString &path, FileAccess access);
 
     // The shared opening routine: a new open connection under the given name.
     static QSqlDatabase openConnection(const QString &connectText, const QString &connectionName, QSqlError *error);

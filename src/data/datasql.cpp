@@ -180,4 +180,69 @@ QString highestKey(const QString &table, const QString &keyColumn)
     return QStringLiteral("SELECT MAX(%1) FROM %2").arg(keyColumn, table);
 }
 
+// The file back end copies itself with VACUUM INTO, which reads the whole
+// database in one read transaction (a save in progress is either all in the
+// copy or not at all) and writes a compact new file; the name is bound.
+QString copyInto()
+{
+    return QStringLiteral("VACUUM INTO ?");
+}
+
+QString integrityCheck()
+{
+    return QStringLiteral("PRAGMA integrity_check");
+}
+
+QString backupCompany()
+{
+    return QStringLiteral("SELECT CompanyName FROM SYSTEMINFO ORDER BY ID");
+}
+
+QString documentCount()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS");
+}
+
+QString countRows(const QString &table)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM %1").arg(table);
+}
+
+QString attachedName()
+{
+    return QStringLiteral("restored");
+}
+
+QString attachCopy()
+{
+    return QStringLiteral("ATTACH ? AS %1").arg(attachedName());
+}
+
+QString detachCopy()
+{
+    return QStringLiteral("DETACH %1").arg(attachedName());
+}
+
+QString deleteAll(const QString &table)
+{
+    return QStringLiteral("DELETE FROM main.%1").arg(table);
+}
+
+QString copyRows(const QString &table, const QStringList &columns)
+{
+    const QString list = columns.join(QStringLiteral(", "));
+    return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%1").arg(table, list, attachedName());
+}
+
+QString deleteSequences()
+{
+    return QStringLiteral("DELETE FROM main.sqlite_sequence");
+}
+
+QString copySequences()
+{
+    return QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM %1.sqlite_sequence")
+        .arg(attachedName());
+}
+
 } // namespace mercanta::datasql

@@ -80,5 +80,25 @@ QString renumberDocument();
 // value, given twice, wherever it is empty or lower.
 QString raiseCounter(const QString &column);
 
+// Whole-database copies (DatabaseBackup), in the file back end's dialect.
+// One "?" for the target file: a consistent copy taken in one read transaction.
+QString copyInto();
+QString integrityCheck();
+// The backup's facts: its company (the counters' row first), its documents.
+QString backupCompany();
+QString documentCount();
+QString countRows(const QString &table);
+// One "?" for the file's URI; the copy is read through it under this name.
+QString attachCopy();
+QString detachCopy();
+// The name the attached copy's tables are read under.
+QString attachedName();
+QString deleteAll(const QString &table);
+// Every listed column from the attached copy's table of the same name.
+QString copyRows(const QString &table, const QStringList &columns);
+// The automatic numbers' next values, which live outside the tables.
+QString deleteSequences();
+QString copySequences();
+
 } // namespace datasql
 } // namespace mercanta

@@ -60,6 +60,9 @@ enum class Command {
     HelpSearch,
     About,
     Close,
+    // File: the whole database copied out and back.
+    BackUp,
+    Restore,
     Count
 };
 

@@ -19,6 +19,13 @@ const QStringList &valueOptions()
     return o;
 }
 
+// Each of these stands alone: the whole command is the option and its file.
+const QStringList &dataOptions()
+{
+    static const QStringList o = {QStringLiteral("--backup"), QStringLiteral("--restore")};
+    return o;
+}
+
 bool isHelp(const QString &a)
 {
     return a == QLatin1String("--help") || a == QLatin1String("-h");
@@ -29,11 +36,21 @@ bool isOwnOption(const QString &a)
 {
     if (isHelp(a))
         return true;
-    for (const QString &o : valueOptions()) {
+    for (const QString &o : valueOptions() + dataOptions()) {
         if (a == o || a.startsWith(o + QLatin1Char('=')))
             return true;
     }
     return false;
+}
+
+// The option a "--name" or "--name=value" argument gives; empty for others.
+QString dataOptionOf(const QString &a)
+{
+    for (const QString &o : dataOptions()) {
+        if (a == o || a.startsWith(o + QLatin1Char('=')))
+            return o;
+    }
+    return QString();
 }
 
 // A value given on its own may not begin with "-": "--report --pdf a.pdf"
@@ -66,6 +83,45 @@ CommandLine refused(const QString &why)
     return c;
 }
 
+// "--backup FILE" or "--restore FILE", given once and alone.
+CommandLine parseData(const QStringList &arguments, qsizetype at)
+{
+    const QString option = dataOptionOf(arguments[at]);
+    QString file;
+    qsizetype end = at + 1;
+    if (arguments[at].size() > option.size()) {
+        file = arguments[at].mid(option.size() + 1);
+    } else {
+        if (at + 1 >= arguments.size())
+            return refused(QStringLiteral("%1 needs a value.").arg(option));
+        file = arguments[at + 1];
+        if (readsAsOption(file))
+            return refused(QStringLiteral("%1 needs a value, and \"%2\" reads as an option. A value that begins "
+                                          "with \"-\" is written %1=%2.").arg(option, file));
+        end = at + 2;
+    }
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (i == at || (i == at + 1 && end == at + 2))
+            continue;
+        const QString other = dataOptionOf(arguments[i]);
+        if (other == option)
+            return refused(QStringLiteral("%1 is given twice.").arg(option));
+        if (!other.isEmpty())
+            return refused(QStringLiteral("--backup and --restore cannot be given together."));
+        return refused(QStringLiteral("%1 takes no other arguments; \"%2\" is one too many.").arg(option, arguments[i]));
+    }
+    if (file.isEmpty())
+        return refused(QStringLiteral("%1 needs the file to %2.")
+                           .arg(option, option == QLatin1String("--backup") ? QStringLiteral("write")
+                                                                           : QStringLiteral("restore from")));
+    if (file.contains(QChar(0)))
+        return refused(QStringLiteral("%1: a file name cannot hold a NUL character.").arg(option));
+    CommandLine c;
+    c.action = option == QLatin1String("--backup") ? CommandLine::Action::Backup : CommandLine::Action::Restore;
+    c.file = file;
+    return c;
+}
+
 } // namespace
 
 CommandLine parse(const QStringList &arguments, const QDate &today)
@@ -78,6 +134,10 @@ CommandLine parse(const QStringList &arguments, const QDate &today)
         help.action = CommandLine::Action::Help;
         return help;
     }
+    if (const auto data = std::find_if(arguments.begin(), arguments.end(),
+                                       [](const QString &a) { return !dataOptionOf(a).isEmpty(); });
+        data != arguments.end())
+        return parseData(arguments, data - arguments.begin());
     CommandLine c;
     c.action = CommandLine::Action::Report;
     ReportRequest &r = c.request;
@@ -168,6 +228,8 @@ QString usage()
                "Usage: mercanta [Qt options]\n"
                "       mercanta --report \"<report name>\" [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
                "                [--type 1|-1|0 --number N] --pdf <file>\n"
+               "       mercanta --backup <file>\n"
+               "       mercanta --restore <file>\n"
                "       mercanta --help\n"
                "\n"
                "Without options Mercanta opens its main window; Qt's own options (-style, -platform, ...)\n"
@@ -180,8 +242,12 @@ QString usage()
                "                   -1 (credit note) or 0 (purchase order), and its number\n"
                "  --pdf FILE       the file to write; a file already there is replaced only once the\n"
                "                   report is written whole\n"
+               "  --backup FILE    writes a checked copy of the whole database to FILE\n"
+               "  --restore FILE   replaces the data in use with the backup FILE, asking nothing, after\n"
+               "                   keeping the data it replaces in the automatic-backup folder; refused\n"
+               "                   while Mercanta runs\n"
                "Each option is given once; a value that begins with \"-\" is written --pdf=-file.\n"
-               "Exit status: 0 written, 1 the report could not be written, 2 wrong arguments.\n")
+               "Exit status: 0 done, 1 the report, backup or restore could not be done, 2 wrong arguments.\n")
         .arg(ReportCatalogue::listOrder().join(QStringLiteral(", ")), periodReports());
 }
 

@@ -17,11 +17,14 @@ struct CommandLine {
         Window,  // no option of the program's own: the arguments go to Qt
         Help,    // --help or -h
         Report,  // "--report <name> ... --pdf <file>": a PDF without any window
+        Backup,  // "--backup <file>": a checked copy of the database, without any window
+        Restore, // "--restore <file>": the database replaced by a backup, asking nothing
         Refused, // error says why
     };
     Action action = Action::Window;
     ReportRequest request; // Report; a period report's period filled in
     QString pdf;           // Report
+    QString file;          // Backup, Restore
     QString error;         // Refused
 };
 

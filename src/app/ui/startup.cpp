@@ -10,6 +10,7 @@
 #include "auxiliary/ui/frmabout.h"
 #include "auxiliary/ui/frmsplash.h"
 #include "auxiliary/ui/frmtip.h"
+#include "common/ui/backupwindows.h"
 #include "data/datasource.h"
 #include "common/companyrow.h"
 #include "data/firstcompanyrow.h"
@@ -201,6 +202,9 @@ Startup::Result Startup::start()
         told.setDetailedText(opened.noticeDetails);
         told.exec();
     }
+
+    // The first start of each day keeps a backup of the data.
+    BackupWindows::automaticAtStart(m_session, m_explorer);
 
     // The tip of the day.
     if (settings::ShowTipsAtStartup.read()) {

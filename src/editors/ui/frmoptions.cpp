@@ -1,5 +1,7 @@
 #include "editors/ui/frmoptions.h"
 
+#include "common/automaticbackup.h"
+
 #include "common/ui/pictures.h"
 #include "common/ui/tabkeyswitch.h"
 #include "common/ui/waitcursor.h"
@@ -15,7 +17,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -172,8 +177,41 @@ QWidget *frmOptions::buildSystemPage()
     v->addStretch();
     auto *outer = new QVBoxLayout(page);
     outer->addWidget(box);
+    outer->addWidget(buildBackupFrame(page));
     outer->addWidget(productLogo(page));
     return page;
+}
+
+QGroupBox *frmOptions::buildBackupFrame(QWidget *page)
+{
+    QGroupBox *box = frame(QStringLiteral("fraBackups"), QStringLiteral("Automatic Backups"), page);
+    auto *form = new QFormLayout(box);
+    txtBackupFolder = new QLineEdit(box);
+    txtBackupFolder->setObjectName(QStringLiteral("txtBackupFolder"));
+    auto *browse = new QPushButton(QStringLiteral("Browse..."), box);
+    browse->setObjectName(QStringLiteral("cmdBackupFolder"));
+    browse->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Automatic Backups"),
+                                                              txtBackupFolder->text());
+        if (!dir.isEmpty())
+            txtBackupFolder->setText(QDir::toNativeSeparators(dir));
+    });
+    auto *folderRow = new QHBoxLayout;
+    folderRow->addWidget(txtBackupFolder, 1);
+    folderRow->addWidget(browse);
+    auto *folderLabel = new QLabel(QStringLiteral("Folder:"), box);
+    folderLabel->setObjectName(QStringLiteral("lblBackupFolder"));
+    folderLabel->setBuddy(txtBackupFolder);
+    form->addRow(folderLabel, folderRow);
+    spnBackupsKept = new QSpinBox(box);
+    spnBackupsKept->setObjectName(QStringLiteral("spnBackupsKept"));
+    spnBackupsKept->setRange(1, AutomaticBackup::MaximumKept);
+    auto *keptLabel = new QLabel(QStringLiteral("Backups kept:"), box);
+    keptLabel->setObjectName(QStringLiteral("lblBackupsKept"));
+    keptLabel->setBuddy(spnBackupsKept);
+    form->addRow(keptLabel, spnBackupsKept);
+    return box;
 }
 
 QWidget *frmOptions::buildEmptyPage(const QString &outerCaption, const QString &innerCaption, const QString &name)
@@ -413,6 +451,8 @@ void frmOptions::load()
         chkShowTips->setChecked(flags.showTips);
         chkSmartWizards->setChecked(flags.smartWizards);
         chkNewExplorer->setChecked(flags.newExplorer);
+        txtBackupFolder->setText(QDir::toNativeSeparators(AutomaticBackup::folder()));
+        spnBackupsKept->setValue(AutomaticBackup::kept());
 
         // Filling raised the mark; a row still to be created keeps it.
         m_dirty = createPending;
@@ -612,6 +652,15 @@ void frmOptions::okClicked()
             pos->setFocus();
             pos->selectAll();
         }
+        return;
+    }
+    if (const QString problem = AutomaticBackup::storeChoice(QDir::fromNativeSeparators(txtBackupFolder->text()),
+                                                             spnBackupsKept->value());
+        !problem.isEmpty()) {
+        tbsOptions->setCurrentIndex(SystemPage);
+        inform(problem);
+        txtBackupFolder->setFocus();
+        txtBackupFolder->selectAll();
         return;
     }
     if (m_dirty && m_companyAvailable) {

@@ -8,6 +8,7 @@
 #include <QList>
 
 class QCheckBox;
+class QSpinBox;
 class QComboBox;
 class QFormLayout;
 class QGroupBox;
@@ -45,6 +46,7 @@ protected:
 private:
     void buildUi();
     QWidget *buildSystemPage();
+    QGroupBox *buildBackupFrame(QWidget *page);
     QWidget *buildEmptyPage(const QString &outer, const QString &inner, const QString &name);
     QWidget *buildProductsPage();
     QWidget *buildCompanyPage();
@@ -85,6 +87,9 @@ private:
     QCheckBox *chkShowTips = nullptr;
     QCheckBox *chkSmartWizards = nullptr;
     QCheckBox *chkNewExplorer = nullptr;
+    // Automatic backups.
+    QLineEdit *txtBackupFolder = nullptr;
+    QSpinBox *spnBackupsKept = nullptr;
     QComboBox *cmbCategories = nullptr;
     QList<QCheckBox *> chkColumns;
     QList<QLineEdit *> txtPositions;

@@ -83,6 +83,8 @@ const Description Descriptions[] = {
     {C::HelpSearch, "mnuHelpSearch", "&Search For Help On...", "", "", {}, None},
     {C::About, "mnuHelpAbout", "&About", "About...", "Ledgrove", {}, None},
     {C::Close, "mnuFileClose", "&Close", "", "", {}, None},
+    {C::BackUp, "mnuFileBackUp", "&Back Up...", "", "", {}, None},
+    {C::Restore, "mnuFileRestore", "&Restore...", "", "", {}, None},
 };
 static_assert(std::size(Descriptions) == std::size_t(CommandCount), "one description per command");
 

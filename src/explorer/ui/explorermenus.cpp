@@ -63,6 +63,9 @@ void ExplorerMenus::buildMenuBar(QMenuBar *bar)
     sep(m_file, "mnuFileSep5")->setVisible(false);
     for (const char *mru : {"mnuFileMRU1", "mnuFileMRU2", "mnuFileMRU3", "mnuFileMRU4"})
         inert(m_file, mru, QString());
+    add(m_file, Command::BackUp);
+    add(m_file, Command::Restore);
+    sep(m_file, "mnuFileSepBackup");
     sep(m_file, "mnuFileSep6")->setVisible(false);
     add(m_file, Command::Close);
 

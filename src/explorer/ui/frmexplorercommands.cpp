@@ -3,6 +3,8 @@
 
 #include "explorer/ui/frmexplorer.h"
 
+#include "common/ui/backupwindows.h"
+
 #include "common/programinfo.h"
 #include "common/session.h"
 #include "editors/ui/frmclients.h"
@@ -206,6 +208,8 @@ void frmExplorer::runCommand(Command command)
         close();
         break;
     }
+    case Command::BackUp: BackupWindows::backUp(m_session, this); break;
+    case Command::Restore: BackupWindows::restore(m_session, this); break;
     case Command::Count: break;
     }
 }

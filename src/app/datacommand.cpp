@@ -1,0 +1,103 @@
+#include "app/datacommand.h"
+
+#include "app/singleinstance.h"
+#include "common/automaticbackup.h"
+#include "data/databasebackup.h"
+#include "data/datasource.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace mercanta::DataCommand {
+
+namespace {
+
+using ReportCommand::Done;
+using ReportCommand::Failed;
+using ReportCommand::Usage;
+
+int backUp(const CommandLine &command, const QString &programDir, QTextStream &err)
+{
+    const QFileInfo target(command.file);
+    if (target.exists() && !target.isFile()) {
+        err << QStringLiteral("\"%1\" is not a file; --backup writes a file.").arg(command.file) << '\n';
+        return Usage;
+    }
+    // A backup only reads, so a database that cannot be written is backed up all the same.
+    DataSource::Outcome opened = DataSource::openMain(programDir);
+    if (opened.status == DataSource::Status::ReadOnly)
+        opened = DataSource::openMain(programDir, DataSource::Access::ViewOnly);
+    if (opened.status != DataSource::Status::Ok) {
+        err << opened.message << '\n';
+        opened = {};
+        DataSource::closeAll();
+        return Failed;
+    }
+    opened = {};
+    const DatabaseBackup::Outcome written = DatabaseBackup::backUp(DataSource::main(), command.file);
+    DataSource::closeAll();
+    if (written.result != DatabaseBackup::Result::Done) {
+        err << written.message << '\n';
+        return Failed;
+    }
+    return Done;
+}
+
+int restore(const CommandLine &command, const QString &programDir, QTextStream &out, QTextStream &err)
+{
+    // Held until the restore is over, so no copy of the program starts on
+    // the data while it is replaced.
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        err << QStringLiteral("Mercanta is running: close it before restoring a backup. Nothing was changed.") << '\n';
+        return Failed;
+    }
+    DataSource::Outcome opened = DataSource::openMain(programDir);
+    const DataSource::Status status = opened.status;
+    if (status != DataSource::Status::Ok && status != DataSource::Status::Damaged) {
+        err << opened.message << '\n';
+        opened = {};
+        DataSource::closeAll();
+        return Failed;
+    }
+    opened = {};
+    // A damaged database is what a backup is for; it is kept as it is and
+    // the backup's checked copy takes its place.
+    const DatabaseBackup::Outcome restored =
+        status == DataSource::Status::Damaged
+            ? DatabaseBackup::restoreInPlaceOf(DataSource::databasePath(programDir), command.file,
+                                               AutomaticBackup::folder())
+            : DatabaseBackup::restore(DataSource::main(), command.file, AutomaticBackup::folder(), nullptr);
+    DataSource::closeAll();
+    if (restored.result != DatabaseBackup::Result::Done) {
+        err << restored.message << '\n';
+        return Failed;
+    }
+    const QString replaced = status == DataSource::Status::Damaged ? QStringLiteral("The damaged database")
+                                                                   : QStringLiteral("The data");
+    out << QStringLiteral("Restored \"%1\" (%2, %3 documents). %5 it replaced is kept as \"%4\".")
+               .arg(QDir::toNativeSeparators(QFileInfo(command.file).absoluteFilePath()),
+                    restored.facts.company.isEmpty() ? QStringLiteral("no company") : restored.facts.company)
+               .arg(restored.facts.documents)
+               .arg(QDir::toNativeSeparators(restored.keptCopy), replaced)
+        << '\n';
+    return Done;
+}
+
+} // namespace
+
+int run(const CommandLine &command, const QString &programDir, QTextStream &out, QTextStream &err)
+{
+    switch (command.action) {
+    case CommandLine::Action::Backup:
+        return backUp(command, programDir, err);
+    case CommandLine::Action::Restore:
+        return restore(command, programDir, out, err);
+    default:
+        err << command.error << '\n';
+        return Usage;
+    }
+}
+
+} // namespace mercanta::DataCommand
