@@ -8,7 +8,7 @@ class QIODevice;
 
 namespace mercanta::csvexport {
 
-// Every column of the table, in table order: the header names the import matches.
+// Every field of the record sheet, in its order: the header names the import matches.
 QStringList columnsOf(CsvTarget target);
 
 // A stored value as the file holds it: numbers plain with "." (amounts with

@@ -168,6 +168,7 @@ QString usage()
                "Usage: mercanta [Qt options]\n"
                "       mercanta --report \"<report name>\" [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
                "                [--type 1|-1|0 --number N] --pdf <file>\n"
+               "       mercanta --export-csv products|recipients <file>\n"
                "       mercanta --help\n"
                "\n"
                "Without options Mercanta opens its main window; Qt's own options (-style, -platform, ...)\n"
@@ -180,6 +181,8 @@ QString usage()
                "                   -1 (credit note) or 0 (purchase order), and its number\n"
                "  --pdf FILE       the file to write; a file already there is replaced only once the\n"
                "                   report is written whole\n"
+               "With --export-csv it writes every product or recipient, with every column, to a CSV\n"
+               "file (UTF-8, comma-separated, a header row) and ends.\n"
                "Each option is given once; a value that begins with \"-\" is written --pdf=-file.\n"
                "Exit status: 0 written, 1 the report could not be written, 2 wrong arguments.\n")
         .arg(ReportCatalogue::listOrder().join(QStringLiteral(", ")), periodReports());
