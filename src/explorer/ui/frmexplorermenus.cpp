@@ -3,9 +3,11 @@
 #include "explorer/ui/frmexplorer.h"
 
 #include "common/ui/pictures.h"
+#include "csv/ui/csvmenu.h"
 #include "explorer/menustate.h"
 #include "explorer/ui/commandactions.h"
 #include "explorer/ui/categorytree.h"
+#include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
 #include "common/ui/waitcursor.h"
 
@@ -152,8 +154,7 @@ void frmExplorer::createMenus()
     inert(mnuFile, "mnuFileRename", QStringLiteral("Rena&me"));
     add(mnuFile, Command::Properties);
     sep(mnuFile, "mnuFileSep4");
-    inert(mnuFile, "mnuFileImport", QStringLiteral("Import"));
-    inert(mnuFile, "mnuFileExport", QStringLiteral("Export"));
+    csvui::addFileEntries(mnuFile, this, m_session, [this] { return lsvExplorer->model(); });
     sep(mnuFile, "mnuFileSep5")->setVisible(false);
     for (const char *mru : {"mnuFileMRU1", "mnuFileMRU2", "mnuFileMRU3", "mnuFileMRU4"})
         inert(mnuFile, mru, QString());

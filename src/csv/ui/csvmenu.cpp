@@ -1,0 +1,69 @@
+#include "csv/ui/csvmenu.h"
+
+#include "csv/csvwriter.h"
+#include "csv/ui/csvimportdialog.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace mercanta::csvui {
+
+namespace {
+
+const QString Filter = QStringLiteral("CSV files (*.csv);;All files (*)");
+
+} // namespace
+
+void importFile(QWidget *owner, Session &session, bool products)
+{
+    const CsvTarget target = products ? CsvTarget::Products : CsvTarget::Recipients;
+    const QString title = products ? QStringLiteral("Import Products") : QStringLiteral("Import Recipients");
+    const QString file = QFileDialog::getOpenFileName(owner, title, QString(), Filter);
+    if (file.isEmpty())
+        return;
+    CsvImportDialog dialog(target, session, file, owner);
+    if (!dialog.isReadable()) {
+        QMessageBox::warning(owner, QString(), dialog.readError());
+        return;
+    }
+    dialog.exec();
+}
+
+void exportList(QWidget *owner, const QAbstractItemModel &list, const QString &title)
+{
+    const QString file = QFileDialog::getSaveFileName(owner, title, QString(), Filter);
+    if (file.isEmpty())
+        return;
+    QSaveFile out(file);
+    QString problem;
+    if (!out.open(QIODevice::WriteOnly) || !csv::writeModel(list, &out) || !out.commit())
+        problem = out.errorString();
+    if (!problem.isEmpty())
+        QMessageBox::warning(owner, QString(), QStringLiteral("%1 was not written: %2").arg(file, problem));
+}
+
+void addFileEntries(QMenu *menu, QWidget *owner, Session &session,
+                    const std::function<const QAbstractItemModel *()> &shownList)
+{
+    QMenu *import = menu->addMenu(QStringLiteral("&Import"));
+    import->setObjectName(QStringLiteral("mnuFileImportMenu"));
+    import->menuAction()->setObjectName(QStringLiteral("mnuFileImport"));
+    QAction *products = import->addAction(QStringLiteral("&Products..."));
+    products->setObjectName(QStringLiteral("mnuFileImportProducts"));
+    QObject::connect(products, &QAction::triggered, owner, [owner, &session] { importFile(owner, session, true); });
+    QAction *recipients = import->addAction(QStringLiteral("&Recipients..."));
+    recipients->setObjectName(QStringLiteral("mnuFileImportRecipients"));
+    QObject::connect(recipients, &QAction::triggered, owner, [owner, &session] { importFile(owner, session, false); });
+    QAction *exporting = menu->addAction(QStringLiteral("&Export..."));
+    exporting->setObjectName(QStringLiteral("mnuFileExport"));
+    QObject::connect(exporting, &QAction::triggered, owner, [owner, shownList] {
+        if (const QAbstractItemModel *list = shownList())
+            exportList(owner, *list, QStringLiteral("Export"));
+    });
+}
+
+} // namespace mercanta::csvui
