@@ -253,6 +253,19 @@ private slots:
         QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("11"));
     }
 
+    // Where "," groups thousands, "12,5" is no amount: it is refused, not read as 125.
+    void misplacedGroupSeparatorIsRefused()
+    {
+        addProduct(1, "AA", "Soap", "10");
+        const CsvImportPlan p = planOf("Code;DP;SRP;CSRP\n1;12,5;1,234.50;-1,000\n2;1,5;0;0\n");
+        QCOMPARE(refusedLines(p), (QStringList{"2 DP \"12,5\" is not a number", "3 DP \"1,5\" is not a number"}));
+        const CsvImportPlan good = planOf("Code;SRP;CSRP\n1;1,234.50;-1,000\n");
+        QVERIFY(good.refused.isEmpty());
+        QCOMPARE(good.changed.size(), 1);
+        QCOMPARE(good.changed[0].changes[0].after, QString("1,234.50"));
+        QCOMPARE(good.changed[0].changes[1].after, QString("-1,000.00"));
+    }
+
     void fileWithoutCodeIsRefused()
     {
         const CsvImportPlan p = planOf("Description,DP\nSoap,1\n");

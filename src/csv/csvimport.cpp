@@ -91,6 +91,30 @@ QString problemText(const SheetField &f, fieldtext::Problem problem, const QStri
     return QString();
 }
 
+// The sheet skips group separators wherever they stand; a file from a
+// place that writes "12,5" for twelve and a half would then import 125 where
+// the group separator is ",". Separators count here only between groups
+// of three digits before the point.
+bool misplacedGroups(const QString &input, const QLocale &locale)
+{
+    const QString group = locale.groupSeparator();
+    QString text = input.trimmed();
+    if (group.isEmpty() || !text.contains(group))
+        return false;
+    const QString point = locale.decimalPoint();
+    if (const qsizetype at = text.indexOf(point); !point.isEmpty() && at >= 0)
+        text.truncate(at);
+    if (text.startsWith(locale.negativeSign()) || text.startsWith(locale.positiveSign()))
+        text.remove(0, 1);
+    const QStringList parts = text.split(group);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const qsizetype n = parts[i].size();
+        if (i == 0 ? (n < 1 || n > 3) : n != 3)
+            return true;
+    }
+    return false;
+}
+
 class Planner
 {
 public:
@@ -261,6 +285,8 @@ private:
                                    .arg(text.size())
                                    .arg(f->maxLength);
                 values[i] = fieldtext::storedText(text);
+            } else if (misplacedGroups(text, m_locale)) {
+                reasons << problemText(*f, fieldtext::Problem::NotANumber, text, m_locale);
             } else {
                 const auto p = fieldtext::parse(text, f->kind, m_locale);
                 if (p.problem != fieldtext::Problem::None)
