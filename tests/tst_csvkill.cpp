@@ -21,7 +21,7 @@ using mercanta::test::scalar;
 
 namespace {
 
-constexpr int Products = 20000;
+constexpr int Products = 50000;
 
 // Sets every product's distributor price to the value through an import;
 // prints "s" when the apply starts and "." when it is done.
@@ -54,7 +54,8 @@ class tst_CsvKill : public QObject
 
     QString m_dir;
 
-    QByteArray runChild(int price, int killAfterMs)
+    // The child's output; applyMs: from its "s" to its end.
+    QByteArray runChild(int price, int killAfterMs, qint64 *applyMs = nullptr)
     {
         QProcess child;
         child.setProgram(QCoreApplication::applicationFilePath());
@@ -68,11 +69,17 @@ class tst_CsvKill : public QObject
             child.waitForReadyRead(1000);
             out += child.readAllStandardOutput();
         }
+        QElapsedTimer applying;
+        applying.start();
         if (killAfterMs >= 0) {
             QTest::qWait(killAfterMs);
-            ::kill(pid_t(child.processId()), SIGKILL);
+            // Not when it has ended: a pid of 0 would stand for the test's own group.
+            if (const qint64 pid = child.processId(); pid > 0 && child.state() == QProcess::Running)
+                ::kill(pid_t(pid), SIGKILL);
         }
         child.waitForFinished(120000);
+        if (applyMs)
+            *applyMs = applying.elapsed();
         out += child.readAllStandardOutput();
         return out;
     }
@@ -89,16 +96,14 @@ private slots:
         DataSource::closeAll();
 
         // How long one apply takes here, so that kills land inside one.
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(runChild(2, -1), QByteArray("s."));
-        const int applyMs = int(timer.elapsed());
+        qint64 applyMs = 0;
+        QCOMPARE(runChild(2, -1, &applyMs), QByteArray("s."));
         int previous = 2;
         int killedMidway = 0;
         QRandomGenerator rng(11);
         for (int round = 0; round < 8; ++round) {
             const int price = 3 + round;
-            const QByteArray out = runChild(price, int(rng.bounded(qMax(applyMs, 2))));
+            const QByteArray out = runChild(price, int(rng.bounded(int(qMax<qint64>(applyMs, 2)))));
             QCOMPARE(DataSource::openMain(m_dir).status, DataSource::Status::Ok);
             const int atNew = scalar("SELECT COUNT(*) FROM PRODUCTS WHERE DP = ?", {price}).toInt();
             const int atOld = scalar("SELECT COUNT(*) FROM PRODUCTS WHERE DP = ?", {previous}).toInt();

@@ -470,85 +470,199 @@ CsvImportPlan plan(const QSqlDatabase &db, const CsvTable &table, const QStringL
     return Planner(db, table, mapping, target, locale).run(progress);
 }
 
+namespace {
+
+// Host values per statement: below every engine's limit.
+constexpr int ValuesPerStatement = 900;
+
+QString sqlType(const SheetField &f)
+{
+    switch (f.kind) {
+    case FieldKind::Money: return QStringLiteral("NUMERIC(19,4)");
+    case FieldKind::Number: return QStringLiteral("DOUBLE PRECISION");
+    case FieldKind::Whole:
+    case FieldKind::Units: return QStringLiteral("INTEGER");
+    default: return QStringLiteral("VARCHAR(%1)").arg(f.maxLength > 0 ? f.maxLength : 255);
+    }
+}
+
+QStringList columnsOf(const CsvImportLine &l)
+{
+    QStringList columns;
+    for (const CsvFieldChange &c : l.changes)
+        columns << c.column;
+    return columns;
+}
+
+class Writer
+{
+public:
+    Writer(const QSqlDatabase &db, const CsvImportPlan &plan, const CsvProgress &progress)
+        : m_db(db), m_plan(plan), m_table(tableOf(plan.target)), m_progress(progress),
+          m_total(plan.added.size() + plan.changed.size())
+    {
+    }
+
+    QString error() const { return m_error; }
+    bool cancelled() const { return m_cancelled; }
+
+    // New rows, many to a statement, grouped by the columns they fill.
+    bool insert()
+    {
+        for (const auto &[columns, lines] : grouped(m_plan.added)) {
+            if (!writeRows(m_table, columns, lines, false))
+                return false;
+        }
+        return true;
+    }
+
+    // Changed rows: by the set of columns they change, through the
+    // temporary table, then one statement for each set.
+    bool update()
+    {
+        for (const auto &[columns, lines] : grouped(m_plan.changed)) {
+            QStringList typed;
+            for (const QString &c : columns)
+                typed << c + QLatin1Char(' ') + sqlType(*findField(m_plan.target, c));
+            if (!run(csvsql::createChanges(typed)))
+                return false;
+            QStringList withCode{CodeColumn};
+            withCode += columns;
+            const bool ok = writeRows(QLatin1String(csvsql::ChangesTable), withCode, lines, true)
+                            && run(csvsql::updateFromChanges(m_table, columns));
+            // The table goes with the connection in any case; gone here,
+            // the next set can have its own.
+            run(csvsql::dropChanges(), !ok);
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    using Group = std::pair<QStringList, QList<const CsvImportLine *>>;
+
+    static QList<Group> grouped(const QList<CsvImportLine> &lines)
+    {
+        QList<Group> groups;
+        QHash<QString, qsizetype> at;
+        for (const CsvImportLine &l : lines) {
+            const QStringList columns = columnsOf(l);
+            const QString key = columns.join(QLatin1Char(','));
+            qsizetype index = at.value(key, -1);
+            if (index < 0) {
+                index = groups.size();
+                at.insert(key, index);
+                groups.append({columns, {}});
+            }
+            groups[index].second.append(&l);
+        }
+        return groups;
+    }
+
+    bool run(const QString &text, bool quiet = false)
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(text))
+            return true;
+        if (!quiet)
+            m_error = QStringLiteral("The import could not be stored: %1. Nothing was imported.")
+                          .arg(q.lastError().text());
+        return false;
+    }
+
+    bool writeRows(const QString &table, const QStringList &columns, const QList<const CsvImportLine *> &lines,
+                   bool withCode)
+    {
+        const int perStatement = std::max<int>(1, ValuesPerStatement / int(columns.size()));
+        QSqlQuery full(m_db);
+        bool prepared = false;
+        for (qsizetype start = 0; start < lines.size(); start += perStatement) {
+            const int rows = int(std::min<qsizetype>(perStatement, lines.size() - start));
+            QSqlQuery partial(m_db);
+            QSqlQuery &q = rows == perStatement ? full : partial;
+            if (&q == &partial || !prepared) {
+                if (!q.prepare(csvsql::insertRows(table, columns, rows)))
+                    return failed(q, lines[start]->line);
+                prepared = prepared || &q == &full;
+            }
+            for (qsizetype i = start; i < start + rows; ++i) {
+                const CsvImportLine &l = *lines[i];
+                if (withCode)
+                    q.addBindValue(l.code);
+                for (const CsvFieldChange &c : l.changes)
+                    q.addBindValue(c.value);
+            }
+            if (!q.exec())
+                return failed(q, lines[start]->line);
+            m_done += rows;
+            if (m_progress && !m_progress(m_done, m_total)) {
+                m_cancelled = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool failed(const QSqlQuery &q, int firstLine)
+    {
+        m_error = QStringLiteral("The lines from line %1 on could not be stored: %2. Nothing was imported.")
+                      .arg(firstLine)
+                      .arg(q.lastError().text());
+        return false;
+    }
+
+    QSqlDatabase m_db;
+    const CsvImportPlan &m_plan;
+    QString m_table;
+    CsvProgress m_progress;
+    qint64 m_total = 0;
+    qint64 m_done = 0;
+    QString m_error;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
 CsvApplyResult apply(const QSqlDatabase &db, DataEvents *events, const CsvImportPlan &plan,
                      const CsvProgress &progress)
 {
     CsvApplyResult result;
-    const QString table = tableOf(plan.target);
     // backup first
     DbTransaction tx(db, events);
     if (!tx.isActive()) {
         result.error = tx.lastError().text();
         return result;
     }
-    const qint64 total = plan.added.size() + plan.changed.size();
-    qint64 done = 0;
-    auto stop = [&] {
-        ++done;
-        return progress && done % 500 == 0 && !progress(done, total);
-    };
-    auto fail = [&](const QSqlQuery &q, int line) {
-        result.error = QStringLiteral("Line %1 could not be stored: %2. Nothing was imported.")
-                           .arg(line)
-                           .arg(q.lastError().text());
+    Writer writer(db, plan, progress);
+    if (!writer.insert() || !writer.update()) {
+        result.cancelled = writer.cancelled();
+        result.error = writer.error();
         return result;
-    };
-    // One prepared statement per set of columns: a price list changes the
-    // same few columns on every line.
-    QHash<QString, std::shared_ptr<QSqlQuery>> statements;
-    auto statement = [&](const QString &text) {
-        auto &q = statements[text];
-        if (!q) {
-            q = std::make_shared<QSqlQuery>(db);
-            q->prepare(text);
-        }
-        return q;
-    };
-    QVariantList addedKeys, changedKeys;
-    for (const CsvImportLine &l : plan.added) {
-        QStringList columns;
-        for (const CsvFieldChange &c : l.changes)
-            columns << c.column;
-        const auto q = statement(csvsql::insertRow(table, columns));
-        for (const CsvFieldChange &c : l.changes)
-            q->addBindValue(c.value);
-        if (!q->exec())
-            return fail(*q, l.line);
-        if (l.code.isValid())
-            addedKeys << l.code;
-        if (stop()) {
-            result.cancelled = true;
-            return result;
-        }
     }
-    for (const CsvImportLine &l : plan.changed) {
-        QStringList columns;
-        for (const CsvFieldChange &c : l.changes)
-            columns << c.column;
-        const auto q = statement(csvsql::updateRow(table, columns));
-        for (const CsvFieldChange &c : l.changes)
-            q->addBindValue(c.value);
-        q->addBindValue(l.code);
-        if (!q->exec())
-            return fail(*q, l.line);
-        changedKeys << l.code;
-        if (stop()) {
-            result.cancelled = true;
-            return result;
+    const QString table = tableOf(plan.target);
+    if (!plan.added.isEmpty()) {
+        QVariantList keys;
+        // New recipients are numbered by the database; their numbers are not known one by one.
+        if (plan.target == CsvTarget::Products) {
+            for (const CsvImportLine &l : plan.added)
+                keys << l.code;
         }
+        tx.changed(table, DataChange::Kind::Inserted, keys);
     }
-    if (!plan.added.isEmpty())
-        tx.changed(table, DataChange::Kind::Inserted, plan.target == CsvTarget::Products ? addedKeys : QVariantList());
-    if (!changedKeys.isEmpty())
-        tx.changed(table, DataChange::Kind::Updated, changedKeys);
-    statements.clear();
+    if (!plan.changed.isEmpty()) {
+        QVariantList keys;
+        for (const CsvImportLine &l : plan.changed)
+            keys << l.code;
+        tx.changed(table, DataChange::Kind::Updated, keys);
+    }
     if (!tx.commit()) {
         result.error = QStringLiteral("The import could not be stored: %1. Nothing was imported.")
                            .arg(tx.lastError().text());
         return result;
     }
     if (progress)
-        progress(total, total);
+        progress(plan.added.size() + plan.changed.size(), plan.added.size() + plan.changed.size());
     result.applied = true;
     return result;
 }

@@ -20,21 +20,37 @@ QString productsHeldInCases()
                           "WHERE i.CaseQty <> 0 AND t.TRXSTATUS = 0 AND t.TrxType IN (0, 1)");
 }
 
-QString insertRow(const QString &table, const QStringList &columns)
+QString insertRows(const QString &table, const QStringList &columns, int rows)
 {
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString row = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList values;
+    for (int r = 0; r < rows; ++r)
+        values << row;
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
 }
 
-QString updateRow(const QString &table, const QStringList &columns)
+QString createChanges(const QStringList &columnsWithTypes)
+{
+    return QStringLiteral("CREATE TEMPORARY TABLE %1 (Code INTEGER NOT NULL PRIMARY KEY, %2)")
+        .arg(QLatin1String(ChangesTable), columnsWithTypes.join(QStringLiteral(", ")));
+}
+
+QString updateFromChanges(const QString &table, const QStringList &columns)
 {
     QStringList sets;
     for (const QString &c : columns)
-        sets << c + QStringLiteral(" = ?");
-    return QStringLiteral("UPDATE %1 SET %2 WHERE Code = ?").arg(table, sets.join(QStringLiteral(", ")));
+        sets << QStringLiteral("%1 = c.%1").arg(c);
+    return QStringLiteral("UPDATE %1 SET %2 FROM %3 c WHERE %1.Code = c.Code")
+        .arg(table, sets.join(QStringLiteral(", ")), QLatin1String(ChangesTable));
+}
+
+QString dropChanges()
+{
+    return QStringLiteral("DROP TABLE %1").arg(QLatin1String(ChangesTable));
 }
 
 } // namespace mercanta::csvsql

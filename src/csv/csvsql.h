@@ -15,8 +15,16 @@ QString selectCategory(const QString &table, const QStringList &columns);
 // Products with cases on documents not yet processed: their Reserved and
 // OnOrder count those cases in single items of the current case lot.
 QString productsHeldInCases();
-QString insertRow(const QString &table, const QStringList &columns);
-// One "?" per column, then one for the code.
-QString updateRow(const QString &table, const QStringList &columns);
+// Rows of values, one "?" per column in each: many rows per statement, so a
+// long import makes few round trips.
+QString insertRows(const QString &table, const QStringList &columns, int rows);
+
+// The changes of one set of columns wait in a temporary table of the
+// code and those columns (each given with its SQL type), and one statement
+// moves them into their rows.
+inline constexpr const char *ChangesTable = "CSV_CHANGES";
+QString createChanges(const QStringList &columnsWithTypes);
+QString updateFromChanges(const QString &table, const QStringList &columns);
+QString dropChanges();
 
 } // namespace mercanta::csvsql
