@@ -187,8 +187,8 @@ private slots:
         QCOMPARE(p.changed[0].code.toInt(), 100);
         QCOMPARE(p.changed[0].changes.size(), 1);
         QCOMPARE(p.changed[0].changes[0].column, QString("DP"));
-        QCOMPARE(p.changed[0].changes[0].before, QString("10,50"));
-        QCOMPARE(p.changed[0].changes[0].after, QString("11,50"));
+        QCOMPARE(p.changed[0].changes[0].beforeText(p.locale), QString("10,50"));
+        QCOMPARE(p.changed[0].changes[0].afterText(p.locale), QString("11,50"));
         QCOMPARE(p.changed[1].line, 4);
         QCOMPARE(p.changed[1].changes[0].column, QString("SRP"));
 
@@ -262,8 +262,8 @@ private slots:
         const CsvImportPlan good = planOf("Code;SRP;CSRP\n1;1,234.50;-1,000\n");
         QVERIFY(good.refused.isEmpty());
         QCOMPARE(good.changed.size(), 1);
-        QCOMPARE(good.changed[0].changes[0].after, QString("1,234.50"));
-        QCOMPARE(good.changed[0].changes[1].after, QString("-1,000.00"));
+        QCOMPARE(good.changed[0].changes[0].afterText(good.locale), QString("1,234.50"));
+        QCOMPARE(good.changed[0].changes[1].afterText(good.locale), QString("-1,000.00"));
     }
 
     void fileWithoutCodeIsRefused()

@@ -15,7 +15,15 @@
 
 #include <memory>
 
-namespace mercanta::csvimport {
+namespace mercanta {
+
+QString CsvFieldChange::shownText(const QVariant &v, const QLocale &locale) const
+{
+    const FieldKind shownAs = kind == FieldKind::ShownOnly || kind == FieldKind::Choice ? FieldKind::Text : kind;
+    return fieldtext::display(v, shownAs, locale);
+}
+
+namespace csvimport {
 
 namespace {
 
@@ -95,18 +103,24 @@ QString problemText(const SheetField &f, fieldtext::Problem problem, const QStri
 // place that writes "12,5" for twelve and a half would then import 125 where
 // the group separator is ",". Separators count here only between groups
 // of three digits before the point.
-bool misplacedGroups(const QString &input, const QLocale &locale)
+struct Separators {
+    QString group, point, minus, plus;
+    explicit Separators(const QLocale &l)
+        : group(l.groupSeparator()), point(l.decimalPoint()), minus(l.negativeSign()), plus(l.positiveSign())
+    {
+    }
+};
+
+bool misplacedGroups(const QString &input, const Separators &sep)
 {
-    const QString group = locale.groupSeparator();
-    QString text = input.trimmed();
-    if (group.isEmpty() || !text.contains(group))
+    if (sep.group.isEmpty() || !input.contains(sep.group))
         return false;
-    const QString point = locale.decimalPoint();
-    if (const qsizetype at = text.indexOf(point); !point.isEmpty() && at >= 0)
+    QString text = input.trimmed();
+    if (const qsizetype at = text.indexOf(sep.point); !sep.point.isEmpty() && at >= 0)
         text.truncate(at);
-    if (text.startsWith(locale.negativeSign()) || text.startsWith(locale.positiveSign()))
+    if (text.startsWith(sep.minus) || text.startsWith(sep.plus))
         text.remove(0, 1);
-    const QStringList parts = text.split(group);
+    const QStringList parts = text.split(sep.group);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const qsizetype n = parts[i].size();
         if (i == 0 ? (n < 1 || n > 3) : n != 3)
@@ -120,19 +134,21 @@ class Planner
 public:
     Planner(const QSqlDatabase &db, const CsvTable &table, const QStringList &mapping, CsvTarget target,
             const QLocale &locale)
-        : m_db(db), m_table(table), m_mapping(mapping), m_target(target), m_locale(locale)
+        : m_db(db), m_table(table), m_mapping(mapping), m_target(target), m_locale(locale), m_separators(locale)
     {
     }
 
     CsvImportPlan run(const CsvProgress &progress)
     {
         m_plan.target = m_target;
+        m_plan.locale = m_locale;
         if (!m_table.error.isEmpty())
             return failed(m_table.error);
         for (qsizetype i = 0; i < m_mapping.size(); ++i) {
             if (!m_mapping[i].isEmpty()) {
                 m_plan.columns << m_mapping[i];
                 m_fileColumn.append(int(i));
+                m_fields.append(findField(m_target, m_mapping[i]));
             }
         }
         m_codeAt = int(m_plan.columns.indexOf(CodeColumn));
@@ -258,7 +274,7 @@ private:
         for (qsizetype i = 0; i < m_plan.columns.size(); ++i) {
             const QString &column = m_plan.columns[i];
             const QString &text = record.fields.at(m_fileColumn[i]);
-            const SheetField *f = findField(m_target, column);
+            const SheetField *f = m_fields[i];
             given[i] = !text.trimmed().isEmpty();
             if (column == CodeColumn) {
                 if (text.trimmed().isEmpty())
@@ -285,7 +301,7 @@ private:
                                    .arg(text.size())
                                    .arg(f->maxLength);
                 values[i] = fieldtext::storedText(text);
-            } else if (misplacedGroups(text, m_locale)) {
+            } else if (misplacedGroups(text, m_separators)) {
                 reasons << problemText(*f, fieldtext::Problem::NotANumber, text, m_locale);
             } else {
                 const auto p = fieldtext::parse(text, f->kind, m_locale);
@@ -321,14 +337,6 @@ private:
             planNew(record.line, code, values, given);
     }
 
-    QString shown(const QVariant &value, const QString &column) const
-    {
-        const SheetField *f = findField(m_target, column);
-        const FieldKind kind = f && f->kind != FieldKind::ShownOnly && f->kind != FieldKind::Choice ? f->kind
-                                                                                                  : FieldKind::Text;
-        return fieldtext::display(value, kind, m_locale);
-    }
-
     void planChange(int line, const QVariant &code, const QVariantList &values, const QList<bool> &given,
                     const QVariantList &stored)
     {
@@ -338,7 +346,7 @@ private:
             const QString &column = m_plan.columns[i];
             if (column == CodeColumn)
                 continue;
-            const SheetField *f = findField(m_target, column);
+            const SheetField *f = m_fields[i];
             // An empty category keeps the row where it is: a row has one.
             if (f->kind == FieldKind::Choice && !given[i])
                 continue;
@@ -350,7 +358,7 @@ private:
                                           "yet processed; change it on the product's property sheet");
                 continue;
             }
-            l.changes.append({column, shown(old, column), shown(values[i], column), values[i]});
+            l.changes.append({column, old, values[i], f->kind});
         }
         if (!reasons.isEmpty())
             refuse(line, reasons);
@@ -384,7 +392,7 @@ private:
             const QString &column = m_plan.columns[i];
             if (column == CodeColumn && !products)
                 continue;
-            l.changes.append({column, QString(), shown(values[i], column), values[i]});
+            l.changes.append({column, QVariant(), values[i], m_fields[i] ? m_fields[i]->kind : FieldKind::Whole});
         }
         m_plan.added.append(std::move(l));
     }
@@ -394,7 +402,9 @@ private:
     QStringList m_mapping;
     CsvTarget m_target;
     QLocale m_locale;
+    Separators m_separators;
     CsvImportPlan m_plan;
+    QList<const SheetField *> m_fields; // for each planned column
     QList<int> m_fileColumn; // for each planned column, its file column
     int m_codeAt = -1;
     QList<Category> m_categories;
@@ -667,4 +677,5 @@ CsvApplyResult apply(const QSqlDatabase &db, DataEvents *events, const CsvImport
     return result;
 }
 
-} // namespace mercanta::csvimport
+} // namespace csvimport
+} // namespace mercanta

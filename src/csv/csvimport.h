@@ -13,12 +13,18 @@ namespace mercanta {
 
 enum class CsvTarget { Products, Recipients };
 
-// One field an import changes on an existing row: shown texts and the value stored.
+// One field an import fills or changes: the stored value it replaces
+// (null for a new row) and the value it stores. Shown texts are made only
+// for the lines a preview shows.
 struct CsvFieldChange {
     QString column;
-    QString before;
-    QString after;
+    QVariant before;
     QVariant value;
+    FieldKind kind = FieldKind::Text;
+
+    QString beforeText(const QLocale &locale) const { return shownText(before, locale); }
+    QString afterText(const QLocale &locale) const { return shownText(value, locale); }
+    QString shownText(const QVariant &v, const QLocale &locale) const;
 };
 
 // A line of the file that will add or change a row.
@@ -36,6 +42,7 @@ struct CsvRefusal {
 // What an import would do, worked out before anything is written.
 struct CsvImportPlan {
     CsvTarget target = CsvTarget::Products;
+    QLocale locale;      // the values were read by
     QString error;       // the file cannot be imported at all; nothing else is set then
     QStringList columns; // the fields the file fills, in file order
     QList<CsvImportLine> added;

@@ -46,9 +46,9 @@ QVariant CsvPlanModel::data(const QModelIndex &index, int role) const
         QStringList parts;
         for (const CsvFieldChange &c : l.changes) {
             if (changed)
-                parts << QStringLiteral("%1: %2 \u2192 %3").arg(c.column, c.before, c.after);
+                parts << QStringLiteral("%1: %2 \u2192 %3").arg(c.column, c.beforeText(m_plan->locale), c.afterText(m_plan->locale));
             else if (c.column != QLatin1String("Code"))
-                parts << QStringLiteral("%1: %2").arg(c.column, c.after);
+                parts << QStringLiteral("%1: %2").arg(c.column, c.afterText(m_plan->locale));
         }
         return parts.join(QStringLiteral("; "));
     }
