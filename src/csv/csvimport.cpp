@@ -207,9 +207,9 @@ private:
             if (c != CodeColumn)
                 columns << c;
         }
-        if (m_target == CsvTarget::Products && !columns.contains(CaseLotColumn))
-            columns << CaseLotColumn;
         m_storedColumns = columns;
+        for (const QString &c : std::as_const(m_plan.columns))
+            m_storedAt.append(int(columns.indexOf(c)));
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!q.exec(csvsql::selectAll(tableOf(m_target), columns))) {
@@ -350,7 +350,7 @@ private:
             // An empty category keeps the row where it is: a row has one.
             if (f->kind == FieldKind::Choice && !given[i])
                 continue;
-            const QVariant &old = stored.at(m_storedColumns.indexOf(column));
+            const QVariant &old = stored.at(m_storedAt[i]);
             if (sameValue(old, values[i], f->kind))
                 continue;
             if (column == CaseLotColumn && m_held.contains(code.toLongLong())) {
@@ -409,6 +409,7 @@ private:
     int m_codeAt = -1;
     QList<Category> m_categories;
     QStringList m_storedColumns;
+    QList<int> m_storedAt; // for each planned column, its place in a stored row
     QHash<qint64, QVariantList> m_stored;
     QSet<qint64> m_held;
     QHash<qint64, int> m_seen;
@@ -482,8 +483,9 @@ CsvImportPlan plan(const QSqlDatabase &db, const CsvTable &table, const QStringL
 
 namespace {
 
-// Host values per statement: below every engine's limit.
-constexpr int ValuesPerStatement = 900;
+// Host values per statement: well below the engines' limits (SQLite's
+// 32,766, PostgreSQL's 65,535).
+constexpr int ValuesPerStatement = 9000;
 
 QString sqlType(const SheetField &f)
 {
