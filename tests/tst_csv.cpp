@@ -158,12 +158,13 @@ private slots:
 
     void writesShownList()
     {
-        QStandardItemModel model(2, 2);
+        QStandardItemModel model(3, 2);
         model.setHorizontalHeaderLabels({"Description", "Code"});
         model.setItem(0, 0, new QStandardItem("Soap, large"));
         model.setItem(0, 1, new QStandardItem("12"));
         model.setItem(1, 0, new QStandardItem(QString::fromUtf8("Cr\xC3\xA8me")));
         model.setItem(1, 1, new QStandardItem("13"));
+        model.setItem(2, 0, new QStandardItem(""));
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         QVERIFY(csv::writeModel(model, &out));

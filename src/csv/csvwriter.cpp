@@ -39,9 +39,12 @@ bool writeModel(const QAbstractItemModel &model, QIODevice *out)
         return false;
     for (int r = 0; r < model.rowCount(); ++r) {
         fields.clear();
-        for (int c = 0; c < columns; ++c)
+        bool anything = false;
+        for (int c = 0; c < columns; ++c) {
             fields << model.index(r, c).data(Qt::DisplayRole).toString();
-        if (out->write(line(fields)) < 0)
+            anything = anything || !fields.back().isEmpty();
+        }
+        if (anything && out->write(line(fields)) < 0)
             return false;
     }
     return true;

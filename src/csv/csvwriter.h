@@ -15,7 +15,8 @@ QString quoted(const QString &field, QChar separator = QLatin1Char(','));
 QByteArray line(const QStringList &fields);
 
 // Writes a list as it is shown: the header texts, then each row's display
-// texts, column by column. False when the device refuses the text.
+// texts, column by column. A row that shows nothing (a grid's row for a
+// new line) is left out. False when the device refuses the text.
 bool writeModel(const QAbstractItemModel &model, QIODevice *out);
 
 } // namespace mercanta::csv
