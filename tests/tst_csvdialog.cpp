@@ -78,6 +78,9 @@ private slots:
             import->click();
             QCOMPARE(d.result(), int(QDialog::Accepted));
             QCOMPARE(responder.texts(), QStringList{"Imported: 0 new, 1 changed."});
+            // An informing message: no icon, the program's title.
+            QCOMPARE(responder.icons(), QList<QMessageBox::Icon>{QMessageBox::NoIcon});
+            QCOMPARE(responder.titles(), QStringList{"Mercanta"});
         }
         QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("12.5"));
         QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 2").toString(), QString("20"));

@@ -1,5 +1,6 @@
 #include "csv/ui/csvimportdialog.h"
 
+#include "common/programinfo.h"
 #include "common/session.h"
 
 #include <QApplication>
@@ -21,6 +22,13 @@
 namespace mercanta {
 
 namespace {
+
+// An informing message: OK, no icon, the program's title.
+void tell(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramInfo::title), text, QMessageBox::Ok, parent);
+    box.exec();
+}
 
 QString noun(CsvTarget target)
 {
@@ -67,6 +75,7 @@ CsvImportDialog::CsvImportDialog(CsvTarget target, Session &session, const QStri
         m_columns->setCellWidget(i, 1, choice);
         m_choices << choice;
     }
+    m_columns->resizeColumnToContents(0);
     layout->addWidget(m_columns, 1);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("lblCsvSummary"));
@@ -136,15 +145,14 @@ void CsvImportDialog::import()
                                               progressOf(QStringLiteral("Importing %1...").arg(noun(m_target).toLower())));
     QApplication::restoreOverrideCursor();
     if (r.cancelled) {
-        QMessageBox::information(this, QString(), QStringLiteral("The import was cancelled. Nothing was imported."));
+        tell(this, QStringLiteral("The import was cancelled. Nothing was imported."));
         return;
     }
     if (!r.applied) {
-        QMessageBox::warning(this, QString(), r.error);
+        QMessageBox::warning(this, QString::fromLatin1(ProgramInfo::title), r.error);
         return;
     }
-    QMessageBox::information(this, QString(),
-                             QStringLiteral("Imported: %1 new, %2 changed.").arg(m_plan.added.size()).arg(m_plan.changed.size()));
+    tell(this, QStringLiteral("Imported: %1 new, %2 changed.").arg(m_plan.added.size()).arg(m_plan.changed.size()));
     accept();
 }
 

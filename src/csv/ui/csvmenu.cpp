@@ -1,5 +1,6 @@
 #include "csv/ui/csvmenu.h"
 
+#include "common/programinfo.h"
 #include "csv/csvwriter.h"
 #include "csv/ui/csvimportdialog.h"
 
@@ -27,7 +28,7 @@ void importFile(QWidget *owner, Session &session, bool products)
         return;
     CsvImportDialog dialog(target, session, file, owner);
     if (!dialog.isReadable()) {
-        QMessageBox::warning(owner, QString(), dialog.readError());
+        QMessageBox::warning(owner, QString::fromLatin1(ProgramInfo::title), dialog.readError());
         return;
     }
     dialog.exec();
@@ -43,7 +44,7 @@ void exportList(QWidget *owner, const QAbstractItemModel &list, const QString &t
     if (!out.open(QIODevice::WriteOnly) || !csv::writeModel(list, &out) || !out.commit())
         problem = out.errorString();
     if (!problem.isEmpty())
-        QMessageBox::warning(owner, QString(), QStringLiteral("%1 was not written: %2").arg(file, problem));
+        QMessageBox::warning(owner, QString::fromLatin1(ProgramInfo::title), QStringLiteral("%1 was not written: %2").arg(file, problem));
 }
 
 void addFileEntries(QMenu *menu, QWidget *owner, Session &session,
