@@ -70,6 +70,7 @@ private slots:
             const QAbstractItemModel *preview = d.findChild<QTableView *>("tblCsvPreview")->model();
             QCOMPARE(preview->rowCount(), 2);
             QCOMPARE(preview->index(0, 0).data().toInt(), 4);
+            QCOMPARE(preview->index(0, 1).data().toString(), QString("3"));
             QCOMPARE(preview->index(0, 2).data().toString(), QString("Refused"));
             QCOMPARE(preview->index(1, 2).data().toString(), QString("Changed"));
             QVERIFY(preview->index(1, 3).data().toString().startsWith("DP: 10"));

@@ -259,12 +259,17 @@ private:
         return std::nullopt;
     }
 
-    void refuse(int line, const QStringList &reasons) { m_plan.refused.append({line, reasons.join(QStringLiteral("; "))}); }
+    void refuse(const CsvRecord &record, const QStringList &reasons)
+    {
+        const int at = m_codeAt >= 0 ? m_fileColumn[m_codeAt] : -1;
+        const QString code = at >= 0 && at < record.fields.size() ? record.fields[at].trimmed() : QString();
+        m_plan.refused.append({record.line, reasons.join(QStringLiteral("; ")), code});
+    }
 
     void planRecord(const CsvRecord &record)
     {
         if (!record.problem.isEmpty()) {
-            refuse(record.line, {record.problem});
+            refuse(record, {record.problem});
             return;
         }
         QStringList reasons;
@@ -328,19 +333,19 @@ private:
                 reasons << QStringLiteral("no recipient has code %1").arg(key);
         }
         if (!reasons.isEmpty()) {
-            refuse(record.line, reasons);
+            refuse(record, reasons);
             return;
         }
         if (stored)
-            planChange(record.line, code, values, given, *stored);
+            planChange(record, code, values, given, *stored);
         else
-            planNew(record.line, code, values, given);
+            planNew(record, code, values, given);
     }
 
-    void planChange(int line, const QVariant &code, const QVariantList &values, const QList<bool> &given,
+    void planChange(const CsvRecord &record, const QVariant &code, const QVariantList &values, const QList<bool> &given,
                     const QVariantList &stored)
     {
-        CsvImportLine l{line, code, {}};
+        CsvImportLine l{record.line, code, {}};
         QStringList reasons;
         for (qsizetype i = 0; i < m_plan.columns.size(); ++i) {
             const QString &column = m_plan.columns[i];
@@ -361,14 +366,14 @@ private:
             l.changes.append({column, old, values[i], f->kind});
         }
         if (!reasons.isEmpty())
-            refuse(line, reasons);
+            refuse(record, reasons);
         else if (l.changes.isEmpty())
             ++m_plan.unchanged;
         else
             m_plan.changed.append(std::move(l));
     }
 
-    void planNew(int line, const QVariant &code, const QVariantList &values, const QList<bool> &given)
+    void planNew(const CsvRecord &record, const QVariant &code, const QVariantList &values, const QList<bool> &given)
     {
         // The sheet's rules for a new row: a category, then its two required fields.
         const bool products = m_target == CsvTarget::Products;
@@ -382,12 +387,12 @@ private:
                 missing << r;
         }
         if (!missing.isEmpty()) {
-            refuse(line, {QStringLiteral("a new %1 needs %2")
+            refuse(record, {QStringLiteral("a new %1 needs %2")
                               .arg(products ? QStringLiteral("product") : QStringLiteral("recipient"),
                                    missing.join(QStringLiteral(", ")))});
             return;
         }
-        CsvImportLine l{line, code, {}};
+        CsvImportLine l{record.line, code, {}};
         for (qsizetype i = 0; i < m_plan.columns.size(); ++i) {
             const QString &column = m_plan.columns[i];
             if (column == CodeColumn && !products)

@@ -37,6 +37,7 @@ struct CsvImportLine {
 struct CsvRefusal {
     int line = 0;
     QString reason;
+    QString code; // as the line gives it, when it gives one
 };
 
 // What an import would do, worked out before anything is written.

@@ -30,6 +30,7 @@ QVariant CsvPlanModel::data(const QModelIndex &index, int role) const
         const CsvRefusal &r = m_plan->refused[row];
         switch (index.column()) {
         case Line: return r.line;
+        case Code: return r.code;
         case Outcome: return QStringLiteral("Refused");
         case Details: return r.reason;
         default: return {};
