@@ -488,9 +488,9 @@ CsvImportPlan plan(const QSqlDatabase &db, const CsvTable &table, const QStringL
 
 namespace {
 
-// Host values per statement: well below the engines' limits (SQLite's
-// 32,766, PostgreSQL's 65,535).
-constexpr int ValuesPerStatement = 9000;
+// Host values per statement: below the lowest limit of the engines
+// (999 in older SQLite); larger statements measured no faster.
+constexpr int ValuesPerStatement = 900;
 
 QString sqlType(const SheetField &f)
 {
