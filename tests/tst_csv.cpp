@@ -272,6 +272,11 @@ private slots:
         const CsvImportPlan p = planOf("Description,DP\nSoap,1\n");
         QVERIFY(p.error.contains("Code"));
         QVERIFY(p.changed.isEmpty() && p.added.isEmpty());
+        // One field chosen for two columns: which would it take?
+        const CsvTable t = csv::read("Code,Preis,DP\n1,2,3\n");
+        const CsvImportPlan twice = csvimport::plan(DataSource::main(), t, {"Code", "DP", "DP"}, CsvTarget::Products,
+                                                    QLocale::c());
+        QVERIFY2(twice.error.startsWith("DP is chosen for more than one column"), qPrintable(twice.error));
     }
 
     // A case lot moves the stock figures of open documents; the import leaves

@@ -151,6 +151,11 @@ public:
                 m_fields.append(findField(m_target, m_mapping[i]));
             }
         }
+        for (const QString &c : std::as_const(m_plan.columns)) {
+            if (m_plan.columns.count(c) > 1)
+                return failed(QStringLiteral("%1 is chosen for more than one column of the file. Choose it for one "
+                                             "column only.").arg(c));
+        }
         m_codeAt = int(m_plan.columns.indexOf(CodeColumn));
         if (m_target == CsvTarget::Products && m_codeAt < 0)
             return failed(QStringLiteral("No column of the file is the product Code. Products are matched by their "
