@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(visibleTexts(file),
                  (QStringList{"&New", "-", "New Invoice", "New Credit Note", "New Purchase Order", "New Client",
                               "New Product", "New Distributor", "Find Transaction", "-", "&Delete", "Propert&ies",
-                              "-", "&Back Up...", "&Restore...", "-", "&Close"}));
+                              "-", "&Import", "&Export...", "&Back Up...", "&Restore...", "-", "&Close"}));
         const QList<QAction *> dummies = w->findChildren<QAction *>(QRegularExpression(QStringLiteral("^mnuDummy[0-9]+$")));
         QCOMPARE(dummies.size(), 8);
         QVERIFY(dummies.last()->isSeparator());
@@ -309,8 +309,8 @@ private slots:
                            menuEntry(*w, "mnuFileProperties")})
             QVERIFY(!a->isEnabled());
         QVERIFY(menuEntry(*w, "mnuFileClose")->isEnabled());
-        for (const char *hidden : {"mnuFileOpen", "mnuFileFind", "mnuFileSendTo", "mnuFileRename", "mnuFileImport",
-                                   "mnuFileExport", "mnuEditUndo", "mnuEditPasteSpecial"})
+        for (const char *hidden : {"mnuFileOpen", "mnuFileFind", "mnuFileSendTo", "mnuFileRename", "mnuEditUndo",
+                                   "mnuEditPasteSpecial"})
             QVERIFY2(!menuEntry(*w, hidden)->isVisible(), hidden);
 
         QCOMPARE(visibleTexts(w->findChild<QMenu *>(QStringLiteral("mnuEdit"))),

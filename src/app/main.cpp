@@ -3,6 +3,7 @@
 #include "common/ui/pictures.h"
 #include "app/datacommand.h"
 #include "app/ui/startup.h"
+#include "csv/csvcommand.h"
 #include "reports/reportcommand.h"
 
 #include <QApplication>
@@ -62,6 +63,17 @@ int runDataCommand(char *program, const mercanta::CommandLine &command)
     return mercanta::DataCommand::run(command, QCoreApplication::applicationDirPath(), out, err);
 }
 
+// The export needs no display and no Qt option applies to it.
+int exportCsv(char *program, const mercanta::CsvExportCommand &command)
+{
+    int argc = 1;
+    char *argv[] = {program, nullptr};
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    QTextStream err(stderr);
+    return mercanta::CsvCommand::run(command, QCoreApplication::applicationDirPath(), err);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -73,6 +85,8 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto csv = mercanta::CsvCommand::parse(arguments))
+        return exportCsv(argv[0], *csv);
     const mercanta::CommandLine command = mercanta::ReportCommand::parse(arguments, QDate::currentDate());
     switch (command.action) {
     case mercanta::CommandLine::Action::Help:

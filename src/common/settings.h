@@ -84,6 +84,10 @@ inline const Setting<QString> AutomaticBackupFailureTold{"Options", "Automatic B
 
 // Each category's list column specification, under the category's ID.
 inline const SettingFamily Columns{"Columns", TextForm::Text};
+// The field a CSV file's column fills, under the column's header, where the
+// header names no field; empty: the column is left out.
+inline const SettingFamily CsvProductColumns{"CsvProducts", TextForm::Text};
+inline const SettingFamily CsvRecipientColumns{"CsvRecipients", TextForm::Text};
 
 // Whether each wizard opens on its introduction page.
 inline const Setting<bool> SearchWizardIntroduction{"SearchWizard", "ShowIntroduction", TextForm::MinusOneZero, false};

@@ -230,6 +230,7 @@ QString usage()
                "                [--type 1|-1|0 --number N] --pdf <file>\n"
                "       mercanta --backup <file>\n"
                "       mercanta --restore <file>\n"
+               "       mercanta --export-csv products|recipients <file>\n"
                "       mercanta --help\n"
                "\n"
                "Without options Mercanta opens its main window; Qt's own options (-style, -platform, ...)\n"
@@ -246,6 +247,8 @@ QString usage()
                "  --restore FILE   replaces the data in use with the backup FILE, asking nothing, after\n"
                "                   keeping the data it replaces in the automatic-backup folder; refused\n"
                "                   while Mercanta runs\n"
+               "With --export-csv it writes every product or recipient, with every column, to a CSV\n"
+               "file (UTF-8, comma-separated, a header row) and ends.\n"
                "Each option is given once; a value that begins with \"-\" is written --pdf=-file.\n"
                "Exit status: 0 done, 1 the report, backup or restore could not be done, 2 wrong arguments.\n")
         .arg(ReportCatalogue::listOrder().join(QStringLiteral(", ")), periodReports());

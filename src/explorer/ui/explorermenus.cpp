@@ -58,9 +58,9 @@ void ExplorerMenus::buildMenuBar(QMenuBar *bar)
     inert(m_file, "mnuFileRename", QStringLiteral("Rena&me"));
     add(m_file, Command::Properties);
     sep(m_file, "mnuFileSep4");
-    inert(m_file, "mnuFileImport", QStringLiteral("Import"));
-    inert(m_file, "mnuFileExport", QStringLiteral("Export"));
-    sep(m_file, "mnuFileSep5")->setVisible(false);
+    // The window puts the CSV import and export entries before this one.
+    m_dataEntriesPlace = sep(m_file, "mnuFileSep5");
+    m_dataEntriesPlace->setVisible(false);
     for (const char *mru : {"mnuFileMRU1", "mnuFileMRU2", "mnuFileMRU3", "mnuFileMRU4"})
         inert(m_file, mru, QString());
     add(m_file, Command::BackUp);

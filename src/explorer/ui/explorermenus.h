@@ -33,6 +33,9 @@ public:
     void setUp();
 
     QMenu *popup() const { return m_popup; }
+    // The File menu, and the entry before which its import and export go.
+    QMenu *fileMenu() const { return m_file; }
+    QAction *dataEntriesPlace() const { return m_dataEntriesPlace; }
     // The context menu's entry at that index (PopupEntry).
     QAction *popupEntry(int index) const { return m_popupEntries.at(index); }
 
@@ -56,6 +59,7 @@ private:
 
     CommandActions &m_commands;
     QMenu *m_file = nullptr;
+    QAction *m_dataEntriesPlace = nullptr;
     QList<QAction *> m_inertEntries; // never shown, no command
     bool m_fileNewShown = false;     // the File menu's "New ..." entries are in place
     QMenu *m_popup = nullptr;

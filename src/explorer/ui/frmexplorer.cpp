@@ -3,6 +3,7 @@
 #include "common/programinfo.h"
 #include "common/session.h"
 #include "common/settingsstore.h"
+#include "csv/ui/csvmenu.h"
 #include "explorer/explorersettings.h"
 #include "explorer/ui/categorytree.h"
 #include "explorer/ui/commandactions.h"
@@ -54,6 +55,8 @@ frmExplorer::frmExplorer(Session &session, QWidget *parent) : QMainWindow(parent
     createControls();
     m_menus = new ExplorerMenus(*m_commands, menuBar(), this);
     connect(m_menus, &ExplorerMenus::triggered, this, &frmExplorer::runCommand);
+    csvui::addFileEntries(m_menus->fileMenu(), m_menus->dataEntriesPlace(), this, m_session,
+                          [this] { return lsvExplorer->model(); });
     loadWindow();
     watchKeys(this);
     connect(&m_session.events, &DataEvents::changed, this, &frmExplorer::dataStored);

@@ -8,6 +8,7 @@
 #include "explorer/ui/explorertoolbar.h"
 #include "explorer/ui/commandactions.h"
 #include "explorer/ui/categorytree.h"
+#include "explorer/ui/itemlistview.h"
 #include "explorer/ui/panelbar.h"
 #include "common/ui/waitcursor.h"
 

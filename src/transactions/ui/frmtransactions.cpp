@@ -6,6 +6,7 @@
 #include "common/ui/pictures.h"
 #include "common/ui/recipientboxkeys.h"
 #include "common/ui/waitcursor.h"
+#include "csv/ui/csvmenu.h"
 #include "editors/ui/frmclients.h"
 #include "help/helpbook.h"
 #include "help/ui/frmhelp.h"
@@ -315,6 +316,12 @@ void frmTransactions::buildControls()
         dbgLineItems->setColumnWidth(c, px(widths[c]) + 10);
     dbgLineItems->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(dbgLineItems, 1);
+    // The document's lines as a CSV file, from the grid's context menu.
+    auto *exportLines = new QAction(QStringLiteral("Export Lines..."), dbgLineItems);
+    exportLines->setObjectName(QStringLiteral("mnuExportLines"));
+    connect(exportLines, &QAction::triggered, this, [this] { csvui::exportList(this, *m_lines, QStringLiteral("Export Lines")); });
+    dbgLineItems->addAction(exportLines);
+    dbgLineItems->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(m_lines, &LineItemsModel::refused, this, [this](const QString &message) {
         QTimer::singleShot(0, this, [this, message] { tell(this, message); });
     });
