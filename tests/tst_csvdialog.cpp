@@ -7,6 +7,7 @@
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
+#include <QProcess>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -78,7 +79,17 @@ private slots:
             ModalResponder responder;
             import->click();
             QCOMPARE(d.result(), int(QDialog::Accepted));
-            QCOMPARE(responder.texts(), QStringList{"Imported: 0 new, 1 changed."});
+            QCOMPARE(responder.texts().size(), 1);
+            const QString told = responder.texts().constFirst();
+            QVERIFY2(told.startsWith("Imported: 0 new, 1 changed.\n\nThe data as it was before is kept in \""),
+                     qPrintable(told));
+            // The copy taken first holds the price as it was.
+            const QString kept = told.section('"', 1, 1);
+            QVERIFY2(kept.endsWith("-before-import.mdb") && QFile::exists(kept), qPrintable(kept));
+            QProcess sqlite;
+            sqlite.start("sqlite3", {kept, "SELECT DP FROM PRODUCTS WHERE Code = 1"});
+            QVERIFY(sqlite.waitForFinished());
+            QCOMPARE(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QString("10"));
             // An informing message: no icon, the program's title.
             QCOMPARE(responder.icons(), QList<QMessageBox::Icon>{QMessageBox::NoIcon});
             QCOMPARE(responder.titles(), QStringList{"Mercanta"});

@@ -1,13 +1,17 @@
 #include "csv/csvimport.h"
 
+#include "common/automaticbackup.h"
 #include "common/settings.h"
 #include "csv/csvsql.h"
+#include "data/databasebackup.h"
 #include "data/dbtransaction.h"
 #include "data/money.h"
 #include "editors/editorsql.h"
 #include "editors/productrecord.h"
 #include "editors/recipientrecord.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -650,7 +654,27 @@ CsvApplyResult apply(const QSqlDatabase &db, DataEvents *events, const CsvImport
                      const CsvProgress &progress)
 {
     CsvApplyResult result;
-    // backup first
+    // The data as it was is kept first, so an import regretted later can be
+    // undone by restoring that copy.
+    if (!plan.added.isEmpty() || !plan.changed.isEmpty()) {
+        const QString folder = AutomaticBackup::folder();
+        const QString target = QDir(folder).filePath(
+            QStringLiteral("Mercanta-%1-before-import.mdb")
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
+        const DatabaseBackup::Outcome kept =
+            QDir().mkpath(folder) ? DatabaseBackup::backUp(QSqlDatabase(db), target)
+                                  : DatabaseBackup::Outcome{DatabaseBackup::Result::Failed,
+                                                            QStringLiteral("The folder \"%1\" cannot be made.")
+                                                                .arg(QDir::toNativeSeparators(folder)),
+                                                            {}, {}};
+        if (kept.result != DatabaseBackup::Result::Done) {
+            result.error = QStringLiteral("Nothing was imported: the backup of the data as it is, which an import "
+                                          "takes first, could not be written.\n\n")
+                           + kept.message;
+            return result;
+        }
+        result.keptCopy = target;
+    }
     DbTransaction tx(db, events);
     if (!tx.isActive()) {
         result.error = tx.lastError().text();

@@ -57,6 +57,7 @@ struct CsvApplyResult {
     bool applied = false;
     bool cancelled = false;
     QString error;
+    QString keptCopy; // the backup taken before anything was written
 };
 
 // Told how far a long step is (done of total); returning false stops it.

@@ -3,6 +3,7 @@
 #include "common/programinfo.h"
 #include "common/session.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -152,7 +153,10 @@ void CsvImportDialog::import()
         QMessageBox::warning(this, QString::fromLatin1(ProgramInfo::title), r.error);
         return;
     }
-    tell(this, QStringLiteral("Imported: %1 new, %2 changed.").arg(m_plan.added.size()).arg(m_plan.changed.size()));
+    QString done = QStringLiteral("Imported: %1 new, %2 changed.").arg(m_plan.added.size()).arg(m_plan.changed.size());
+    if (!r.keptCopy.isEmpty())
+        done += QStringLiteral("\n\nThe data as it was before is kept in \"%1\".").arg(QDir::toNativeSeparators(r.keptCopy));
+    tell(this, done);
     accept();
 }
 
