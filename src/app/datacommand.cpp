@@ -25,9 +25,7 @@ int backUp(const CommandLine &command, const QString &programDir, QTextStream &e
         return Usage;
     }
     // A backup only reads, so a database that cannot be written is backed up all the same.
-    DataSource::Outcome opened = DataSource::openMain(programDir);
-    if (opened.status == DataSource::Status::ReadOnly)
-        opened = DataSource::openMain(programDir, DataSource::Access::ViewOnly);
+    DataSource::Outcome opened = DataSource::openMainToRead(programDir);
     if (opened.status != DataSource::Status::Ok) {
         err << opened.message << '\n';
         opened = {};

@@ -70,10 +70,7 @@ int run(const CsvExportCommand &command, const QString &programDir, QTextStream 
     QString message;
     bool ok = false;
     {
-        DataSource::Outcome opened = DataSource::openMain(programDir);
-        // An export only reads.
-        if (opened.status == DataSource::Status::ReadOnly)
-            opened = DataSource::openMain(programDir, DataSource::Access::ViewOnly);
+        DataSource::Outcome opened = DataSource::openMainToRead(programDir);
         if (opened.status != DataSource::Status::Ok) {
             err << opened.message << '\n';
             DataSource::closeAll();

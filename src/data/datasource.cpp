@@ -380,6 +380,14 @@ bool ensureRegistered(const QString &programDir, DataSource::Outcome *out)
 
 } // namespace
 
+DataSource::Outcome DataSource::openMainToRead(const QString &programDir)
+{
+    Outcome opened = openMain(programDir);
+    if (opened.status == Status::ReadOnly)
+        opened = openMain(programDir, Access::ViewOnly);
+    return opened;
+}
+
 DataSource::Outcome DataSource::openMain(const QString &programDir, Access access)
 {
     Outcome out;

@@ -68,6 +68,9 @@ public:
     // manager does not know it. On failure the outcome holds the message to show.
     enum class Access { ReadWrite, ViewOnly };
     static Outcome openMain(const QString &programDir, Access access = Access::ReadWrite);
+    // For a command that only reads: a file or folder that cannot be written
+    // is opened for viewing, without asking.
+    static Outcome openMainToRead(const QString &programDir);
 
     // Whether the main connection (and so every private one) only reads.
     static bool isViewOnly();

@@ -267,11 +267,7 @@ int run(const CommandLine &command, const QString &programDir, const QString &co
     {
         // The outcome holds a handle on the connection, which must be gone
         // before the connections close.
-        DataSource::Outcome opened = DataSource::openMain(programDir);
-        // A report only reads: a file or folder that cannot be written is
-        // opened for viewing, as start-up offers, without asking.
-        if (opened.status == DataSource::Status::ReadOnly)
-            opened = DataSource::openMain(programDir, DataSource::Access::ViewOnly);
+        DataSource::Outcome opened = DataSource::openMainToRead(programDir);
         if (opened.status != DataSource::Status::Ok) {
             err << opened.message << '\n';
             return Failed;
