@@ -28,6 +28,11 @@ const QList<Migration> &migrations()
          {QStringLiteral("DROP INDEX TRANSACTIONS_Type"),
           QStringLiteral("CREATE UNIQUE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber)")},
          Repair::SharedDocumentNumbers},
+        // A credit note made from an invoice keeps the invoice's key, so that
+        // what it may credit is counted from the documents, not the reference.
+        {3, QStringLiteral("A credit note records the invoice it credits."),
+         {QStringLiteral("ALTER TABLE TRANSACTIONS ADD COLUMN CreditFor INTEGER REFERENCES TRANSACTIONS (TrxID)"),
+          QStringLiteral("CREATE INDEX TRANSACTIONS_CreditFor ON TRANSACTIONS (CreditFor)")}},
     };
     return list;
 }

@@ -70,11 +70,14 @@ CREATE TABLE TRANSACTIONS (
   TrxDiscount  DOUBLE       DEFAULT 0,
   TrxTotal     NUMERIC(19,4) DEFAULT 0,
   TrxVat       DOUBLE       DEFAULT 0,
-  TRXSTATUS    INTEGER      NOT NULL DEFAULT 0
+  TRXSTATUS    INTEGER      NOT NULL DEFAULT 0,
+  -- A credit note made from an invoice: the invoice's TrxID.
+  CreditFor    INTEGER      REFERENCES TRANSACTIONS (TrxID)
 );
 -- No two documents of one type share a number.
 CREATE UNIQUE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber);
 CREATE INDEX TRANSACTIONS_Recipient ON TRANSACTIONS (TrxRecipient);
+CREATE INDEX TRANSACTIONS_CreditFor ON TRANSACTIONS (CreditFor);
 
 CREATE TABLE TRXITEMS (
   ID        INTEGER       NOT NULL PRIMARY KEY AUTOINCREMENT,
@@ -111,4 +114,4 @@ CREATE TABLE SYSTEMINFO (
 );
 
 -- The schema version this file has reached (see datasql.cpp).
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
