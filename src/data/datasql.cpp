@@ -116,6 +116,13 @@ QString raiseCounter(const QString &column)
     return QStringLiteral("UPDATE SYSTEMINFO SET %1 = ? WHERE %1 IS NULL OR %1 < ?").arg(column);
 }
 
+QString monthOfDate(const QString &column)
+{
+    // A server's spelling is to_char(column, 'YYYY-MM'); the embedded file
+    // keeps dates as ISO text, which strftime reads with or without a time.
+    return QStringLiteral("strftime('%Y-%m', %1)").arg(column);
+}
+
 QString beginWrite()
 {
     return QStringLiteral("BEGIN IMMEDIATE");

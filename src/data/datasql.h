@@ -80,5 +80,9 @@ QString renumberDocument();
 // value, given twice, wherever it is empty or lower.
 QString raiseCounter(const QString &column);
 
+// The year and month of a date column as text, "2024-03": what monthly
+// figures group by. The one place that spells it for the database in use.
+QString monthOfDate(const QString &column);
+
 } // namespace datasql
 } // namespace mercanta
