@@ -2,18 +2,36 @@
 // month, from stored documents with hand-checked figures.
 #include "data/datasource.h"
 #include "editors/monthlyunits.h"
+#include "editors/ui/frmproducts.h"
+#include "support/modalresponder.h"
+#include "support/whenshown.h"
+#include "wizards/ui/frmsaleschart.h"
+#include "wizards/ui/frmstatswizard.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "transactions/trxdocument.h"
 #include "wizards/monthlysales.h"
 
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
 using mercanta::test::exec;
 using mercanta::test::scalar;
+using mercanta::test::ModalResponder;
+using mercanta::test::whenShown;
 
 namespace {
 
@@ -35,6 +53,30 @@ QString describe(const QList<MonthFigures> &months)
     return out.join(QStringLiteral("; "));
 }
 
+// Each bar set of the chart: "Value Sold 218.93 0 -5".
+QStringList bars(QChart *chart)
+{
+    QStringList out;
+    for (QAbstractSeries *s : chart->series()) {
+        auto *bars = qobject_cast<QBarSeries *>(s);
+        if (!bars)
+            continue;
+        for (QBarSet *set : bars->barSets()) {
+            QStringList values{set->label()};
+            for (int i = 0; i < set->count(); ++i)
+                values << QString::number(set->at(i));
+            out << values.join(QLatin1Char(' '));
+        }
+    }
+    return out;
+}
+
+QByteArray head(const QString &path, int n)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
 } // namespace
 
 class tst_MonthlySales : public QObject
@@ -42,6 +84,7 @@ class tst_MonthlySales : public QObject
     Q_OBJECT
 
     QString m_dir;
+    Session m_session;
 
     QSqlDatabase db() const { return DataSource::main(); }
 
@@ -103,6 +146,8 @@ private slots:
     {
         m_dir = TestEnv::newProgramDir();
         QCOMPARE(DataSource::openMain(m_dir).status, DataSource::Status::Ok);
+        m_session.programDir = m_dir;
+        m_session.companyName = Company;
         QVERIFY(exec("INSERT INTO SYSTEMINFO (ID, CompanyName, TaxReg, TaxRate, TaxName, NEXTINVOICE, NEXTCREDIT, "
                      "NEXTORDER) VALUES (1, ?, 'VAT 123', 14, 'VAT', 1, 1, 1)",
                      {Company}));
@@ -255,6 +300,122 @@ private slots:
                 shown << QStringLiteral("%1:%2").arg(month.toString(QStringLiteral("yyyy-MM"))).arg(n);
         }
         QCOMPARE(shown.join(QLatin1Char(' ')), units);
+    }
+
+    // --- The windows ----------------------------------------------------------------
+
+    void chartShowsTheMonthsAndTheirTable()
+    {
+        frmSalesChart w(m_session, {{2024, 1, 1}, {2024, 3, 31}}, nullptr);
+        w.show();
+        QCOMPARE(bars(w.chart()), (QStringList{"Value Sold 218.93 0 -5", "Points 66.5 0 -0.5",
+                                               "Business Value 133 0 -1"}));
+        QVERIFY2(w.chart()->title().startsWith(QStringLiteral("Value sold, points and business value per month")),
+                 qPrintable(w.chart()->title()));
+        QCOMPARE(w.table().rowCount(), 4);
+        QCOMPARE(w.table().index(3, MonthlySalesModel::Value).data().toString(), QLocale().toString(213.93, 'f', 2));
+
+        // One customer: Abel Traders bought one lotion in January.
+        w.cmbScope->setCurrentIndex(int(ChartScope::Customer));
+        emit w.cmbScope->activated(int(ChartScope::Customer));
+        QVERIFY(w.cmbItem->isEnabled());
+        const int abel = w.cmbItem->findText(QStringLiteral("Abel Traders"));
+        QVERIFY(abel >= 0);
+        QCOMPARE(w.cmbItem->findText(QStringLiteral("Supply Centre")), -1); // suppliers buy nothing
+        w.cmbItem->setCurrentIndex(abel);
+        emit w.cmbItem->activated(abel);
+        QCOMPARE(w.filter().scope, ChartScope::Customer);
+        QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 20 0 0"));
+        QVERIFY(w.caption().contains(QStringLiteral("the customer Abel Traders")));
+
+        // Back to the whole business.
+        w.cmbScope->setCurrentIndex(0);
+        emit w.cmbScope->activated(0);
+        QVERIFY(!w.cmbItem->isEnabled());
+        QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 218.93 0 -5"));
+    }
+
+    void chartOfAPeriodWithoutSalesIsEmptyNotAnError()
+    {
+        ModalResponder responder;
+        frmSalesChart w(m_session, {{2023, 1, 1}, {2023, 12, 31}}, nullptr);
+        w.show();
+        QVERIFY(responder.texts().isEmpty());
+        QCOMPARE(w.chart()->title(), QStringLiteral("No sales from %1 to %2 for the whole business.")
+                                         .arg(QLocale().toString(QDate(2023, 1, 1), QLocale::LongFormat),
+                                              QLocale().toString(QDate(2023, 12, 31), QLocale::LongFormat)));
+        QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 0 0 0 0 0 0 0 0 0 0 0 0"));
+        QCOMPARE(w.table().rowCount(), 13);
+    }
+
+    void chartIsSavedWholeAsPictureOrDocument()
+    {
+        frmSalesChart w(m_session, {{2024, 1, 1}, {2024, 3, 31}}, nullptr);
+        w.show();
+        QTemporaryDir dir;
+        QString error;
+        const QString png = dir.filePath(QStringLiteral("sales.png"));
+        QVERIFY2(w.saveTo(png, &error), qPrintable(error));
+        QCOMPARE(head(png, 8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+        const QString pdf = dir.filePath(QStringLiteral("sales.pdf"));
+        QVERIFY2(w.saveTo(pdf, &error), qPrintable(error));
+        QCOMPARE(head(pdf, 5), QByteArray("%PDF-"));
+        // A folder that is not there: refused, and nothing left behind.
+        const QString missing = dir.filePath(QStringLiteral("none/sales.pdf"));
+        QVERIFY(!w.saveTo(missing, &error));
+        QVERIFY(error.contains(QDir::toNativeSeparators(missing)));
+        QVERIFY(!QFile::exists(missing));
+        // A folder in the file's place is not replaced.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.png")));
+        QVERIFY(!w.saveTo(dir.filePath(QStringLiteral("taken.png")), &error));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("taken.png"))).isDir());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"sales.pdf", "sales.png"}));
+    }
+
+    void statisticsWizardOffersTheChart()
+    {
+        frmStatsWizard w(m_session, nullptr);
+        QCOMPARE(w.radType[frmStatsWizard::ChartOption]->text(), QStringLiteral("Chart"));
+        w.setToday(QDate(2024, 4, 15));
+        w.radPeriod[0]->click(); // custom: today in both boxes
+        w.radPeriod[1]->click(); // this year to date: 1 January to 15 April 2024
+        w.cmdNext->click();
+        w.radType[frmStatsWizard::ChartOption]->click();
+        QVERIFY(w.cmdFinish->isEnabled());
+        QStringList seen;
+        whenShown<frmSalesChart>([&](frmSalesChart *chart) {
+            seen = bars(chart->chart());
+            chart->accept();
+        });
+        w.cmdFinish->click();
+        // April: 7 sponges at 5.
+        QCOMPARE(seen.first(), QStringLiteral("Value Sold 218.93 0 -5 35"));
+        QVERIFY(!w.isVisible());
+    }
+
+    void productSheetShowsUnitsPerMonth()
+    {
+        // Sold this month: 2 cases of 6; one back last month.
+        const QDate today = QDate::currentDate();
+        store(1, today, "Abbot Stores", 0, {{100, true, 2, nullptr, 0}});
+        store(-1, today.addMonths(-1), "Abbot Stores", 0, {{100, false, 1, nullptr, 0}});
+        QStringList seen;
+        QString title;
+        whenShown<frmProducts>([&](frmProducts *sheet) {
+            auto *view = sheet->findChild<QChartView *>(QStringLiteral("chtMonthlyUnits"));
+            QVERIFY(view);
+            QVERIFY(view->parentWidget()->objectName() == QStringLiteral("fraStatistics"));
+            seen = bars(view->chart());
+            title = view->chart()->title();
+        });
+        frmProducts sheet(m_session, nullptr);
+        sheet.ShowProduct(QStringLiteral("100"));
+        QCOMPARE(seen.size(), qsizetype(1));
+        const QStringList values = seen.first().split(QLatin1Char(' '));
+        QCOMPARE(values.size(), qsizetype(2 + 12)); // "Units", "sold", then twelve months
+        QCOMPARE(values.last(), QStringLiteral("12"));
+        QCOMPARE(values.at(values.size() - 2), QStringLiteral("-1"));
+        QCOMPARE(title, QStringLiteral("Units sold per month, last 12 months"));
     }
 };
 
