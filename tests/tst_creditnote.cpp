@@ -2,7 +2,10 @@
 // they may credit counted against earlier credit notes, and "Credit..." in
 // the transaction window.
 #include "data/datasource.h"
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
 #include "support/modalresponder.h"
+#include "support/programfiles.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "transactions/creditnote.h"
@@ -370,6 +373,13 @@ private slots:
                  QStringLiteral("Credit for invoice 1"));
         QCOMPARE(w.lineModel()->rowCount(), 4); // three lines and the row for a new one
         QVERIFY(!credit->isEnabled()); // a new credit note credits nothing itself
+        // F1 explains crediting.
+        QVERIFY(test::copyHelpBook(m_dir));
+        QTest::keyClick(w.findChild<QLineEdit *>(QStringLiteral("txtReference")), Qt::Key_F1);
+        auto *help = w.findChild<frmHelp *>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->currentTopic(), QString::fromLatin1(HelpTopic::CreditNotes));
+        help->close();
         w.action(TrxCommand::Save)->trigger();
         QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS WHERE TrxType = -1 AND CreditFor IS NOT NULL"), 1);
 

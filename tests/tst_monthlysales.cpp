@@ -3,6 +3,9 @@
 #include "data/datasource.h"
 #include "editors/monthlyunits.h"
 #include "editors/ui/frmproducts.h"
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
+#include "support/programfiles.h"
 #include "support/modalresponder.h"
 #include "support/whenshown.h"
 #include "wizards/ui/frmsaleschart.h"
@@ -333,6 +336,13 @@ private slots:
         emit w.cmbScope->activated(0);
         QVERIFY(!w.cmbItem->isEnabled());
         QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 218.93 0 -5"));
+
+        QVERIFY(test::copyHelpBook(m_dir));
+        QTest::keyClick(&w, Qt::Key_F1);
+        auto *help = w.findChild<frmHelp *>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->currentTopic(), QString::fromLatin1(HelpTopic::SalesChart));
+        help->close();
     }
 
     void chartOfAPeriodWithoutSalesIsEmptyNotAnError()

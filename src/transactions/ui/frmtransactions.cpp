@@ -802,7 +802,10 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
 void frmTransactions::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopic::Transactions));
+        // A credit note made from an invoice is explained on its own page.
+        const bool credit = m_doc->header().creditFor > 0;
+        frmHelp::showTopic(this, m_session.programDir,
+                           QString::fromLatin1(credit ? HelpTopic::CreditNotes : HelpTopic::Transactions));
         return;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
