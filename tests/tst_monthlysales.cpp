@@ -313,7 +313,7 @@ private slots:
         w.show();
         QCOMPARE(bars(w.chart()), (QStringList{"Value Sold 218.93 0 -5", "Points 66.5 0 -0.5",
                                                "Business Value 133 0 -1"}));
-        QVERIFY2(w.chart()->title().startsWith(QStringLiteral("Value sold, points and business value per month")),
+        QVERIFY2(w.chart()->title().startsWith(QStringLiteral("Sales per month, 1 Jan 2024 to 31 Mar 2024, for the whole business")),
                  qPrintable(w.chart()->title()));
         QCOMPARE(w.table().rowCount(), 4);
         QCOMPARE(w.table().index(3, MonthlySalesModel::Value).data().toString(), QLocale().toString(213.93, 'f', 2));
@@ -351,9 +351,7 @@ private slots:
         frmSalesChart w(m_session, {{2023, 1, 1}, {2023, 12, 31}}, nullptr);
         w.show();
         QVERIFY(responder.texts().isEmpty());
-        QCOMPARE(w.chart()->title(), QStringLiteral("No sales from %1 to %2 for the whole business.")
-                                         .arg(QLocale().toString(QDate(2023, 1, 1), QLocale::LongFormat),
-                                              QLocale().toString(QDate(2023, 12, 31), QLocale::LongFormat)));
+        QCOMPARE(w.chart()->title(), QStringLiteral("No sales from 1 Jan 2023 to 31 Dec 2023 for the whole business."));
         QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 0 0 0 0 0 0 0 0 0 0 0 0"));
         QCOMPARE(w.table().rowCount(), 13);
     }

@@ -47,9 +47,10 @@ void tell(QWidget *owner, const QString &text)
     box.exec();
 }
 
+// Short enough for the chart's title: "1 Jan 2026".
 QString longDate(const QDate &d)
 {
-    return QLocale().toString(d, QLocale::LongFormat);
+    return QLocale().toString(d, QStringLiteral("d MMM yyyy"));
 }
 
 } // namespace
@@ -80,11 +81,6 @@ frmSalesChart::frmSalesChart(Session &session, const Period &period, QWidget *ow
     choice->addWidget(cmbScope);
     choice->addWidget(cmbItem, 1);
     outer->addLayout(choice);
-
-    m_caption = new QLabel(this);
-    m_caption->setObjectName(QStringLiteral("lblCaption"));
-    m_caption->setWordWrap(true);
-    outer->addWidget(m_caption);
 
     m_view = new QChartView(new QChart, this);
     m_view->setObjectName(QStringLiteral("chtSales"));
@@ -146,8 +142,7 @@ QString frmSalesChart::caption() const
     const QString period = QStringLiteral("%1 to %2").arg(longDate(m_period.start), longDate(m_period.end));
     if (nothingSold(m_model->months()))
         return QStringLiteral("No sales from %1 for %2.").arg(period, what);
-    return QStringLiteral("Value sold, points and business value per month, %1, for %2 (invoices less credit notes).")
-        .arg(period, what);
+    return QStringLiteral("Sales per month, %1, for %2").arg(period, what);
 }
 
 void frmSalesChart::scopeChosen(int scope)
@@ -240,7 +235,7 @@ void frmSalesChart::rebuildChart()
     double low = 0;
     double high = 0;
     for (const MonthFigures &m : m_model->months()) {
-        months << monthName(m.month);
+        months << QLocale().toString(m.month, QStringLiteral("MMM yy"));
         // Bar heights only; the table shows the exact figures.
         for (auto [set, v] : {std::pair{value, m.value.toDouble()}, std::pair{points, m.points.toDouble()},
                               std::pair{busValue, m.busValue.toDouble()}}) {
@@ -253,6 +248,9 @@ void frmSalesChart::rebuildChart()
     c->addSeries(series);
     auto *x = new QBarCategoryAxis;
     x->append(months);
+    // Upright past half a year, so that each name stays readable.
+    if (months.size() > 6)
+        x->setLabelsAngle(-90);
     c->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
@@ -265,7 +263,6 @@ void frmSalesChart::rebuildChart()
     QChart *old = m_view->chart();
     m_view->setChart(c);
     delete old;
-    m_caption->setText(caption());
 }
 
 void frmSalesChart::paint(QPainter *painter, const QRectF &area)

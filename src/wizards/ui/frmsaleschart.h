@@ -62,7 +62,6 @@ private:
     MonthlySalesModel *m_model = nullptr;
     QChartView *m_view = nullptr;
     QTableView *m_table = nullptr;
-    QLabel *m_caption = nullptr;
     bool m_filling = false;
 };
 
