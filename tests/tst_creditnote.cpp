@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace mercanta;
 using mercanta::test::ModalResponder;
@@ -365,6 +367,10 @@ private slots:
         w.OpenTransaction(TrxType::Invoice, 1);
         QAction *credit = w.action(TrxCommand::Credit);
         QCOMPARE(credit->text(), QStringLiteral("Credit..."));
+        auto *button = qobject_cast<QToolButton *>(
+            w.findChild<QToolBar *>(QStringLiteral("tlbTransaction"))->widgetForAction(credit));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Credit...")); // with its dots: it opens a new document
         QVERIFY(credit->isEnabled());
         credit->trigger();
         QCOMPARE(w.windowTitle(), QStringLiteral("Credit Note"));

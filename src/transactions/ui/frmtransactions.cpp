@@ -158,6 +158,8 @@ void frmTransactions::buildControls()
         }
     }
     Q_ASSERT(std::all_of(m_actions.begin(), m_actions.end(), [](QAction *a) { return a; }));
+    // A tool button drops a trailing "..." from its action's text; this one keeps it.
+    action(C::Credit)->setIconText(action(C::Credit)->text());
     action(C::Info)->setCheckable(true);
     action(C::Wizard)->setEnabled(false);
     action(C::Search)->setEnabled(false);
