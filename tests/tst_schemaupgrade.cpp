@@ -260,7 +260,11 @@ private slots:
                                                             : SharedNumbers::Kept::Nowhere};
             lines << SharedNumbers::line(line);
         }
-        QCOMPARE(rows(db, "SELECT * FROM TRANSACTIONS ORDER BY TrxID"), expected);
+        // The columns the first release had; the later ones start empty.
+        QCOMPARE(rows(db, "SELECT TrxID, TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, TrxDiscount, "
+                          "TrxTotal, TrxVat, TRXSTATUS FROM TRANSACTIONS ORDER BY TrxID"),
+                 expected);
+        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM TRANSACTIONS WHERE CreditFor IS NOT NULL").toInt(), 0);
         QCOMPARE(rows(db, "SELECT * FROM TRXITEMS ORDER BY ID"), linesBefore);
         QCOMPARE(rows(db, "SELECT * FROM PRODUCTS") + rows(db, "SELECT * FROM RECIPIENTS")
                      + rows(db, "SELECT CompanyName FROM SYSTEMINFO"),

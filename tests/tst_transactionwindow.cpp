@@ -1249,6 +1249,7 @@ private slots:
             separator,
             Expected{"Print", C::Print, "Print", {}},
             Expected{"Search", C::Search, "Search", {}},
+            Expected{"Credit...", C::Credit, "Credit this invoice: a new credit note with its lines", {}},
             separator,
             Expected{"Begin", C::Begin, "First Transaction", {}},
             Expected{"Back", C::Back, "Previous Transaction", {}},

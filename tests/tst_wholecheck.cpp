@@ -206,17 +206,10 @@ private slots:
     {
         const QString dir = TestEnv::newProgramDir();
         const QString path = dir + "/Mercanta.mdb";
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", "seed");
-            db.setDatabaseName("DRIVER=SQLite3;Database=" + path);
-            QVERIFY(db.open());
-            QVERIFY(exec(db, "DROP INDEX TRANSACTIONS_Date"));
-            QVERIFY(exec(db, "DROP INDEX TRANSACTIONS_TypeDate"));
-            QVERIFY(exec(db, "DROP INDEX PRODUCTS_Description"));
-            QVERIFY(exec(db, datasql::writeVersion(2)));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("seed");
+        // The first release's file: every step of the upgrade is still to run.
+        QFile::remove(path);
+        QVERIFY(QFile::copy(QStringLiteral(MERCANTA_FIRST_RELEASE_DB), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(CleanClose::record(path));
         const int before = DataSource::wholeFileChecks();
         const auto out = DataSource::openMain(dir);

@@ -35,6 +35,11 @@ const QList<Migration> &migrations()
          {QStringLiteral("CREATE INDEX TRANSACTIONS_Date ON TRANSACTIONS (TrxDate)"),
           QStringLiteral("CREATE INDEX TRANSACTIONS_TypeDate ON TRANSACTIONS (TrxType, TrxDate)"),
           QStringLiteral("CREATE INDEX PRODUCTS_Description ON PRODUCTS (Description COLLATE NOCASE)")}},
+        // A credit note made from an invoice keeps the invoice's key, so that
+        // what it may credit is counted from the documents, not the reference.
+        {4, QStringLiteral("A credit note records the invoice it credits."),
+         {QStringLiteral("ALTER TABLE TRANSACTIONS ADD COLUMN CreditFor INTEGER REFERENCES TRANSACTIONS (TrxID)"),
+          QStringLiteral("CREATE INDEX TRANSACTIONS_CreditFor ON TRANSACTIONS (CreditFor)")}},
     };
     return list;
 }
@@ -116,6 +121,13 @@ QString renumberDocument()
 QString raiseCounter(const QString &column)
 {
     return QStringLiteral("UPDATE SYSTEMINFO SET %1 = ? WHERE %1 IS NULL OR %1 < ?").arg(column);
+}
+
+QString monthOfDate(const QString &column)
+{
+    // A server's spelling is to_char(column, 'YYYY-MM'); the embedded file
+    // keeps dates as ISO text, which strftime reads with or without a time.
+    return QStringLiteral("strftime('%Y-%m', %1)").arg(column);
 }
 
 QString beginWrite()

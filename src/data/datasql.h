@@ -100,5 +100,9 @@ QString copyRows(const QString &table, const QStringList &columns);
 QString deleteSequences();
 QString copySequences();
 
+// The year and month of a date column as text, "2024-03": what monthly
+// figures group by. The one place that spells it for the database in use.
+QString monthOfDate(const QString &column);
+
 } // namespace datasql
 } // namespace mercanta

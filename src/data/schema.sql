@@ -72,7 +72,9 @@ CREATE TABLE TRANSACTIONS (
   TrxDiscount  DOUBLE       DEFAULT 0,
   TrxTotal     NUMERIC(19,4) DEFAULT 0,
   TrxVat       DOUBLE       DEFAULT 0,
-  TRXSTATUS    INTEGER      NOT NULL DEFAULT 0
+  TRXSTATUS    INTEGER      NOT NULL DEFAULT 0,
+  -- A credit note made from an invoice: the invoice's TrxID.
+  CreditFor    INTEGER      REFERENCES TRANSACTIONS (TrxID)
 );
 -- No two documents of one type share a number.
 CREATE UNIQUE INDEX TRANSACTIONS_Type ON TRANSACTIONS (TrxType, TrxNumber);
@@ -80,6 +82,7 @@ CREATE INDEX TRANSACTIONS_Recipient ON TRANSACTIONS (TrxRecipient);
 -- The period reports; the purchase orders' one by type and date.
 CREATE INDEX TRANSACTIONS_Date ON TRANSACTIONS (TrxDate);
 CREATE INDEX TRANSACTIONS_TypeDate ON TRANSACTIONS (TrxType, TrxDate);
+CREATE INDEX TRANSACTIONS_CreditFor ON TRANSACTIONS (CreditFor);
 
 CREATE TABLE TRXITEMS (
   ID        INTEGER       NOT NULL PRIMARY KEY AUTOINCREMENT,
@@ -116,4 +119,4 @@ CREATE TABLE SYSTEMINFO (
 );
 
 -- The schema version this file has reached (see datasql.cpp).
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;

@@ -1,12 +1,27 @@
 #include "editors/editorsql.h"
 
 #include "common/documentcodes.h"
+#include "data/datasql.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace mercanta::editorsql {
 
+
+QString monthlyUnits()
+{
+    return QStringLiteral("SELECT %1, SUM((CASE WHEN TRANSACTIONS.TrxType = ? THEN 1 ELSE -1 END) * "
+                          "(CASE WHEN TRXITEMS.CaseQty <> 0 THEN COALESCE(TRXITEMS.Quantity, 0) * "
+                          "(CASE WHEN PRODUCTS.CaseLot >= 1 THEN PRODUCTS.CaseLot ELSE 1 END) "
+                          "ELSE COALESCE(TRXITEMS.Quantity, 0) END)) "
+                          "FROM TRXITEMS JOIN TRANSACTIONS ON TRANSACTIONS.TrxID = TRXITEMS.TrxID "
+                          "LEFT JOIN PRODUCTS ON PRODUCTS.Code = TRXITEMS.Code "
+                          "WHERE TRANSACTIONS.TRXSTATUS = ? AND TRANSACTIONS.TrxType IN (?, ?) "
+                          "AND TRANSACTIONS.TrxDate >= ? AND TRANSACTIONS.TrxDate < ? AND TRXITEMS.Code = ? "
+                          "GROUP BY 1")
+        .arg(datasql::monthOfDate(QStringLiteral("TRANSACTIONS.TrxDate")));
+}
 
 QString sheetProductCategories()
 {

@@ -60,5 +60,10 @@ QString optionsProductCategories();
 // LISTVIEW of the category whose description is bound to the one "?".
 QString categoryListViewByDescription();
 
+// One product's single items per month: month, units. Bound: the invoice
+// type (counted up, the credit note down), the processed status, the two
+// types, the first day, the day after the last, the product's code.
+QString monthlyUnits();
+
 } // namespace editorsql
 } // namespace mercanta

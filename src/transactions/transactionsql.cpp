@@ -95,7 +95,44 @@ QString lineName(int index, int code)
     return QStringLiteral("Line %1 (product %2)").arg(index + 1).arg(code);
 }
 
+// A stored line's single items, by the product's case lot now.
+const char *const LineUnitsSql =
+    "CASE WHEN TRXITEMS.CaseQty <> 0 THEN COALESCE(TRXITEMS.Quantity, 0) * "
+    "(CASE WHEN PRODUCTS.CaseLot >= 1 THEN PRODUCTS.CaseLot ELSE 1 END) "
+    "ELSE COALESCE(TRXITEMS.Quantity, 0) END";
+
 } // namespace
+
+bool readCreditable(const QSqlDatabase &db, std::int64_t invoiceTrxId, std::int64_t exceptTrxId,
+                    CreditableByProduct *out, QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString units = QLatin1String(LineUnitsSql);
+    if (!run(q,
+             QStringLiteral("SELECT TRXITEMS.Code, SUM(CASE WHEN TRANSACTIONS.TrxID = ? THEN %1 ELSE 0 END), "
+                            "SUM(CASE WHEN TRANSACTIONS.TrxID = ? THEN 0 ELSE %1 END) "
+                            "FROM TRXITEMS JOIN TRANSACTIONS ON TRANSACTIONS.TrxID = TRXITEMS.TrxID "
+                            "LEFT JOIN PRODUCTS ON PRODUCTS.Code = TRXITEMS.Code "
+                            "WHERE (TRANSACTIONS.TrxID = ? AND TRANSACTIONS.TrxType = ?) "
+                            "OR (TRANSACTIONS.CreditFor = ? AND TRANSACTIONS.TrxType = ? AND TRANSACTIONS.TrxID <> ?) "
+                            "GROUP BY TRXITEMS.Code")
+                 .arg(units),
+             {qlonglong(invoiceTrxId), qlonglong(invoiceTrxId), qlonglong(invoiceTrxId), TrxType::Invoice,
+              qlonglong(invoiceTrxId), TrxType::CreditNote, qlonglong(exceptTrxId)})) {
+        *error = errorText(q);
+        return false;
+    }
+    CreditableByProduct result;
+    while (q.next())
+        result.insert(intOf(q.value(0)), {q.value(1).toLongLong(), q.value(2).toLongLong()});
+    if (q.lastError().isValid()) {
+        *error = errorText(q);
+        return false;
+    }
+    *out = result;
+    return true;
+}
 
 std::optional<int> readNextNumber(const QSqlDatabase &db, int type, const QString &companyName)
 {
@@ -152,7 +189,7 @@ ReadStatus readHeader(const QSqlDatabase &db, int type, int number, TrxHeader *h
 {
     RowReader r(db);
     if (!r.execBound(QStringLiteral("SELECT TrxID, TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, "
-                                    "TrxDiscount, TrxTotal, TrxVat, TRXSTATUS FROM TRANSACTIONS "
+                                    "TrxDiscount, TrxTotal, TrxVat, TRXSTATUS, CreditFor FROM TRANSACTIONS "
                                     "WHERE TrxNumber = ? AND TrxType = ?"),
                      {number, type})) {
         *error = readerError(r);
@@ -184,6 +221,7 @@ ReadStatus readHeader(const QSqlDatabase &db, int type, int number, TrxHeader *h
     h.total = v.money(r.value(8), QStringLiteral("total"));
     h.taxRate = v.decimal(r.value(9), QStringLiteral("tax rate"));
     const QVariant status = r.value(10);
+    h.creditFor = r.value(11).toLongLong();
     switch (storedStatusOf(status)) {
     case StoredStatus::Open: h.processed = false; break;
     case StoredStatus::Processed: h.processed = true; break;
@@ -469,6 +507,10 @@ public:
     Refusal readStoredUnits();
     Refusal writeLines();
     Refusal moveStock();
+    // A credit note made from an invoice credits no more than the invoice
+    // left to credit, counted under the write lock with every other credit
+    // note of it.
+    Refusal checkCredit();
 
 private:
     // A product's OnHand, Reserved and OnOrder as read inside this transaction.
@@ -546,9 +588,11 @@ Refusal DocumentWrite::insertNewHeader()
         return QStringLiteral("The document counter could not be advanced.\n\n") + errorOf(advance);
     if (!run(m_q,
              QStringLiteral("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient, TrxRef, TrxNote, "
-                            "TrxDiscount, TrxTotal, TrxVat, TRXSTATUS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            "TrxDiscount, TrxTotal, TrxVat, TRXSTATUS, CreditFor) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {m_number, m_h.type, m_h.date, recipient(), m_h.reference, m_h.remark, decimalValue(m_h.discount),
-              moneyValue(m_h.total), decimalValue(m_h.taxRate), status()}))
+              moneyValue(m_h.total), decimalValue(m_h.taxRate), status(),
+              m_h.creditFor > 0 ? QVariant(qlonglong(m_h.creditFor)) : QVariant(QMetaType(QMetaType::LongLong))}))
         return refusedBy(QStringLiteral("The document's header could not be stored."), m_q);
     if (!run(m_q, QStringLiteral("SELECT TrxID FROM TRANSACTIONS WHERE TrxType = ? AND TrxNumber = ?"),
              {m_h.type, m_number})
@@ -740,6 +784,25 @@ Refusal DocumentWrite::moveStock()
 
 } // namespace
 
+Refusal DocumentWrite::checkCredit()
+{
+    if (m_h.type != TrxType::CreditNote || m_h.creditFor <= 0)
+        return std::nullopt;
+    CreditableByProduct creditable;
+    QString error;
+    if (!readCreditable(m_db, m_h.creditFor, m_trxId, &creditable, &error))
+        return QStringLiteral("What the invoice left to credit could not be read.\n\n") + error;
+    QList<CreditLineUnits> lines;
+    for (const TrxLine &l : m_request.lines) {
+        const int lot = m_caseLots.value(l.product.code, 1);
+        lines.append({l.product.code, l.caseQty ? qint64(lot) * l.quantity : qint64(l.quantity)});
+    }
+    const QString problem = creditExcessProblem(lines, creditable);
+    if (!problem.isEmpty())
+        return problem;
+    return std::nullopt;
+}
+
 SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, DataEvents *events)
 {
     SaveOutcome out;
@@ -770,6 +833,8 @@ SaveOutcome storeDocument(const QSqlDatabase &db, const SaveRequest &request, Da
         refusal = write.readStoredUnits();
     if (!refusal)
         refusal = write.writeLines();
+    if (!refusal)
+        refusal = write.checkCredit();
     if (!refusal)
         refusal = write.moveStock();
     if (refusal) {

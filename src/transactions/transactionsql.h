@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transactions/creditnote.h"
 #include "transactions/staledocument.h"
 #include "transactions/trxheader.h"
 #include "transactions/trxline.h"
@@ -44,6 +45,13 @@ QList<RecipientEntry> listRecipients(const QSqlDatabase &db, int type);
 // other text, whose description begins with it; at most limit rows. Each
 // code range is read through the key, so this stays quick on any catalogue.
 QList<ProductFacts> searchProducts(const QSqlDatabase &db, const QString &typed, int limit);
+
+// What the invoice of that key sold, per product in single items, against
+// what the credit notes made from it credit, leaving out the credit note
+// exceptTrxId (0: none). Every stored credit note counts, processed or not,
+// so that two of them cannot both claim the same units.
+bool readCreditable(const QSqlDatabase &db, std::int64_t invoiceTrxId, std::int64_t exceptTrxId,
+                    CreditableByProduct *out, QString *error);
 
 // Everything a save writes, in one database transaction.
 struct SaveRequest {

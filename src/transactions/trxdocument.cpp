@@ -73,6 +73,42 @@ TrxDocument::OpenResult TrxDocument::open(const QSqlDatabase &db, int type, int 
     return OpenResult::Opened;
 }
 
+TrxDocument::CreditResult TrxDocument::openCredit(const QSqlDatabase &db, int invoiceNumber,
+                                                  const QString &companyName)
+{
+    TrxDocument invoice;
+    const OpenResult read = invoice.open(db, TrxType::Invoice, invoiceNumber, companyName);
+    if (read != OpenResult::Opened || invoice.isNew()) {
+        m_error = read == OpenResult::Failed ? invoice.lastError()
+                                             : QStringLiteral("Invoice %1 is not stored.").arg(invoiceNumber);
+        return CreditResult::Failed;
+    }
+    if (!invoice.isCreditable()) {
+        m_error = QStringLiteral("Only a processed invoice whose values can all be read can be credited.");
+        return CreditResult::Failed;
+    }
+    CreditableByProduct creditable;
+    QString error;
+    if (!trxsql::readCreditable(db, invoice.header().trxId, 0, &creditable, &error)) {
+        m_error = QStringLiteral("What invoice %1 left to credit could not be read.\n\n").arg(invoiceNumber) + error;
+        return CreditResult::Failed;
+    }
+    const QList<TrxLine> lines = creditLinesFrom(invoice.lines(), creditable);
+    if (lines.isEmpty()) {
+        m_error = everythingCreditedMessage(invoiceNumber);
+        return CreditResult::NothingLeft;
+    }
+    open(db, TrxType::CreditNote, 0, companyName);
+    const TrxHeader &from = invoice.header();
+    m_header.recipient = from.recipient;
+    m_header.discount = from.discount;
+    m_header.reference = creditReference(invoiceNumber);
+    m_header.creditFor = from.trxId;
+    m_lines = lines;
+    m_linesChanged = true;
+    return CreditResult::Opened;
+}
+
 void TrxDocument::setDate(const QDate &date) { m_header.date = date; }
 void TrxDocument::setRecipient(int code) { m_header.recipient = code; }
 void TrxDocument::setReference(const QString &text) { m_header.reference = text; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/documentcodes.h"
 #include "transactions/linemath.h"
 #include "transactions/transactionsql.h"
 #include "transactions/trxheader.h"
@@ -23,6 +24,19 @@ public:
     // that is not stored (NotFound), gives a new document instead.
     OpenResult open(const QSqlDatabase &db, int type, int number, const QString &companyName);
     QString lastError() const { return m_error; }
+
+    enum class CreditResult { Opened, NothingLeft, Failed };
+    // A new credit note for the processed invoice of that number: its
+    // customer, discount and lines with their prices and discounts, cut to
+    // what earlier credit notes of it left to credit, its reference naming
+    // the invoice. NothingLeft and Failed leave this document as it was and
+    // give the reason in lastError().
+    CreditResult openCredit(const QSqlDatabase &db, int invoiceNumber, const QString &companyName);
+    // Whether "Credit..." may make a credit note from this document.
+    bool isCreditable() const
+    {
+        return m_header.type == TrxType::Invoice && !isNew() && m_stored.processed && m_readOnlyNote.isEmpty();
+    }
 
     const TrxHeader &header() const { return m_header; }
     const TaxSettings &tax() const { return m_tax; }

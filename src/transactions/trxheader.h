@@ -22,6 +22,8 @@ struct TrxHeader {
     Money total;
     Decimal4 taxRate;        // the rate in force when stored
     bool processed = false;  // TRXSTATUS
+    // A credit note made from an invoice: the invoice's TrxID; 0 otherwise.
+    std::int64_t creditFor = 0;
     QString unknownStatus;   // a stored TRXSTATUS other than 0, 1 or empty, as stored
     // A stored date or discount that could not be read, as stored (the
     // document is then read-only); empty when it was read.

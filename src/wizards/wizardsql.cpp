@@ -1,5 +1,7 @@
 #include "wizards/wizardsql.h"
 
+#include "data/datasql.h"
+
 #include "common/documentcodes.h"
 
 #include <QSqlError>
@@ -50,6 +52,23 @@ bool finished(const QSqlQuery &q, QString *error)
 }
 
 } // namespace
+
+QString monthlySales(int scope)
+{
+    // Scopes as in ChartScope: business, category, product, customer.
+    static const char *const where[] = {"", " AND PRODUCTS.Category = ?", " AND TRXITEMS.Code = ?",
+                                        " AND TRANSACTIONS.TrxRecipient = ?"};
+    const bool byCategory = scope == 1;
+    return QStringLiteral("SELECT %1, TRANSACTIONS.TrxType, TRXITEMS.Quantity, TRXITEMS.Price, TRXITEMS.Discount, "
+                          "TRANSACTIONS.TrxDiscount, TRXITEMS.Points, TRXITEMS.BusValue, COUNT(*) "
+                          "FROM TRANSACTIONS JOIN TRXITEMS ON TRXITEMS.TrxID = TRANSACTIONS.TrxID%2 "
+                          "WHERE TRANSACTIONS.TrxType IN (?, ?) AND TRANSACTIONS.TRXSTATUS = ? "
+                          "AND TRANSACTIONS.TrxDate >= ? AND TRANSACTIONS.TrxDate < ?%3 "
+                          "GROUP BY 1, 2, 3, 4, 5, 6, 7, 8")
+        .arg(datasql::monthOfDate(QStringLiteral("TRANSACTIONS.TrxDate")),
+             byCategory ? QStringLiteral(" JOIN PRODUCTS ON PRODUCTS.Code = TRXITEMS.Code") : QString(),
+             QLatin1String(where[scope >= 0 && scope < 4 ? scope : 0]));
+}
 
 QString recipientsForType(qint32 trxType)
 {

@@ -60,6 +60,13 @@ QString namesBeginning(SearchKind kind);
 QString transactionsOf(SearchKind kind);
 QString productExists();
 QString recipientCategory();
+// Processed invoices' and credit notes' lines in a period, grouped by month
+// and by every value a line's amount follows from, so that identical lines
+// come as one row with their count: month, TrxType, Quantity, Price,
+// Discount, TrxDiscount, Points, BusValue, count. Bound: the two types, the
+// processed status, the first day and the day after the last, then the
+// scope's key (none for the whole business).
+QString monthlySales(int scope);
 
 // The recipients a transaction of this type may address, in code order.
 bool recipients(const QSqlDatabase &db, qint32 trxType, QList<RecipientChoice> *rows, QString *error);

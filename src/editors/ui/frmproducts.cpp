@@ -3,7 +3,11 @@
 #include "common/session.h"
 #include "common/ui/pictures.h"
 
+#include "editors/ui/monthlyunitschart.h"
+
 #include <QLabel>
+#include <QChartView>
+#include <QVBoxLayout>
 #include <QLineEdit>
 
 namespace mercanta {
@@ -14,6 +18,13 @@ frmProducts::frmProducts(Session &session, QWidget *owner)
 {
     setObjectName(QStringLiteral("frmProducts"));
     build();
+    // Under the Statistics fields, above the panel's closing stretch.
+    if (auto *panel = findChild<QWidget *>(QStringLiteral("fraStatistics"))) {
+        if (auto *column = qobject_cast<QVBoxLayout *>(panel->layout())) {
+            m_monthlyUnits = newMonthlyUnitsChart(panel);
+            column->insertWidget(column->count() - 1, m_monthlyUnits, 1);
+        }
+    }
 }
 
 bool frmProducts::ShowProduct(const QString &code)
@@ -27,6 +38,8 @@ bool frmProducts::ShowProduct(const QString &code)
     fillCategories(m_product.categoryId());
     fillFields();
     header()->setText(field(QStringLiteral("Description"))->text());
+    if (m_monthlyUnits)
+        showMonthlyUnits(m_monthlyUnits, m_session.db(), code.toInt(), QDate::currentDate());
     showModally();
     return m_cancelled;
 }
@@ -39,6 +52,8 @@ void frmProducts::NewProduct(const QString &category)
     fillFields();
     header()->setText(ProductRecord::headerForNew(currentCategory()));
     loadPicture(category);
+    if (m_monthlyUnits)
+        showMonthlyUnits(m_monthlyUnits, m_session.db(), 0, QDate::currentDate());
     showModally();
 }
 

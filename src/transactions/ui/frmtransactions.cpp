@@ -129,7 +129,9 @@ void frmTransactions::buildControls()
          {C::New, "New", "New", QKeySequence::New},
          {C::Save, "Save", "Save", QKeySequence::Save},
          {C::Cancel, "Cancel", "Cancel", {}}},
-        {{C::Print, "Print", "Print", {}}, {C::Search, "Search", "Search", {}}},
+        {{C::Print, "Print", "Print", {}},
+         {C::Search, "Search", "Search", {}},
+         {C::Credit, "Credit...", "Credit this invoice: a new credit note with its lines", {}}},
         {{C::Begin, "Begin", "First Transaction", {}},
          {C::Back, "Back", "Previous Transaction", {}},
          {C::Forward, "Forward", "Next Transaction", {}},
@@ -157,6 +159,8 @@ void frmTransactions::buildControls()
         }
     }
     Q_ASSERT(std::all_of(m_actions.begin(), m_actions.end(), [](QAction *a) { return a; }));
+    // A tool button drops a trailing "..." from its action's text; this one keeps it.
+    action(C::Credit)->setIconText(action(C::Credit)->text());
     action(C::Info)->setCheckable(true);
     action(C::Wizard)->setEnabled(false);
     action(C::Search)->setEnabled(false);
@@ -470,6 +474,8 @@ void frmTransactions::updateToolbar()
     action(TrxCommand::End)->setEnabled(number < next - 1);
     // A print would show the values that could not be read as numbers they are not.
     action(TrxCommand::Print)->setEnabled(!m_doc->isNew() && !m_doc->hasUnreadableValues());
+    // A processed invoice is never edited; what comes back is credited.
+    action(TrxCommand::Credit)->setEnabled(m_doc->isCreditable());
     action(TrxCommand::Wizard)->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::wizardRequested)));
     action(TrxCommand::Search)->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&frmTransactions::searchRequested)));
 }
@@ -663,9 +669,36 @@ void frmTransactions::runCommand(TrxCommand command)
     case C::Search:
         emit searchRequested(type);
         break;
+    case C::Credit:
+        creditInvoice();
+        break;
     default:
         break;
     }
+}
+
+void frmTransactions::creditInvoice()
+{
+    if (!m_doc->isCreditable())
+        return;
+    const int invoice = m_doc->header().number;
+    auto doc = std::make_unique<TrxDocument>();
+    switch (doc->openCredit(m_session.db(), invoice, m_session.companyName)) {
+    case TrxDocument::CreditResult::Opened: break;
+    case TrxDocument::CreditResult::NothingLeft: tell(this, doc->lastError()); return;
+    case TrxDocument::CreditResult::Failed:
+        tell(this, QStringLiteral("No credit note could be made from invoice %1.\n\n").arg(invoice) + doc->lastError());
+        return;
+    }
+    m_loading = true;
+    m_lines->setDocument(doc.get());
+    m_doc = std::move(doc);
+    showHeader();
+    listRecipients();
+    showTotals();
+    m_panels.value(QStringLiteral("Placeholder"))->clear();
+    m_loading = false;
+    dbgLineItems->setFocus();
 }
 
 void frmTransactions::showTotals()
@@ -778,7 +811,10 @@ bool frmTransactions::eventFilter(QObject *watched, QEvent *event)
 void frmTransactions::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopic::Transactions));
+        // A credit note made from an invoice is explained on its own page.
+        const bool credit = m_doc->header().creditFor > 0;
+        frmHelp::showTopic(this, m_session.programDir,
+                           QString::fromLatin1(credit ? HelpTopic::CreditNotes : HelpTopic::Transactions));
         return;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

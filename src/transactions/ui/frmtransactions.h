@@ -38,6 +38,7 @@ enum class TrxCommand {
     Cancel,
     Print,
     Search,
+    Credit,
     Begin,
     Back,
     Forward,
@@ -106,6 +107,8 @@ private:
     void runCommand(TrxCommand command);
     void showCalendar();
     void pickDate(const QDate &date);
+    // "Credit...": a new credit note from the processed invoice shown.
+    void creditInvoice();
 
     Session &m_session;
     std::unique_ptr<TrxDocument> m_doc;

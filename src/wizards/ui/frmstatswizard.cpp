@@ -5,6 +5,7 @@
 #include "common/ui/waitcursor.h"
 #include "help/helpbook.h"
 #include "reports/ui/runreport.h"
+#include "wizards/ui/frmsaleschart.h"
 #include "wizards/wizardtexts.h"
 
 #include <QApplication>
@@ -106,8 +107,8 @@ frmStatsWizard::frmStatsWizard(Session &session, QWidget *owner)
     p2->addWidget(explanation(QStringLiteral("Click 'Finish' to print your report. If you wish to Preview the report "
                                              "first, tick the box provided."),
                               page(2)));
-    const char *types[3] = {"Points && Business Values", "Sales Report", "All Transactions"};
-    for (int i = 0; i < 3; ++i) {
+    const char *types[4] = {"Points && Business Values", "Sales Report", "All Transactions", "Chart"};
+    for (int i = 0; i < 4; ++i) {
         radType[i] = new QRadioButton(QString::fromLatin1(types[i]), page(2));
         radType[i]->setObjectName(QStringLiteral("radType%1").arg(i));
         p2->addWidget(radType[i]);
@@ -281,6 +282,16 @@ void frmStatsWizard::reject()
 
 bool frmStatsWizard::finishWizard()
 {
+    if (m_reportOption == ChartOption) {
+        if (!m_period.complete())
+            return false;
+        // The chart takes the wizard's place in front of its owner.
+        hide();
+        frmSalesChart chart(m_session, m_period, parentWidget());
+        NormalCursor normal;
+        chart.exec();
+        return true;
+    }
     const QString name = wizardtext::periodReportName(m_reportOption);
     if (name.isEmpty() || !m_period.complete())
         return false;

@@ -25,6 +25,8 @@ public:
     void setToday(const QDate &today) { m_today = today; }
     QDate today() const;
     const Period &period() const { return m_period; }
+    // The option on the last page that shows the sales chart, not a report.
+    static constexpr int ChartOption = 3;
     // The report option clicked on the last page; -1 before one is.
     int reportOption() const { return m_reportOption; }
     // The date as the boxes show it.
@@ -39,7 +41,7 @@ public:
     QLineEdit *txtFinishDate = nullptr;
     QToolButton *cmdFinishDate = nullptr;
     QCalendarWidget *calDates = nullptr;
-    QRadioButton *radType[3] = {};
+    QRadioButton *radType[4] = {};
     QCheckBox *chkPreview = nullptr;
 
 protected:
