@@ -50,6 +50,8 @@ public:
     int lineCount() const { return int(m_lines.size()); }
     const TrxLine &line(int row) const { return m_lines.at(row); }
     const QList<TrxLine> &lines() const { return m_lines; }
+    // The lines as read when the document was opened.
+    const QList<TrxLine> &storedLines() const { return m_storedLines; }
     void appendLine(const ProductFacts &product);
     // A line as the transaction wizard adds it: single items, quantity,
     // price, discount, points and business value all 0, until edited.
