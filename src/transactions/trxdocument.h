@@ -56,6 +56,8 @@ public:
     // A line as the transaction wizard adds it: single items, quantity,
     // price, discount, points and business value all 0, until edited.
     void appendWizardLine(const ProductFacts &product);
+    // A line of single items priced as a typed line is, with its quantity.
+    void appendSingleLine(const ProductFacts &product, int quantity);
     void insertLine(int row, const TrxLine &line);
     void removeLine(int row);
     void setLineProduct(int row, const ProductFacts &product);
