@@ -14,6 +14,9 @@ frmProducts::frmProducts(Session &session, QWidget *owner)
 {
     setObjectName(QStringLiteral("frmProducts"));
     build();
+    // Worked out, never typed: clicked into to copy it, passed over by Tab.
+    field(QStringLiteral("Available"))->setReadOnly(true);
+    field(QStringLiteral("Available"))->setFocusPolicy(Qt::ClickFocus);
 }
 
 bool frmProducts::ShowProduct(const QString &code)
@@ -46,6 +49,8 @@ void frmProducts::afterSave()
 {
     loadPicture(m_product.categoryId());
     header()->setText(field(QStringLiteral("Description"))->text());
+    // Worked out from the figures just stored.
+    field(QStringLiteral("Available"))->setText(m_product.texts().value(QStringLiteral("Available")));
 }
 
 void frmProducts::fieldLeft(QLineEdit *edit)
