@@ -2,6 +2,8 @@
 
 #include "reports/reportsql.h"
 
+#include "data/rowreader.h"
+
 #include <QColor>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,11 +46,12 @@ bool InventoryModel::reload(const QSqlDatabase &db, QString *error)
 bool InventoryModel::read(const QSqlDatabase &db, bool highlight, QString *error)
 {
     const BoundQuery query = ReportSql::inventoryWindow();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // Cells as stored: a figure that is no number is shown as it is, and
+    // nothing is worked out from it.
+    RowReader q(db);
     QList<QVariantList> rows;
-    if (!q.exec(query.text)) {
-        *error = q.lastError().text();
+    if (!q.execBound(query.text, query.values)) {
+        *error = q.error();
         return false;
     }
     while (q.next()) {
@@ -58,8 +61,8 @@ bool InventoryModel::read(const QSqlDatabase &db, bool highlight, QString *error
             row << (i == Available ? QVariant() : q.value(field++));
         rows << row;
     }
-    if (q.lastError().isValid()) {
-        *error = q.lastError().text();
+    if (q.hasError()) {
+        *error = q.error();
         return false;
     }
     beginResetModel();

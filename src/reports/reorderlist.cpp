@@ -2,6 +2,8 @@
 
 #include "reports/reportsql.h"
 
+#include "data/rowreader.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -24,22 +26,27 @@ bool run(QSqlQuery &q, const BoundQuery &query)
 ReorderList readReorderList(const QSqlDatabase &db)
 {
     ReorderList out;
-    QSqlQuery q(db);
-    if (!run(q, ReportSql::reorderCandidates())) {
-        out.error = q.lastError().text();
+    // Read cell by cell as stored, so that a figure that is no number shows
+    // as such rather than as the driver's 0.
+    RowReader q(db);
+    const BoundQuery query = ReportSql::reorderCandidates();
+    if (!q.execBound(query.text, query.values)) {
+        out.error = q.error();
         return out;
     }
     while (q.next()) {
+        // The driver gives each cell once, left to right.
+        const QVariant codeValue = q.value(0);
+        const auto code = storedFigure(codeValue);
+        const QString description = q.value(1).toString();
         std::optional<std::int64_t> f[6];
         bool whole = true;
         for (int i = 0; i < 6; ++i) {
             f[i] = storedFigure(q.value(2 + i));
             whole = whole && f[i].has_value();
         }
-        const auto code = storedFigure(q.value(0));
-        const QString description = q.value(1).toString();
         if (!whole || !code) {
-            out.unreadable << QStringLiteral("%1 (%2)").arg(q.value(0).toString(), description);
+            out.unreadable << QStringLiteral("%1 (%2)").arg(codeValue.toString(), description);
             continue;
         }
         ReorderLine line;
@@ -51,9 +58,10 @@ ReorderList readReorderList(const QSqlDatabase &db)
         line.quantity = int(line.figures.reorderQuantity(OrderLineLimit));
         out.lines << line;
     }
-    if (q.lastError().isValid()) {
+    if (q.hasError()) {
         out.lines.clear();
-        out.error = q.lastError().text();
+        out.unreadable.clear();
+        out.error = q.error();
     }
     return out;
 }
