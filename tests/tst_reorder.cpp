@@ -1,11 +1,14 @@
 #include "common/session.h"
 #include "common/stockfigures.h"
 #include "data/datasource.h"
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
 #include "reports/inventorymodel.h"
 #include "reports/reorderlist.h"
 #include "reports/ui/dlgsupplier.h"
 #include "reports/ui/frminventory.h"
 #include "support/modalresponder.h"
+#include "support/programfiles.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "transactions/trxdocument.h"
@@ -281,6 +284,23 @@ private slots:
             QCOMPARE(responder.texts(), QStringList{"There is no supplier to order from. Please add one first."});
             QCOMPARE(opened.size(), 1);
         }
+    }
+
+    void supplierDialogHelp()
+    {
+        QVERIFY(test::copyHelpBook(m_session.programDir));
+        QList<SupplierEntry> suppliers;
+        QString error;
+        QVERIFY(readSuppliers(m_session.db(), &suppliers, &error));
+        dlgSupplier dialog(suppliers, nullptr, m_session.programDir);
+        dialog.show();
+        QCOMPARE(dialog.findChild<QListWidget *>("lstSuppliers")->count(), 2);
+        QVERIFY(!dialog.chosen());
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        auto *help = dialog.findChild<frmHelp *>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->currentTopic(), QString::fromLatin1(HelpTopic::Reorder));
+        help->close();
     }
 
     // The whole road: "Order..." opens the transaction window with a new

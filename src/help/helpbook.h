@@ -23,6 +23,8 @@ constexpr const char *TransactionWizard = "transaction-wizard";
 constexpr const char *SearchWizard = "search-wizard";
 constexpr const char *StatisticsWizard = "statistics-wizard";
 constexpr const char *Inventory = "inventory";
+constexpr const char *AvailableStock = "available-stock";
+constexpr const char *Reorder = "reorder";
 } // namespace HelpTopic
 
 // The help book delivered in the program directory's "Help" folder: an

@@ -1,6 +1,10 @@
 #include "reports/ui/dlgsupplier.h"
 
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
+
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -8,8 +12,8 @@
 
 namespace mercanta {
 
-dlgSupplier::dlgSupplier(const QList<SupplierEntry> &suppliers, QWidget *owner)
-    : QDialog(owner), m_suppliers(suppliers)
+dlgSupplier::dlgSupplier(const QList<SupplierEntry> &suppliers, QWidget *owner, const QString &programDir)
+    : QDialog(owner), m_suppliers(suppliers), m_programDir(programDir)
 {
     setObjectName(QStringLiteral("dlgSupplier"));
     setWindowTitle(QStringLiteral("Order"));
@@ -44,9 +48,18 @@ std::optional<int> dlgSupplier::chosen() const
     return m_suppliers.at(row).code;
 }
 
-std::optional<int> dlgSupplier::choose(const QList<SupplierEntry> &suppliers, QWidget *owner)
+void dlgSupplier::keyPressEvent(QKeyEvent *event)
 {
-    dlgSupplier dialog(suppliers, owner);
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        frmHelp::showTopic(this, m_programDir, QString::fromLatin1(HelpTopic::Reorder));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+std::optional<int> dlgSupplier::choose(const QList<SupplierEntry> &suppliers, QWidget *owner, const QString &programDir)
+{
+    dlgSupplier dialog(suppliers, owner, programDir);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.chosen();

@@ -206,7 +206,7 @@ void frmInventory::orderShortProducts()
     std::optional<int> supplier;
     {
         NormalCursor normal;
-        supplier = dlgSupplier::choose(suppliers, this);
+        supplier = dlgSupplier::choose(suppliers, this, m_session.programDir);
     }
     if (!supplier)
         return;
