@@ -237,6 +237,7 @@ private slots:
         QAction *order = w->toolbarButton("Order");
         QVERIFY(order);
         QCOMPARE(order->text(), QStringLiteral("Order..."));
+        QCOMPARE(order->iconText(), QStringLiteral("Order...")); // what the toolbar shows
         QVERIFY(!order->isEnabled()); // nobody to open the order yet
         QList<QList<OrderItem>> opened;
         QList<int> suppliers;

@@ -61,6 +61,7 @@ frmInventory::frmInventory(const Session &session, QWidget *owner)
     tlbInventory->addSeparator();
     QAction *order = tlbInventory->addAction(QStringLiteral("Order..."));
     order->setObjectName(QStringLiteral("Order"));
+    order->setIconText(order->text()); // a tool button drops a trailing "..." otherwise
     order->setToolTip(QStringLiteral("Order the products at or below their re-order level"));
     order->setEnabled(false);
     connect(order, &QAction::triggered, this, [this] { ToolbarButtonClick(QStringLiteral("Order")); });
