@@ -125,7 +125,8 @@ private slots:
         for (const char *id : {HelpTopic::GettingStarted, HelpTopic::Explorer, HelpTopic::InfoPane,
                                HelpTopic::ProductSheet, HelpTopic::RecipientSheet, HelpTopic::Options,
                                HelpTopic::TipOfTheDay, HelpTopic::About, HelpTopic::Keyboard, HelpTopic::UsingHelp,
-                               HelpTopic::Transactions, HelpTopic::SalesChart, HelpTopic::CreditNotes})
+                               HelpTopic::Transactions, HelpTopic::SalesChart, HelpTopic::CreditNotes,
+                               HelpTopic::Inventory, HelpTopic::AvailableStock, HelpTopic::Reorder})
             QVERIFY2(m_book.indexOf(QString::fromLatin1(id)) >= 0, id);
         // The build lays the same book out in the program directory.
         QCOMPARE(QDir(TestEnv::buildAppDir() + "/Help").entryList(QDir::Files),

@@ -92,7 +92,7 @@ private slots:
         for (int c = 0; c < m.columnCount(); ++c)
             captions << m.headerData(c, Qt::Horizontal).toString();
         QCOMPARE(captions, QStringList({"Category", "Code", "Description", "OnHand", "ReOrderLvl", "ReOrderQty", "Maximum",
-                                        "OnOrder", "Reserved", "Status"}));
+                                        "OnOrder", "Reserved", "Available", "Status"}));
     }
 
     // Only with the highlight on: a level at or above the stock on hand.

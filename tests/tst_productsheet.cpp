@@ -339,6 +339,43 @@ private slots:
         QCOMPARE(moneyIn(db(), "SRP", 100), Money::parse("1.2345"));
     }
 
+    // Beside the stored figures: on hand less reserved plus on order, as
+    // stored, read-only, worked out again after a save.
+    void inventoryShowsAvailable()
+    {
+        bool checked = false;
+        show("100", [&](frmProducts *s) { // 5 on hand, 1 reserved, 0 on order
+            QLineEdit *available = edit(s, "Available");
+            QCOMPARE(available->text(), QStringLiteral("4"));
+            QVERIFY(available->isReadOnly());
+            QVERIFY(!s->isDirty());
+            edit(s, "OnHand")->setText("9");
+            edit(s, "OnOrder")->setText("3");
+            QCOMPARE(available->text(), QStringLiteral("4")); // until stored
+            button(s, "cmdApply")->click();
+            QCOMPARE(available->text(), QStringLiteral("11"));
+            QVERIFY(!s->isDirty());
+            checked = true;
+            button(s, "cmdCancel")->click();
+        });
+        QVERIFY(checked);
+        QCOMPARE(scalar(db(), "SELECT Reserved FROM PRODUCTS WHERE Code = 100").toInt(), 1);
+        // Empty figures count as 0; a figure that is no number leaves it empty.
+        show("300", [&](frmProducts *s) {
+            QCOMPARE(edit(s, "Available")->text(), QStringLiteral("0"));
+            button(s, "cmdOK")->click();
+        });
+        QVERIFY(exec(db(), "UPDATE PRODUCTS SET Reserved = 'x' WHERE Code = 200"));
+        show("200", [&](frmProducts *s) {
+            QCOMPARE(edit(s, "Available")->text(), QString());
+            button(s, "cmdCancel")->click();
+        });
+        showNew("AA", [&](frmProducts *s) {
+            QCOMPARE(edit(s, "Available")->text(), QString());
+            button(s, "cmdCancel")->click();
+        });
+    }
+
     void applyStoresAndMirrorsDirtyMark()
     {
         const QImage before = [&] {

@@ -1206,6 +1206,45 @@ private slots:
         QCOMPARE(panel("Placeholder"), QString());
     }
 
+    // The warning compares with the stock still free: another saved invoice
+    // holds its units, an order on the way adds to them, and an invoice's
+    // own stored lines are not counted against it.
+    void stockWarningCountsWhatOtherInvoicesHold()
+    {
+        const QString warning = QStringLiteral("Warning! There is insufficient stock of this item.");
+        open(TrxType::Invoice, 0); // first invoice: 4 of the 5 on hand
+        chooseRecipient("Abbot Stores");
+        QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+        QVERIFY(m_window->lineModel()->toggleCase(0));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "4"));
+        QCOMPARE(panel("Placeholder"), QString());
+        action("Save")->trigger();
+        QCOMPARE(scalar("SELECT Reserved FROM PRODUCTS WHERE Code = 200").toInt(), 4);
+
+        open(TrxType::Invoice, 0); // a second one cannot promise 2 more
+        QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+        QVERIFY(m_window->lineModel()->toggleCase(0));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "1"));
+        QCOMPARE(panel("Placeholder"), QString());
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        QCOMPARE(panel("Placeholder"), warning);
+        // Stock on order covers it.
+        QVERIFY(exec("UPDATE PRODUCTS SET OnOrder = 1 WHERE Code = 200"));
+        open(TrxType::Invoice, 0);
+        QVERIFY(typeCell(0, LineItemsModel::Code, "200"));
+        QVERIFY(m_window->lineModel()->toggleCase(0));
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "2"));
+        QCOMPARE(panel("Placeholder"), QString());
+        QVERIFY(exec("UPDATE PRODUCTS SET OnOrder = 0 WHERE Code = 200"));
+
+        open(TrxType::Invoice, 1); // the first again: its own 4 are no other's promise
+        QCOMPARE(m_window->document().lineCount(), 1);
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "5"));
+        QCOMPARE(panel("Placeholder"), QString());
+        QVERIFY(typeCell(0, LineItemsModel::Qty, "6"));
+        QCOMPARE(panel("Placeholder"), warning);
+    }
+
     void detailsShowPointsAndBusinessValue()
     {
         open(TrxType::Invoice, 0);
@@ -1358,6 +1397,12 @@ private slots:
         QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
         m->setPrefix("");
         QCOMPARE(m->rowCount(), 4);
+        // Beside the case lot, the stock still free: 5 on hand, 3 reserved, 4 on order.
+        QVERIFY(exec("UPDATE PRODUCTS SET Reserved = 3, OnOrder = 4 WHERE Code = 200"));
+        m->setPrefix("20");
+        QCOMPARE(m->headerData(ProductSearchModel::Available, Qt::Horizontal).toString(), QStringLiteral("Available"));
+        QCOMPARE(m->index(0, ProductSearchModel::Code).data().toString(), QStringLiteral("200"));
+        QCOMPARE(m->index(0, ProductSearchModel::Available).data().toString(), QStringLiteral("6"));
     }
 };
 

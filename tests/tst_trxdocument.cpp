@@ -454,6 +454,57 @@ private slots:
         QVERIFY(hasEnoughStock(d.line(0)));
     }
 
+    // What is free: on hand, less what other invoices reserve (the product's
+    // Reserved less this document's own stored lines), plus what is on order.
+    void stockWarningComparesWithAvailable_data()
+    {
+        QTest::addColumn<int>("onHand");
+        QTest::addColumn<int>("reserved");
+        QTest::addColumn<int>("onOrder");
+        QTest::addColumn<int>("own");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<bool>("enough");
+        QTest::newRow("on hand covers it") << 10 << 0 << 0 << 0 << 10 << true;
+        QTest::newRow("another invoice holds some") << 10 << 4 << 0 << 0 << 7 << false;
+        QTest::newRow("what is left") << 10 << 4 << 0 << 0 << 6 << true;
+        QTest::newRow("its own reservation") << 10 << 4 << 0 << 4 << 10 << true;
+        QTest::newRow("on order counts") << 2 << 0 << 5 << 0 << 7 << true;
+        QTest::newRow("beyond on order") << 2 << 0 << 5 << 0 << 8 << false;
+        QTest::newRow("largest figures do not wrap") << 32767 << -32768 << 32767 << 0 << 999 << true;
+        QTest::newRow("oversold") << -32768 << 32767 << 0 << 0 << 0 << false;
+    }
+    void stockWarningComparesWithAvailable()
+    {
+        QFETCH(int, onHand);
+        QFETCH(int, reserved);
+        QFETCH(int, onOrder);
+        QFETCH(int, own);
+        QFETCH(int, units);
+        QFETCH(bool, enough);
+        TrxLine line;
+        line.product.code = 5;
+        line.product.onHand = onHand;
+        line.product.reserved = reserved;
+        line.product.onOrder = onOrder;
+        line.caseQty = false;
+        line.quantity = units;
+        QCOMPARE(hasEnoughStock(line, own), enough);
+    }
+
+    void ownReservationCountsItsStoredLines()
+    {
+        TrxLine single, cases, other;
+        single.product.code = cases.product.code = 5;
+        other.product.code = 6;
+        single.caseQty = false;
+        single.quantity = 3;
+        cases.product.caseLot = 12;
+        cases.quantity = 2;
+        other.quantity = 9;
+        QCOMPARE(reservedBy({single, cases, other}, 5), 27);
+        QCOMPARE(reservedBy({other}, 5), 0);
+    }
+
     // --- Numbering and the unit of work -------------------------------------------
 
     void savingNumbersAndAdvancesOnlyItsCounter()

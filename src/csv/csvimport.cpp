@@ -438,10 +438,20 @@ QString tableOf(CsvTarget target)
 
 const QList<SheetField> &fieldsOf(CsvTarget target)
 {
-    // The records only lend their field lists; they hold no row.
-    static const ProductRecord products{QSqlDatabase()};
-    static const RecipientRecord recipients{QSqlDatabase()};
-    return target == CsvTarget::Products ? products.fields() : recipients.fields();
+    // The records only lend their field lists; they hold no row. A field the
+    // sheet only shows is no column of the file, but for the key (a
+    // recipient's automatic code, shown only and stored).
+    auto stored = [](const QList<SheetField> &all) {
+        QList<SheetField> out;
+        for (const SheetField &f : all) {
+            if (f.kind != FieldKind::ShownOnly || f.column == CodeColumn)
+                out.append(f);
+        }
+        return out;
+    };
+    static const QList<SheetField> products = stored(ProductRecord{QSqlDatabase()}.fields());
+    static const QList<SheetField> recipients = stored(RecipientRecord{QSqlDatabase()}.fields());
+    return target == CsvTarget::Products ? products : recipients;
 }
 
 QStringList matchColumns(const QStringList &header, CsvTarget target, const QHash<QString, QString> &remembered)

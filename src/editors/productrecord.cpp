@@ -1,5 +1,7 @@
 #include "editors/productrecord.h"
 
+#include "common/stockfigures.h"
+
 #include "data/documentmath.h"
 
 #include <QSqlRecord>
@@ -58,12 +60,27 @@ const QList<SheetField> &ProductRecord::fields() const
         {QStringLiteral("Maximum"), QStringLiteral("Maximum Quantity:"), Inventory, K::Units, 0},
         {QStringLiteral("OnOrder"), QStringLiteral("On Order:"), Inventory, K::Units, 0},
         {QStringLiteral("Reserved"), QStringLiteral("Reserved:"), Inventory, K::Units, 0},
+        {QStringLiteral("Available"), QStringLiteral("Available:"), Inventory, K::ShownOnly, 0},
         {QStringLiteral("HTD"), QStringLiteral("Historical to Date:"), Statistics, K::Whole, 0},
         {QStringLiteral("YTD"), QStringLiteral("This Year to Date:"), Statistics, K::Whole, 0},
         {QStringLiteral("MTD"), QStringLiteral("This Month to Date:"), Statistics, K::Whole, 0},
         {QStringLiteral("Status"), QStringLiteral("Status:"), Statistics, K::Number, 0},
     };
     return f;
+}
+
+QString ProductRecord::shownOnlyText(const SheetField &field) const
+{
+    if (field.column != QLatin1String("Available"))
+        return SheetRecord::shownOnlyText(field);
+    if (!m_record.isHeld() || m_record.isNew())
+        return QString();
+    const auto onHand = storedFigure(m_record.value(QStringLiteral("OnHand")));
+    const auto reserved = storedFigure(m_record.value(QStringLiteral("Reserved")));
+    const auto onOrder = storedFigure(m_record.value(QStringLiteral("OnOrder")));
+    if (!onHand || !reserved || !onOrder)
+        return QString();
+    return QString::number(StockFigures::availableStock(*onHand, *reserved, *onOrder));
 }
 
 SheetRecord::Required ProductRecord::firstRequired() const

@@ -36,6 +36,9 @@ protected:
     // A changed case lot moves Reserved and OnOrder by the units that the
     // cases on documents not yet processed gain or lose.
     QSqlError updateStep(const QSqlRecord &stored, QSqlRecord &row) override;
+    // "Available:": on hand less reserved plus on order, as stored; empty
+    // for a new product or when a figure is not a whole number.
+    QString shownOnlyText(const SheetField &field) const override;
 
 private:
     QString figureName(const QString &column) const;

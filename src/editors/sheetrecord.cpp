@@ -79,10 +79,17 @@ FieldTexts SheetRecord::texts() const
 {
     FieldTexts out;
     for (const SheetField &f : fields()) {
-        if (f.kind != FieldKind::Choice)
+        if (f.kind == FieldKind::ShownOnly)
+            out.insert(f.column, shownOnlyText(f));
+        else if (f.kind != FieldKind::Choice)
             out.insert(f.column, fieldtext::display(m_record.value(f.column), f.kind, m_locale));
     }
     return out;
+}
+
+QString SheetRecord::shownOnlyText(const SheetField &f) const
+{
+    return fieldtext::display(m_record.value(f.column), f.kind, m_locale);
 }
 
 QList<CategoryEntry> SheetRecord::categories() const

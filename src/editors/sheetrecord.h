@@ -107,6 +107,10 @@ protected:
     // m_moved). A refusal is given as m_stepRefusal and an error.
     virtual QSqlError updateStep(const QSqlRecord &stored, QSqlRecord &row);
 
+    // What a shown-only field shows: its column as stored, unless a sheet
+    // works it out from other columns.
+    virtual QString shownOnlyText(const SheetField &field) const;
+
     SheetOutcome setColumns(const FieldTexts &texts, const QString &categoryDescription);
     SheetOutcome store();
 

@@ -25,6 +25,8 @@ constexpr const char *StatisticsWizard = "statistics-wizard";
 constexpr const char *Inventory = "inventory";
 constexpr const char *SalesChart = "sales-chart";
 constexpr const char *CreditNotes = "credit-notes";
+constexpr const char *AvailableStock = "available-stock";
+constexpr const char *Reorder = "reorder";
 } // namespace HelpTopic
 
 // The help book delivered in the program directory's "Help" folder: an

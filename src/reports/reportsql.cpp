@@ -135,6 +135,21 @@ BoundQuery inventoryWindow()
             {}};
 }
 
+BoundQuery reorderCandidates()
+{
+    return {QStringLiteral("SELECT Code, Description, OnHand, Reserved, OnOrder, ReOrderLvl, ReOrderQty, Maximum "
+                           "FROM PRODUCTS "
+                           "WHERE ONHAND <> 0 OR REORDERLVL <> 0 OR REORDERQTY <> 0 OR MAXIMUM <> 0 OR "
+                           "ONORDER <> 0 OR RESERVED <> 0 ORDER BY CATEGORY, CODE"),
+            {}};
+}
+
+BoundQuery suppliers()
+{
+    return {QStringLiteral("SELECT Code, Company FROM RECIPIENTS WHERE Category = ? ORDER BY Company, Code"),
+            {QStringLiteral("SA")}};
+}
+
 QStringList selectedColumns(const QString &sqlText)
 {
     static const QRegularExpression list(QStringLiteral("^\\s*SELECT\\s+(.*?)\\s+FROM\\s"),

@@ -28,6 +28,13 @@ BoundQuery forReport(ReportDef::Id report, const Arguments &args);
 // The inventory window's rows: every product with any stock figure.
 BoundQuery inventoryWindow();
 
+// The products a re-order looks at (those the inventory window lists) with
+// the figures it needs: Code, Description, OnHand, Reserved, OnOrder,
+// ReOrderLvl, ReOrderQty, Maximum; by category ID, then code.
+BoundQuery reorderCandidates();
+// The suppliers a purchase order can go to: Code, Company, by company.
+BoundQuery suppliers();
+
 // The result set's column names as the select list writes them
 // ("Products.Description"), in order.
 QStringList selectedColumns(const QString &sqlText);

@@ -2,6 +2,8 @@
 
 #include "transactions/linemath.h"
 
+#include "common/stockfigures.h"
+
 #include <QRegularExpression>
 
 namespace mercanta {
@@ -83,10 +85,29 @@ bool toggleLineCase(TrxLine &line)
     return true;
 }
 
-bool hasEnoughStock(const TrxLine &line)
+namespace {
+
+std::int64_t wideUnits(const TrxLine &line)
 {
-    const std::int64_t units = line.caseQty ? std::int64_t(caseLotOf(line)) * line.quantity : line.quantity;
-    return units <= line.product.onHand;
+    return line.caseQty ? std::int64_t(caseLotOf(line)) * line.quantity : line.quantity;
+}
+
+} // namespace
+
+bool hasEnoughStock(const TrxLine &line, std::int64_t ownReserved)
+{
+    const ProductFacts &p = line.product;
+    return wideUnits(line) <= StockFigures::availableStock(p.onHand, p.reserved - ownReserved, p.onOrder);
+}
+
+std::int64_t reservedBy(const QList<TrxLine> &lines, int productCode)
+{
+    std::int64_t units = 0;
+    for (const TrxLine &l : lines) {
+        if (l.product.code == productCode)
+            units += wideUnits(l);
+    }
+    return units;
 }
 
 std::optional<std::int16_t> unitsOf(const TrxLine &line)

@@ -2,6 +2,7 @@
 
 #include "transactions/trxline.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -22,8 +23,13 @@ void setLineProduct(TrxLine &line, const ProductFacts &product);
 // The case box clicked: flips the flag (never for a case of one), moves the
 // price to the other unit and recalculates. False when nothing changed.
 bool toggleLineCase(TrxLine &line);
-// Whether the stock on hand covers the line (invoices warn when not).
-bool hasEnoughStock(const TrxLine &line);
+// Whether the stock still free covers the line (invoices warn when not):
+// on hand, less what unprocessed invoices reserve, plus what is on order.
+// The product's Reserved holds this document's own stored lines as well
+// (ownReserved, see reservedBy): those are not another invoice's promise.
+bool hasEnoughStock(const TrxLine &line, std::int64_t ownReserved = 0);
+// Units of the lines that name the product (as stored: what they reserve).
+std::int64_t reservedBy(const QList<TrxLine> &lines, int productCode);
 // Units of the line; nullopt beyond the 16-bit range.
 std::optional<std::int16_t> unitsOf(const TrxLine &line);
 

@@ -230,7 +230,8 @@ bool LineItemsModel::lineShortOfStock(int row) const
 {
     if (!m_doc || row < 0 || row >= m_doc->lineCount())
         return false;
-    return !hasEnoughStock(m_doc->line(row));
+    const TrxLine &line = m_doc->line(row);
+    return !hasEnoughStock(line, reservedBy(m_doc->storedLines(), line.product.code));
 }
 
 bool LineItemsModel::removeRows(int row, int count, const QModelIndex &parent)

@@ -48,7 +48,7 @@ public:
 
     // The case box clicked on a line; false when it cannot change.
     bool toggleCase(int row);
-    // Whether the stock on hand covers the line (false for the new-line row never).
+    // Whether the stock still free falls short of the line (never for the new-line row).
     bool lineShortOfStock(int row) const;
 
 signals:

@@ -2,6 +2,8 @@
 
 #include "transactions/transactionsql.h"
 
+#include "common/stockfigures.h"
+
 namespace mercanta {
 
 ProductSearchModel::ProductSearchModel(QSqlDatabase db, QObject *parent) : QAbstractTableModel(parent), m_db(db) {}
@@ -38,9 +40,12 @@ QVariant ProductSearchModel::data(const QModelIndex &index, int role) const
         case Code: return QString::number(p.code);
         case Description: return p.description;
         case Case: return QString::number(p.caseLot);
+        case Available: return QString::number(StockFigures::availableStock(p.onHand, p.reserved, p.onOrder));
         default: return {};
         }
     }
+    if (role == Qt::TextAlignmentRole && index.column() == Available)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
 
@@ -52,6 +57,7 @@ QVariant ProductSearchModel::headerData(int section, Qt::Orientation orientation
     case Code: return QStringLiteral("Code");
     case Description: return QStringLiteral("Description");
     case Case: return QStringLiteral("Case");
+    case Available: return QStringLiteral("Available");
     default: return {};
     }
 }

@@ -8,14 +8,15 @@
 
 namespace mercanta {
 
-// The product drop-down: Code, Description and Case of the products whose
-// code (or description) begins with what was typed. Only a page of matches is
+// The product drop-down: Code, Description, Case and the stock still free
+// (Available) of the products whose code (or description) begins with what
+// was typed. Only a page of matches is
 // read at a time, so typing keeps up over any number of products.
 class ProductSearchModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Code, Description, Case, ColumnCount };
+    enum Column { Code, Description, Case, Available, ColumnCount };
     static constexpr int PageSize = 200;
 
     explicit ProductSearchModel(QSqlDatabase db, QObject *parent = nullptr);

@@ -147,6 +147,18 @@ void TrxDocument::appendWizardLine(const ProductFacts &product)
     m_linesChanged = true;
 }
 
+void TrxDocument::appendSingleLine(const ProductFacts &product, int quantity)
+{
+    TrxLine l;
+    l.caseQty = false;
+    mercanta::setLineProduct(l, product);
+    l.quantity = quantity;
+    recalculateLine(l, LineField::Quantity);
+    l.dirty = true;
+    m_lines.append(l);
+    m_linesChanged = true;
+}
+
 void TrxDocument::insertLine(int row, const TrxLine &line)
 {
     m_lines.insert(row, line);

@@ -64,10 +64,14 @@ public:
     int lineCount() const { return int(m_lines.size()); }
     const TrxLine &line(int row) const { return m_lines.at(row); }
     const QList<TrxLine> &lines() const { return m_lines; }
+    // The lines as read when the document was opened.
+    const QList<TrxLine> &storedLines() const { return m_storedLines; }
     void appendLine(const ProductFacts &product);
     // A line as the transaction wizard adds it: single items, quantity,
     // price, discount, points and business value all 0, until edited.
     void appendWizardLine(const ProductFacts &product);
+    // A line of single items priced as a typed line is, with its quantity.
+    void appendSingleLine(const ProductFacts &product, int quantity);
     void insertLine(int row, const TrxLine &line);
     void removeLine(int row);
     void setLineProduct(int row, const ProductFacts &product);

@@ -25,6 +25,9 @@ frmProducts::frmProducts(Session &session, QWidget *owner)
             column->insertWidget(column->count() - 1, m_monthlyUnits, 1);
         }
     }
+    // Worked out, never typed: clicked into to copy it, passed over by Tab.
+    field(QStringLiteral("Available"))->setReadOnly(true);
+    field(QStringLiteral("Available"))->setFocusPolicy(Qt::ClickFocus);
 }
 
 bool frmProducts::ShowProduct(const QString &code)
@@ -61,6 +64,8 @@ void frmProducts::afterSave()
 {
     loadPicture(m_product.categoryId());
     header()->setText(field(QStringLiteral("Description"))->text());
+    // Worked out from the figures just stored.
+    field(QStringLiteral("Available"))->setText(m_product.texts().value(QStringLiteral("Available")));
 }
 
 void frmProducts::fieldLeft(QLineEdit *edit)

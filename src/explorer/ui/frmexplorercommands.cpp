@@ -336,6 +336,7 @@ void frmExplorer::ShowInventory()
         return;
     }
     auto *w = new frmInventory(m_session, this);
+    connectOrdering(m_session, *w, this);
     if (!w->load()) {
         delete w;
         return;

@@ -9,7 +9,9 @@
 #include "help/helpbook.h"
 #include "help/ui/frmhelp.h"
 #include "reports/inventorymodel.h"
+#include "reports/reorderlist.h"
 #include "reports/reportcatalogue.h"
+#include "reports/ui/dlgsupplier.h"
 #include "reports/ui/runreport.h"
 
 #include <QAction>
@@ -56,6 +58,13 @@ frmInventory::frmInventory(const Session &session, QWidget *owner)
         if (key == QLatin1String("Cancel"))
             tlbInventory->addSeparator();
     }
+    tlbInventory->addSeparator();
+    QAction *order = tlbInventory->addAction(QStringLiteral("Order..."));
+    order->setObjectName(QStringLiteral("Order"));
+    order->setIconText(order->text()); // a tool button drops a trailing "..." otherwise
+    order->setToolTip(QStringLiteral("Order the products at or below their re-order level"));
+    order->setEnabled(false);
+    connect(order, &QAction::triggered, this, [this] { ToolbarButtonClick(QStringLiteral("Order")); });
 
     lblCaption = new QLabel(QStringLiteral("Inventory Items"), this);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
@@ -142,11 +151,75 @@ void frmInventory::ToolbarButtonClick(const QString &key)
         RunReport(m_session, ReportRequest::named(ReportCatalogue::InventoryReport), this);
     } else if (key == QLatin1String("Refresh")) {
         reread();
+    } else if (key == QLatin1String("Order")) {
+        orderShortProducts();
     } else if (key == QLatin1String("Info")) {
         m_model->setHighlight(!m_model->highlight());
         toolbarButton(QStringLiteral("Info"))->setChecked(m_model->highlight());
         reread();
     }
+}
+
+void frmInventory::setOrderHandler(OrderHandler handler)
+{
+    m_orderHandler = std::move(handler);
+    toolbarButton(QStringLiteral("Order"))->setEnabled(bool(m_orderHandler));
+}
+
+void frmInventory::orderShortProducts()
+{
+    if (!m_orderHandler)
+        return;
+    const QString title = QLatin1String(ProgramInfo::title);
+    const ReorderList list = readReorderList(m_db);
+    if (!list.ok()) {
+        NormalCursor normal;
+        QMessageBox::warning(this, title, QStringLiteral("The stock figures could not be read: ") + list.error);
+        return;
+    }
+    if (!list.unreadable.isEmpty()) {
+        NormalCursor normal;
+        QMessageBox::information(this, title,
+                                 QStringLiteral("These products are left out of the order because a stock figure is "
+                                                "not a whole number: %1.")
+                                     .arg(list.unreadable.join(QStringLiteral(", "))));
+    }
+    if (list.lines.isEmpty()) {
+        NormalCursor normal;
+        QMessageBox::information(this, title,
+                                 QStringLiteral("No product is at or below its re-order level: there is nothing to "
+                                                "order."));
+        return;
+    }
+    QList<SupplierEntry> suppliers;
+    QString error;
+    if (!readSuppliers(m_db, &suppliers, &error)) {
+        NormalCursor normal;
+        QMessageBox::warning(this, title, QStringLiteral("The suppliers could not be read: ") + error);
+        return;
+    }
+    if (suppliers.isEmpty()) {
+        NormalCursor normal;
+        QMessageBox::information(this, title,
+                                 QStringLiteral("There is no supplier to order from. Please add one first."));
+        return;
+    }
+    std::optional<int> supplier;
+    {
+        NormalCursor normal;
+        supplier = dlgSupplier::choose(suppliers, this, m_session.programDir);
+    }
+    if (!supplier)
+        return;
+    QList<OrderItem> items;
+    for (const ReorderLine &l : list.lines)
+        items.append({l.code, l.quantity});
+    {
+        NormalCursor normal;
+        m_orderHandler(*supplier, items);
+    }
+    // A saved order moved the figures on order.
+    reread();
 }
 
 void frmInventory::reread()

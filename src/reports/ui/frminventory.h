@@ -2,6 +2,9 @@
 
 #include <QSqlDatabase>
 #include <QWidget>
+#include <functional>
+
+#include "common/stockfigures.h"
 
 class QLabel;
 class QTableView;
@@ -30,11 +33,20 @@ public:
 
     void ToolbarButtonClick(const QString &key);
 
+    // Opens a new purchase order for that supplier with these items; the
+    // transaction window lies above this one, so its owner hands it in.
+    // "Order..." stays disabled until then.
+    using OrderHandler = std::function<void(int supplier, const QList<OrderItem> &items)>;
+    void setOrderHandler(OrderHandler handler);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void reread();
+    // "Order...": the products at or below their re-order level, for the
+    // supplier the user picks, into a new purchase order.
+    void orderShortProducts();
 
     const Session &m_session;
     QSqlDatabase m_db;
@@ -42,6 +54,7 @@ private:
     QToolBar *tlbInventory;
     QLabel *lblCaption;
     QTableView *dbgInventory;
+    OrderHandler m_orderHandler;
 };
 
 } // namespace mercanta

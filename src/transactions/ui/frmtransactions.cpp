@@ -11,6 +11,7 @@
 #include "help/helpbook.h"
 #include "help/ui/frmhelp.h"
 #include "reports/ui/runreport.h"
+#include "transactions/lineediting.h"
 #include "transactions/trxtypes.h"
 #include "transactions/ui/lineitemsview.h"
 #include "transactions/ui/productcodeedit.h"
@@ -389,6 +390,37 @@ void frmTransactions::WizardTransaction(int type, int recipient, const QStringLi
     showTotals();
     // Made by the wizard: its number is shown at once.
     txtNumber->setText(QString::number(m_doc->header().number));
+    if (!missing.isEmpty())
+        tell(this, QStringLiteral("These products are no longer in the catalogue and were left out: %1.")
+                       .arg(missing.join(QStringLiteral(", "))));
+    if (!unreadable.isEmpty())
+        tell(this, QStringLiteral("These products were left out:\n\n") + unreadable.join(QStringLiteral("\n\n")));
+    if (!isVisible()) {
+        NormalCursor normal;
+        exec();
+    }
+}
+
+void frmTransactions::OrderTransaction(int supplier, const QList<OrderItem> &items)
+{
+    static_assert(OrderLineLimit == MaxQuantity);
+    load(TrxType::PurchaseOrder, 0);
+    m_doc->setRecipient(supplier);
+    QStringList missing, unreadable;
+    for (const OrderItem &item : items) {
+        ProductFacts p;
+        QString error;
+        const auto status = trxsql::readProduct(m_session.db(), item.code, &p, &error);
+        if (status == trxsql::ReadStatus::Found)
+            m_doc->appendSingleLine(p, std::clamp(item.quantity, 0, MaxQuantity));
+        else if (status == trxsql::ReadStatus::Failed)
+            unreadable << error;
+        else
+            missing << QString::number(item.code);
+    }
+    m_lines->setDocument(m_doc.get());
+    listRecipients();
+    showTotals();
     if (!missing.isEmpty())
         tell(this, QStringLiteral("These products are no longer in the catalogue and were left out: %1.")
                        .arg(missing.join(QStringLiteral(", "))));

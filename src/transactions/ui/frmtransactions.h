@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/session.h"
+#include "common/stockfigures.h"
 #include "transactions/lineitemsmodel.h"
 #include "transactions/trxdocument.h"
 
@@ -65,6 +66,10 @@ public:
     // product code, in order, as the transaction wizard hands it over; shown
     // like OpenTransaction. It counts as changed from the start.
     void WizardTransaction(int type, int recipient, const QStringList &productCodes);
+    // A new purchase order for that supplier with one single-item line per
+    // item, each priced as a typed line is and holding its quantity; shown
+    // like OpenTransaction, changed from the start, stored only by "Save".
+    void OrderTransaction(int supplier, const QList<OrderItem> &items);
     // True when a recipient is chosen; otherwise says so and puts the focus
     // into the recipient box.
     bool CheckRecipient();

@@ -53,7 +53,8 @@ ProductCodeEdit::ProductCodeEdit(QSqlDatabase db, QWidget *parent)
     list->setColumnWidth(ProductSearchModel::Code, 47);
     list->setColumnWidth(ProductSearchModel::Description, 147);
     list->setColumnWidth(ProductSearchModel::Case, 36);
-    list->setMinimumWidth(262);
+    list->setColumnWidth(ProductSearchModel::Available, 58);
+    list->setMinimumWidth(322);
     m_completer->setMaxVisibleItems(12);
     setCompleter(m_completer);
     // While the list is open it has the keyboard, and the completer hands

@@ -1,5 +1,7 @@
 #include "wizards/ui/transactionwizards.h"
 
+#include "common/ui/waitcursor.h"
+#include "reports/ui/frminventory.h"
 #include "transactions/ui/frmtransactions.h"
 #include "wizards/ui/frmsearchwizard.h"
 #include "wizards/ui/frmtrxwizard.h"
@@ -30,6 +32,16 @@ void connectWizards(Session &session, frmTransactions &window)
         const bool wasNew = w->document().isNew();
         const int number = w->document().header().number;
         reopenIfCancelled(w, type, frmSearchWizard::SearchWizard(session, w, w), wasNew, number);
+    });
+}
+
+void connectOrdering(Session &session, frmInventory &inventory, QWidget *owner)
+{
+    inventory.setOrderHandler([&session, owner](int supplier, const QList<OrderItem> &items) {
+        WaitCursor wait;
+        frmTransactions window(session, owner);
+        connectWizards(session, window);
+        window.OrderTransaction(supplier, items);
     });
 }
 
