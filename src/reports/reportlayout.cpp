@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace mercanta {
 
@@ -78,9 +79,11 @@ bool isFigure(const QString &s)
 
 struct ReportPages::Engine {
     Engine(const tmpl::Template &t, const ReportContext &c, std::shared_ptr<ReportRows> rows,
-           const QPaintDevice *metrics, const QSizeF &size)
+           const QPaintDevice *metrics, const QSizeF &size, std::shared_ptr<ReportRows> drawRows)
         : m_t(t), m_c(c), m_rows(std::move(rows)), m_metrics(metrics), m_size(size)
     {
+        m_countRows = m_rows;
+        m_drawRows = drawRows ? drawRows : m_rows;
         m_dpi = metrics->logicalDpiY();
         for (const Section &s : m_t.sections) {
             QList<double> heights;
@@ -172,7 +175,8 @@ struct ReportPages::Engine {
 
     const tmpl::Template &m_t;
     const ReportContext &m_c;
-    std::shared_ptr<ReportRows> m_rows;
+    std::shared_ptr<ReportRows> m_rows; // the source produce() reads
+    std::shared_ptr<ReportRows> m_countRows, m_drawRows;
     const QPaintDevice *m_metrics;
     QSizeF m_size;
     double m_dpi = 72;
@@ -436,6 +440,8 @@ bool ReportPages::Engine::count(int rows)
 {
     if (m_counted)
         return true;
+    m_rows = m_countRows;
+    const auto drawAgain = qScopeGuard([this] { m_rows = m_drawRows; });
     if (!m_begun) {
         QString error;
         if (!begin(&error))
@@ -642,6 +648,7 @@ bool ReportPages::Engine::fill(int want)
 
 bool ReportPages::Engine::paintPage(QPainter &p, int index)
 {
+    m_rows = m_drawRows;
     if (index < 0 || index >= m_pages.size() || (!m_counted && index >= m_pages.size() - 1)) {
         m_error = QStringLiteral("The page has not been laid out.");
         return false;
@@ -696,8 +703,8 @@ bool ReportPages::Engine::paintPage(QPainter &p, int index)
 }
 
 ReportPages::ReportPages(const tmpl::Template &t, const ReportContext &context, std::shared_ptr<ReportRows> rows,
-                         const QPaintDevice *metrics, const QSizeF &pageSize)
-    : d(std::make_unique<Engine>(t, context, std::move(rows), metrics, pageSize))
+                         const QPaintDevice *metrics, const QSizeF &pageSize, std::shared_ptr<ReportRows> drawRows)
+    : d(std::make_unique<Engine>(t, context, std::move(rows), metrics, pageSize, std::move(drawRows)))
 {
 }
 
@@ -739,7 +746,7 @@ bool ReportPages::paintPage(QPainter &p, int index)
 
 void ReportPages::pause()
 {
-    d->m_rows->stop();
+    d->m_drawRows->stop();
     d->m_drawing = false;
     d->m_nextPage = -1;
 }

@@ -46,9 +46,10 @@ class ReportPages
 {
 public:
     // Laid out for the metrics device's resolution on a paint area of
-    // pageSize device pixels.
+    // pageSize device pixels. Pages are drawn from drawRows when given, so
+    // that a page can be shown while the count still reads rows.
     ReportPages(const tmpl::Template &t, const ReportContext &context, std::shared_ptr<ReportRows> rows,
-                const QPaintDevice *metrics, const QSizeF &pageSize);
+                const QPaintDevice *metrics, const QSizeF &pageSize, std::shared_ptr<ReportRows> drawRows = {});
     ~ReportPages();
     ReportPages(const ReportPages &) = delete;
     ReportPages &operator=(const ReportPages &) = delete;
