@@ -800,7 +800,7 @@ bool ReportLayout::paint(QPagedPaintDevice *device, QString *error, const Report
     ReportPages pages(m_t, m_context, m_rows, device, size);
     // Counted in steps, so that a long report tells how far it is and can
     // be stopped.
-    while (!pages.count(2000)) {
+    while (!pages.count(500)) {
         if (progress && !progress(pages.pageCount(), 0, true)) {
             pages.pause();
             *error = cancelledMessage();

@@ -220,6 +220,10 @@ const QImage *ReportPreview::page(int index)
     p.translate(paint.topLeft());
     const bool ok = m_pages->paintPage(p, index);
     p.end();
+    // No statement is left open while the user works on beside the
+    // preview; the next page reads its rows again.
+    if (!isCounting())
+        m_pages->pause();
     if (!ok) {
         if (!m_failureShown) {
             m_failureShown = true;
