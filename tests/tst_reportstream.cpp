@@ -169,7 +169,8 @@ private slots:
                                  QMarginsF(r->layout.marginLeft, r->layout.marginTop, r->layout.marginRight,
                                            r->layout.marginBottom), QPageLayout::Millimeter);
         const QSize size = layout.paintRectPixels(60).size();
-        ReportPages pages(r->layout, r->context, r->rows(), &metrics, size, r->rows());
+        std::shared_ptr<ReportRows> countRows = r->rows();
+        ReportPages pages(r->layout, r->context, std::move(countRows), &metrics, size, r->rows());
         while (!pages.count(100)) {
         }
         QVERIFY2(pages.error().isEmpty(), qPrintable(pages.error()));

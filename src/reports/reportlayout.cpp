@@ -195,6 +195,9 @@ struct ReportPages::Engine {
     bool m_begun = false, m_counted = false, m_failed = false;
     Cursor m_cursor;
     QList<Block> m_pending;
+    // The first page's sections, drawn from here at once rather than by
+    // reading the rows again while the count still reads them.
+    QList<Block> m_firstPage;
     QList<std::pair<qint64, Cursor>> m_before; // the cursor before each step still pending
     QList<PageStart> m_pages;
     bool m_pageOpen = false;
@@ -433,6 +436,8 @@ void ReportPages::Engine::place(const Block &b)
     }
     m_y += b.height;
     ++m_pages.last().blocks;
+    if (m_pages.size() == 1)
+        m_firstPage << b;
     m_prevRuns = b.runs;
 }
 
@@ -484,6 +489,12 @@ bool ReportPages::Engine::count(int rows)
     }
     m_total = m_cursor.read;
     m_grand = m_cursor.sums;
+    for (Block &b : m_firstPage) {
+        if (b.section == m_t.section(SK::ReportHeader)) {
+            b.count = m_total;
+            b.sums = m_grand;
+        }
+    }
     m_counted = true;
     m_rows->stop();
     m_nextPage = -1;
@@ -654,7 +665,11 @@ bool ReportPages::Engine::paintPage(QPainter &p, int index)
         return false;
     }
     m_error.clear();
-    if ((!m_drawing || index != m_nextPage) && !seek(index)) {
+    const bool kept = index == 0 && !m_firstPage.isEmpty();
+    if (kept) {
+        m_queue = m_firstPage;
+        m_drawing = false;
+    } else if ((!m_drawing || index != m_nextPage) && !seek(index)) {
         m_nextPage = -1;
         return false;
     }
@@ -698,7 +713,7 @@ bool ReportPages::Engine::paintPage(QPainter &p, int index)
         const Block f = bare(footer, any ? &last : first);
         paintSection(p, f, m_size.height() - height(f), number, pages);
     }
-    m_nextPage = index + 1;
+    m_nextPage = kept ? -1 : index + 1;
     return true;
 }
 
@@ -749,6 +764,16 @@ void ReportPages::pause()
     d->m_drawRows->stop();
     d->m_drawing = false;
     d->m_nextPage = -1;
+}
+
+void ReportPages::release()
+{
+    pause();
+    d->m_countRows->stop();
+    if (!d->m_counted) {
+        d->m_counted = d->m_failed = true;
+        d->m_error = ReportLayout::cancelledMessage();
+    }
 }
 
 int ReportPages::mostHeldSections() const

@@ -71,9 +71,12 @@ public:
     bool paintPage(QPainter &p, int index);
     // Lets go of the rows' open read until the next page is painted.
     void pause();
+    // Lets go of every open read; a count still running ends, cancelled.
+    void release();
 
     // The most sections, waiting to be placed or drawn, held at any one
-    // time: a bound on what a report keeps in memory.
+    // time: with the first page's, kept to show it at once, a bound on what
+    // a report keeps in memory.
     int mostHeldSections() const;
 
 private:

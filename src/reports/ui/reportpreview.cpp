@@ -117,8 +117,12 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     m_metrics = QImage(1, 1, QImage::Format_RGB32);
     m_metrics.setDotsPerMeterX(qRound(PreviewDpi / 0.0254));
     m_metrics.setDotsPerMeterY(qRound(PreviewDpi / 0.0254));
-    m_pages = std::make_unique<ReportPages>(m_report.layout, m_report.context, m_report.rows(), &m_metrics,
-                                            page.paintRectPixels(PreviewDpi).size(), m_report.rows());
+    // The count goes on from the statement run when the report was
+    // prepared; pages are drawn from a statement of their own.
+    std::shared_ptr<ReportRows> countRows = m_report.rows();
+    std::shared_ptr<ReportRows> drawRows = m_report.rows();
+    m_pages = std::make_unique<ReportPages>(m_report.layout, m_report.context, std::move(countRows), &m_metrics,
+                                            page.paintRectPixels(PreviewDpi).size(), std::move(drawRows));
     m_timer = new QTimer(this);
     m_timer->setInterval(0);
     connect(m_timer, &QTimer::timeout, this, &ReportPreview::countStep);
@@ -153,7 +157,9 @@ void ReportPreview::countStep()
     QElapsedTimer slice;
     slice.start();
     bool over = false;
-    while (!over && slice.elapsed() < StepMs)
+    // The first page is shown the moment it is laid out.
+    const bool shown = m_current > 0;
+    while (!over && slice.elapsed() < StepMs && (shown || m_pages->pageCount() == 0))
         over = m_pages->count(200);
     if (over) {
         countEnded();
@@ -170,7 +176,7 @@ void ReportPreview::countEnded()
 {
     m_timer->stop();
     m_progressRow->hide();
-    if (!m_pages->error().isEmpty()) {
+    if (!m_pages->error().isEmpty() && isVisible()) {
         m_failureShown = true;
         QMessageBox::warning(this, QLatin1String(ProgramInfo::title),
                              tr("The rows of the %1 could not be read: %2").arg(m_report.def->name, m_pages->error()));
@@ -297,6 +303,9 @@ void ReportPreview::done(int result)
     if (std::exchange(m_saveFailed, false))
         return;
     m_timer->stop();
+    // The rows' statements end with the window, not when it is deleted
+    // later, which may be after the connection has closed.
+    m_pages->release();
     QDialog::done(result);
 }
 
