@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QScopeGuard>
@@ -106,6 +107,24 @@ struct ReportPages::Engine {
                 }
             }
         }
+        // Of the row a page goes on from, what the page's first sections
+        // can show: the groups' columns, and the columns of the sections
+        // made from that row (group and report footers) or from the page's
+        // first row (the page's and the continued headings, its footer).
+        for (const tmpl::Group &g : m_t.groups)
+            m_resumeColumns.insert(g.column);
+        for (const Section &s : m_t.sections) {
+            if (s.kind == SK::Detail || s.kind == SK::GroupHeader || s.kind == SK::ReportHeader || s.kind == SK::NoRows)
+                continue;
+            for (const Line &l : s.lines) {
+                for (const tmpl::Text &cell : l.cells) {
+                    for (const tmpl::Text::Piece &piece : cell.pieces) {
+                        if (piece.field && piece.field->kind == Field::Kind::Column)
+                            m_resumeColumns.insert(piece.field->column);
+                    }
+                }
+            }
+        }
         const int levels = int(m_t.groups.size());
         m_fresh.start = QList<qsizetype>(levels, 0);
         m_fresh.startSums = QList<QList<Money>>(levels, zeroSums());
@@ -185,6 +204,7 @@ struct ReportPages::Engine {
     QList<double> m_fullHeights; // every line printed
     QHash<QString, FontSlot> m_fonts;
     QHash<int, int> m_sumSlot; // column -> slot
+    QSet<int> m_resumeColumns;
     QList<int> m_sumColumns;
     mutable QHash<int, QList<std::pair<double, double>>> m_columns;
     Cursor m_fresh;
@@ -418,6 +438,11 @@ void ReportPages::Engine::place(const Block &b)
         }
         s.skip = first.indexInCall;
         s.prevRuns = m_prevRuns;
+        // Kept for every page: only what going on from there needs.
+        for (qsizetype i = 0; i < s.cursor.prev.size(); ++i) {
+            if (!m_resumeColumns.contains(int(i)))
+                s.cursor.prev[i] = QVariant();
+        }
         m_pages << s;
         m_pageOpen = true;
     };
