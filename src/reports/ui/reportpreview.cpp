@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -127,7 +128,7 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     m_timer->setInterval(0);
     connect(m_timer, &QTimer::timeout, this, &ReportPreview::countStep);
     m_timer->start();
-    updateView();
+    updateControls();
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -169,7 +170,7 @@ void ReportPreview::countStep()
     if (m_current == 0 && pageCount() > 0)
         showPage(1);
     else
-        updateView();
+        updateControls();
 }
 
 void ReportPreview::countEnded()
@@ -250,7 +251,14 @@ void ReportPreview::zoom(double factor)
     updateView();
 }
 
-void ReportPreview::updateView()
+void ReportPreview::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_current > 0)
+        updateView();
+}
+
+void ReportPreview::updateControls()
 {
     const int pages = pageCount();
     const bool counting = isCounting();
@@ -267,6 +275,11 @@ void ReportPreview::updateView()
     // Printing lays the report out again on the printer's paper, once the
     // count has ended.
     m_print->setEnabled(!counting);
+}
+
+void ReportPreview::updateView()
+{
+    updateControls();
     if (m_current == 0)
         return;
     const QImage *image = page(m_current - 1);

@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QPrinter;
+class QResizeEvent;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -66,7 +67,9 @@ private:
     void print();
     void paintPages(QPrinter *printer);
     void zoom(double factor);
-    void updateView();
+    void updateControls();
+    void updateView(); // the controls and the page shown
+    void resizeEvent(QResizeEvent *event) override;
     const QImage *page(int index);
 
     PreparedReport m_report;
