@@ -249,6 +249,15 @@ private slots:
         QVERIFY(preview->findChild<QAction *>(QStringLiteral("Print"))->isEnabled());
         const int pages = preview->pageCount();
         QVERIFY2(pages > 100, qPrintable(QString::number(pages)));
+        {
+            // The pages the preview shows are those its PDF file has.
+            std::optional<PreparedReport> again = prepare(ReportRequest::named(QStringLiteral("Inventory Report")));
+            QVERIFY(again);
+            const QString pdf = TestEnv::rootDir() + QStringLiteral("/previewed.pdf");
+            QString error;
+            QVERIFY2(writeReportPdf(*again, pdf, &error), qPrintable(error));
+            QCOMPARE(int(test::pdfText(pdf).count(QLatin1Char('\f'))), pages);
+        }
         for (int n : {2, 3, 4, 5, pages, pages / 2, 1})
             preview->showPage(n);
         QCOMPARE(preview->currentPage(), 1);

@@ -139,7 +139,7 @@ bool writeReportPdf(const PreparedReport &report, const QString &path, const QPa
         return failed(file.errorString());
     {
         QPdfWriter writer(&file);
-        writer.setResolution(600);
+        writer.setResolution(ReportPdfResolution);
         writer.setTitle(report.def->name);
         writer.setCreator(QStringLiteral("Mercanta"));
         writer.setPageLayout(page);

@@ -79,6 +79,10 @@ std::optional<PreparedReport> prepareReport(const QSqlDatabase &db, const QStrin
                                             const QString &companyName, const ReportRequest &request,
                                             QString *error);
 
+// The resolution a report's PDF file is laid out at; the preview lays its
+// pages out at it too, so that it shows the pages the file will have.
+inline constexpr int ReportPdfResolution = 600;
+
 // Why a report may not be written to path, or empty when it may: a new
 // file or an existing regular one. A device, pipe or folder there would be
 // replaced by the renamed file, or never see the whole of it.

@@ -112,18 +112,19 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent)
     layout->addWidget(m_scroll, 1);
     resize(900, 700);
 
-    // Laid out on an image of the screen resolution the pages are drawn at,
-    // so that what is counted is what is drawn.
+    // Laid out at the PDF file's resolution, so that the preview has the
+    // pages the file will have (text measures a little differently at
+    // another), and drawn scaled down to the screen's.
     const QPageLayout page = m_printer->pageLayout();
     m_metrics = QImage(1, 1, QImage::Format_RGB32);
-    m_metrics.setDotsPerMeterX(qRound(PreviewDpi / 0.0254));
-    m_metrics.setDotsPerMeterY(qRound(PreviewDpi / 0.0254));
+    m_metrics.setDotsPerMeterX(qRound(ReportPdfResolution / 0.0254));
+    m_metrics.setDotsPerMeterY(qRound(ReportPdfResolution / 0.0254));
     // The count goes on from the statement run when the report was
     // prepared; pages are drawn from a statement of their own.
     std::shared_ptr<ReportRows> countRows = m_report.rows();
     std::shared_ptr<ReportRows> drawRows = m_report.rows();
     m_pages = std::make_unique<ReportPages>(m_report.layout, m_report.context, std::move(countRows), &m_metrics,
-                                            page.paintRectPixels(PreviewDpi).size(), std::move(drawRows));
+                                            page.paintRectPixels(ReportPdfResolution).size(), std::move(drawRows));
     m_timer = new QTimer(this);
     m_timer->setInterval(0);
     connect(m_timer, &QTimer::timeout, this, &ReportPreview::countStep);
@@ -216,7 +217,9 @@ const QImage *ReportPreview::page(int index)
     }
     const QPageLayout layout = m_printer->pageLayout();
     const QRect full = layout.fullRectPixels(PreviewDpi);
-    const QRect paint = layout.paintRectPixels(PreviewDpi);
+    const QRect paint = layout.paintRectPixels(ReportPdfResolution);
+    // The image claims the layout's resolution, so that fonts take the
+    // sizes they were measured at; the painter scales them to its pixels.
     QImage image(full.size(), QImage::Format_RGB32);
     image.setDotsPerMeterX(m_metrics.dotsPerMeterX());
     image.setDotsPerMeterY(m_metrics.dotsPerMeterY());
@@ -224,6 +227,7 @@ const QImage *ReportPreview::page(int index)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(double(PreviewDpi) / ReportPdfResolution, double(PreviewDpi) / ReportPdfResolution);
     p.translate(paint.topLeft());
     const bool ok = m_pages->paintPage(p, index);
     p.end();
