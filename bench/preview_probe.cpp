@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPrintPreviewWidget>
 #include <cstdio>
 
 using namespace mercanta;
@@ -41,7 +40,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QApplication::processEvents(); // the first page is drawn
-    preview->findChild<QPrintPreviewWidget *>()->repaint();
+    preview->repaint();
     const double ms = timer.nsecsElapsed() / 1e6;
     std::printf("%.3f\n", ms);
     std::fprintf(stderr, "%d pages\n", preview->pageCount());

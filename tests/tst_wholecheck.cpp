@@ -7,6 +7,7 @@
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
+#include <QRegularExpression>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -163,7 +164,10 @@ private slots:
         QCOMPARE(check.result().result, DataSource::WholeCheck::Result::Damaged);
         const QString message = damaged.at(0).at(0).toString();
         QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
-        QVERIFY2(message.contains("is damaged: database disk image is malformed."), qPrintable(message));
+        // What the engine found: the failing read, or the first page the check names.
+        QVERIFY2(message.contains(QRegularExpression(
+                     "is damaged: (database disk image is malformed|Page [0-9]+: [^\n]+)\\.")),
+                 qPrintable(message));
         QVERIFY2(message.contains("restore the file from a backup"), qPrintable(message));
         QVERIFY2(message.contains("Nothing was written to it"), qPrintable(message));
 

@@ -72,10 +72,12 @@ QString connectTextForFile(const QString &path, Mode mode)
     // set; the driver would wait and say nothing.) Timeout is the lock wait,
     // in milliseconds (the driver waits up to twice it), kept to a few seconds
     // so an outside lock is reported busy instead of freezing the window.
+    // StepAPI: a result is read from the file row by row as it is fetched,
+    // not copied whole when the statement runs, so a long report streams.
     const QString timeout = QStringLiteral(";Timeout=2000");
     return QLatin1String(DataSource::Name) + QStringLiteral(";UID=;PWD=;DATABASE=")
            + databaseUri(path, mode)
-           + QStringLiteral(";FKSupport=1;NoCreat=1") + timeout + QStringLiteral(";StepAPI=0");
+           + QStringLiteral(";FKSupport=1;NoCreat=1") + timeout + QStringLiteral(";StepAPI=1");
 }
 
 QString connectTextFor(const QString &programDir, Mode mode)

@@ -4,9 +4,12 @@
 #include "reports/reportcatalogue.h"
 #include "reports/reportprompts.h"
 
+#include <QElapsedTimer>
 #include <QTextStream>
 
 #include <algorithm>
+#include <csignal>
+#include <unistd.h>
 
 namespace mercanta::ReportCommand {
 
@@ -120,6 +123,56 @@ CommandLine parseData(const QStringList &arguments, qsizetype at)
     c.action = option == QLatin1String("--backup") ? CommandLine::Action::Backup : CommandLine::Action::Restore;
     c.file = file;
     return c;
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int)
+{
+    interrupted = 1;
+}
+
+// Ctrl+C while the report is written stops it between two pages, so that
+// the half-written file beside the target is removed rather than left.
+class InterruptGuard
+{
+public:
+    InterruptGuard()
+    {
+        interrupted = 0;
+        struct sigaction a {};
+        a.sa_handler = onInterrupt;
+        sigemptyset(&a.sa_mask);
+        ::sigaction(SIGINT, &a, &m_old);
+    }
+    ~InterruptGuard() { ::sigaction(SIGINT, &m_old, nullptr); }
+    InterruptGuard(const InterruptGuard &) = delete;
+    InterruptGuard &operator=(const InterruptGuard &) = delete;
+
+private:
+    struct sigaction m_old {};
+};
+
+// How far a long report is, on one line that overwrites itself; only for a
+// person watching a terminal, never into a log.
+ReportProgress progressLine(QTextStream &err, bool shown, bool *written)
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [&err, shown, written, timer](int done, int all, bool counting) {
+        if (interrupted)
+            return false;
+        if (shown && timer->elapsed() >= 200) {
+            timer->restart();
+            if (counting)
+                err << "\rLaying out the report: " << done << " pages";
+            else
+                err << "\rWriting page " << done + 1 << " of " << all << "          ";
+            err.flush();
+            *written = true;
+        }
+        return true;
+    };
 }
 
 } // namespace
@@ -290,7 +343,21 @@ int run(const CommandLine &command, const QString &programDir, const QString &co
                       .arg(request.number);
         report.reset();
     }
-    const bool ok = report && writeReportPdf(*report, command.pdf, &message);
+    bool ok = false;
+    if (report) {
+        InterruptGuard guard;
+        bool lineWritten = false;
+        const tmpl::Template &t = report->layout;
+        const QPageLayout page(QPageSize(t.pageSize), t.orientation,
+                               QMarginsF(t.marginLeft, t.marginTop, t.marginRight, t.marginBottom),
+                               QPageLayout::Millimeter);
+        ok = writeReportPdf(*report, command.pdf, page, &message,
+                            progressLine(err, ::isatty(STDERR_FILENO) == 1, &lineWritten));
+        if (lineWritten) {
+            err << "\r" << QString(60, QLatin1Char(' ')) << "\r";
+            err.flush();
+        }
+    }
     report.reset();
     DataSource::closeAll();
     if (!ok) {

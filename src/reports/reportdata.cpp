@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <optional>
+
 namespace mercanta {
 
 int ReportData::column(const QString &field, QStringList *candidates) const
@@ -66,6 +68,99 @@ bool ReportData::read(const QSqlDatabase &db, const BoundQuery &query, ReportDat
         return false;
     }
     return true;
+}
+
+struct StatementRows::State {
+    QSqlDatabase db;
+    QString text;
+    QVariantList values;
+    std::optional<QSqlQuery> query;
+    int count = 0;
+};
+
+StatementRows::StatementRows(const QSqlDatabase &db, const BoundQuery &query) : m_state(std::make_unique<State>())
+{
+    m_state->db = db;
+    m_state->text = query.text;
+    m_state->values = query.values;
+}
+
+StatementRows::~StatementRows() = default;
+
+bool StatementRows::exec(QString *error)
+{
+    State &s = *m_state;
+    s.query.reset();
+    s.query.emplace(s.db);
+    QSqlQuery &q = *s.query;
+    q.setForwardOnly(true);
+    if (!q.prepare(s.text)) {
+        *error = q.lastError().text();
+        s.query.reset();
+        return false;
+    }
+    for (const QVariant &v : s.values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        s.query.reset();
+        return false;
+    }
+    s.count = q.record().count();
+    return true;
+}
+
+bool StatementRows::open(QString *error)
+{
+    if (!exec(error))
+        return false;
+    m_columns = ReportSql::selectedColumns(m_state->text);
+    if (m_columns.size() != m_state->count) {
+        m_columns.clear();
+        for (int i = 0; i < m_state->count; ++i)
+            m_columns << m_state->query->record().fieldName(i);
+    }
+    m_fresh = true;
+    return true;
+}
+
+bool StatementRows::start(qsizetype skip, QString *error)
+{
+    m_error.clear();
+    if (!m_fresh && !exec(error))
+        return false;
+    m_fresh = false;
+    QSqlQuery &q = *m_state->query;
+    for (qsizetype i = 0; i < skip; ++i) {
+        if (!q.next()) {
+            *error = q.lastError().isValid() ? q.lastError().text()
+                                             : QStringLiteral("The rows changed while the report was shown.");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StatementRows::next(QVariantList *row)
+{
+    if (!m_state->query)
+        return false;
+    QSqlQuery &q = *m_state->query;
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            m_error = q.lastError().text();
+        return false;
+    }
+    row->resize(m_state->count);
+    for (int i = 0; i < m_state->count; ++i)
+        (*row)[i] = q.value(i);
+    return true;
+}
+
+void StatementRows::stop()
+{
+    m_state->query.reset();
+    m_fresh = false;
 }
 
 void addDocumentFigures(ReportData &data)

@@ -5,8 +5,10 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QScopeGuard>
 
 namespace mercanta {
 
@@ -20,18 +22,40 @@ using SK = tmpl::Section::Kind;
 constexpr double CellPaddingMm = 0.8;
 constexpr double LineSpacing = 1.25;
 
-// One placed section: the row it speaks of and the rows its totals cover.
+// One section to place: the row it speaks of and the totals of the rows it
+// covers.
 struct Block {
     int section = -1;
-    int row = -1;
-    int first = 0, last = 0; // [first, last)
+    QVariantList row; // empty when it speaks of no row
+    bool hasRow = false;
+    qsizetype count = 0;
+    QList<Money> sums; // by sum slot
     bool keepWithNext = false;
     QList<int> runs; // the run of each group level the block lies in, outermost first
+    double height = 0;
+    qint64 call = 0; // the reading step that made it
+    int indexInCall = 0;
 };
 
-struct Page {
-    int firstBlock = 0, endBlock = 0;
-    int firstRow = -1, lastRow = -1;
+// Where reading stands: enough to go on making sections from any row on.
+struct Cursor {
+    qsizetype read = 0;
+    bool begun = false, ended = false;
+    QVariantList prev;
+    QList<qsizetype> start;        // per group level: the row its run began at
+    QList<QList<Money>> startSums; // per group level: the running sums there
+    QList<Money> sums;             // of the rows read
+    QList<int> runs;
+    int runCount = 0;
+    qint64 calls = 0;
+};
+
+// Where a page begins.
+struct PageStart {
+    Cursor cursor;       // before the reading step that made its first section
+    int skip = 0;        // sections of that step on the page before
+    QList<int> prevRuns; // of the section before it
+    int blocks = 0;      // sections on the page
 };
 
 struct FontSlot {
@@ -41,14 +65,27 @@ struct FontSlot {
     QFontMetricsF metrics{QFont()};
 };
 
-class Painter
+bool isFigure(const QString &s)
 {
-public:
-    Painter(const tmpl::Template &t, const ReportData &d, const ReportContext &c, QPagedPaintDevice *device)
-        : m_t(t), m_data(d), m_c(c), m_device(device)
+    bool digit = false;
+    for (const QChar c : s) {
+        if (c.isLetter())
+            return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
+}
+
+} // namespace
+
+struct ReportPages::Engine {
+    Engine(const tmpl::Template &t, const ReportContext &c, std::shared_ptr<ReportRows> rows,
+           const QPaintDevice *metrics, const QSizeF &size, std::shared_ptr<ReportRows> drawRows)
+        : m_t(t), m_c(c), m_rows(std::move(rows)), m_metrics(metrics), m_size(size)
     {
-        m_dpi = device->logicalDpiY();
-        m_size = device->pageLayout().paintRectPixels(device->logicalDpiX()).size();
+        m_countRows = m_rows;
+        m_drawRows = drawRows ? drawRows : m_rows;
+        m_dpi = metrics->logicalDpiY();
         for (const Section &s : m_t.sections) {
             QList<double> heights;
             double full = 0;
@@ -58,21 +95,65 @@ public:
             }
             m_lineHeights << heights;
             m_fullHeights << full;
+            for (const Line &l : s.lines) {
+                for (const tmpl::Text &cell : l.cells) {
+                    for (const tmpl::Text::Piece &piece : cell.pieces) {
+                        if (piece.field && piece.field->kind == Field::Kind::Sum
+                            && !m_sumSlot.contains(piece.field->column)) {
+                            m_sumSlot.insert(piece.field->column, int(m_sumColumns.size()));
+                            m_sumColumns << piece.field->column;
+                        }
+                    }
+                }
+            }
         }
-        prepareSums();
+        // Of the row a page goes on from, what the page's first sections
+        // can show: the groups' columns, and the columns of the sections
+        // made from that row (group and report footers) or from the page's
+        // first row (the page's and the continued headings, its footer).
+        for (const tmpl::Group &g : m_t.groups)
+            m_resumeColumns.insert(g.column);
+        for (const Section &s : m_t.sections) {
+            if (s.kind == SK::Detail || s.kind == SK::GroupHeader || s.kind == SK::ReportHeader || s.kind == SK::NoRows)
+                continue;
+            for (const Line &l : s.lines) {
+                for (const tmpl::Text &cell : l.cells) {
+                    for (const tmpl::Text::Piece &piece : cell.pieces) {
+                        if (piece.field && piece.field->kind == Field::Kind::Column)
+                            m_resumeColumns.insert(piece.field->column);
+                    }
+                }
+            }
+        }
+        const int levels = int(m_t.groups.size());
+        m_fresh.start = QList<qsizetype>(levels, 0);
+        m_fresh.startSums = QList<QList<Money>>(levels, zeroSums());
+        m_fresh.sums = zeroSums();
+        const int footer = m_t.section(SK::PageFooter);
+        // The footer's row is known only once the page is full, so room is
+        // kept for all its lines.
+        m_bottom = m_size.height() - (footer >= 0 ? m_fullHeights[footer] : 0);
     }
 
     double px(double mm) const { return mm * m_dpi / 25.4; }
+    QList<Money> zeroSums() const { return QList<Money>(m_sumColumns.size(), Money()); }
 
-    QList<Block> blocks() const;
-    QList<Page> paginate(const QList<Block> &blocks) const;
-    // The group levels whose runs go on from the block before onto this one.
-    QList<int> continuedGroups(const QList<Block> &blocks, int block) const;
-    // What a page begun at the block prints above it.
-    double top(const QList<Block> &blocks, int block, bool firstPage) const;
-    void paintPage(QPainter &p, const QList<Block> &blocks, const Page &page, int number, int count);
+    // Counting.
+    bool begin(QString *error);
+    bool count(int rows);
+    void place(const Block &b);
+    bool ready() const;
 
-private:
+    // Making sections.
+    bool produce(Cursor &c, QList<Block> &out, bool grand);
+    void add(QList<Block> &out, const Cursor &c, int section, const QVariantList *row, qsizetype count,
+             const QList<Money> &sums, bool keep = false) const;
+
+    // Drawing.
+    bool seek(int page);
+    bool paintPage(QPainter &p, int index);
+    bool fill(int want); // makes sections until want wait, or the rows end
+
     FontSlot &font(const tmpl::Style &s)
     {
         const double size = s.size > 0 ? s.size : m_t.fontSize;
@@ -84,8 +165,8 @@ private:
             f.setBold(s.bold);
             f.setItalic(s.italic);
             FontSlot slot;
-            slot.font = QFont(f, m_device);
-            slot.metrics = QFontMetricsF(slot.font, m_device);
+            slot.font = QFont(f, m_metrics);
+            slot.metrics = QFontMetricsF(slot.font, m_metrics);
             slot.ascent = slot.metrics.ascent();
             slot.height = slot.metrics.height();
             it = m_fonts.insert(key, slot);
@@ -100,63 +181,59 @@ private:
         default: return font(l.style).height * LineSpacing;
         }
     }
-    void prepareSums();
-    bool shown(const Line &l, int row) const;
-    double height(int section, int row) const;
+    bool shown(const Line &l, const Block &b) const;
+    double height(const Block &b) const;
+    QList<int> continuedGroups(const QList<int> &before, const QList<int> &here) const;
+    double top(const Block &b, const QList<int> &prevRuns, bool firstPage) const;
     QString text(const tmpl::Text &t, const Block &b, int page, int pages) const;
     QVariant value(const Field &f, const Block &b, int page, int pages) const;
-    double paintSection(QPainter &p, int section, const Block &b, double y, int page, int pages);
+    double paintSection(QPainter &p, const Block &b, double y, int page, int pages);
+    Block bare(int section, const Block *like) const;
     QList<std::pair<double, double>> columns(int set) const; // x and width of each
+    void held(qsizetype n) { m_mostHeld = std::max(m_mostHeld, int(n)); }
 
     const tmpl::Template &m_t;
-    const ReportData &m_data;
     const ReportContext &m_c;
-    QPagedPaintDevice *m_device;
-    double m_dpi = 72;
+    std::shared_ptr<ReportRows> m_rows; // the source produce() reads
+    std::shared_ptr<ReportRows> m_countRows, m_drawRows;
+    const QPaintDevice *m_metrics;
     QSizeF m_size;
+    double m_dpi = 72;
+    double m_bottom = 0;
     QList<QList<double>> m_lineHeights;
     QList<double> m_fullHeights; // every line printed
     QHash<QString, FontSlot> m_fonts;
-    QHash<int, QList<Money>> m_prefix; // column -> running totals, one more than rows
+    QHash<int, int> m_sumSlot; // column -> slot
+    QSet<int> m_resumeColumns;
+    QList<int> m_sumColumns;
     mutable QHash<int, QList<std::pair<double, double>>> m_columns;
+    Cursor m_fresh;
+    QString m_error;
+    int m_mostHeld = 0;
+
+    // The count.
+    bool m_begun = false, m_counted = false, m_failed = false;
+    Cursor m_cursor;
+    QList<Block> m_pending;
+    // The first page's sections, drawn from here at once rather than by
+    // reading the rows again while the count still reads them.
+    QList<Block> m_firstPage;
+    QList<std::pair<qint64, Cursor>> m_before; // the cursor before each step still pending
+    QList<PageStart> m_pages;
+    bool m_pageOpen = false;
+    double m_y = 0;
+    QList<int> m_prevRuns;
+    qsizetype m_total = 0;
+    QList<Money> m_grand;
+
+    // The drawing.
+    bool m_drawing = false;
+    int m_nextPage = -1; // the page the drawing cursor stands at
+    Cursor m_drawCursor;
+    QList<Block> m_queue;
 };
 
-bool isFigure(const QString &s)
-{
-    bool digit = false;
-    for (const QChar c : s) {
-        if (c.isLetter())
-            return false;
-        digit = digit || c.isDigit();
-    }
-    return digit;
-}
-
-void Painter::prepareSums()
-{
-    for (const Section &s : m_t.sections) {
-        for (const Line &l : s.lines) {
-            for (const tmpl::Text &cell : l.cells) {
-                for (const tmpl::Text::Piece &piece : cell.pieces) {
-                    if (!piece.field || piece.field->kind != Field::Kind::Sum || m_prefix.contains(piece.field->column))
-                        continue;
-                    const int col = piece.field->column;
-                    QList<Money> run;
-                    run.reserve(m_data.rows.size() + 1);
-                    Money total;
-                    run << total;
-                    for (const QVariantList &row : m_data.rows) {
-                        total += Money::fromVariant(row[col]).value_or(Money());
-                        run << total;
-                    }
-                    m_prefix.insert(col, run);
-                }
-            }
-        }
-    }
-}
-
-bool Painter::shown(const Line &l, int row) const
+bool ReportPages::Engine::shown(const Line &l, const Block &b) const
 {
     if (l.show == Line::Show::Always)
         return true;
@@ -165,8 +242,8 @@ bool Painter::shown(const Line &l, int row) const
         for (const tmpl::Text::Piece &piece : cell.pieces) {
             if (!piece.field || piece.field->kind != Field::Kind::Column)
                 continue;
-            const bool has = row >= 0
-                && !formatReportValue(m_data.rows[row][piece.field->column], piece.field->format, m_c.locale)
+            const bool has = b.hasRow
+                && !formatReportValue(b.row[piece.field->column], piece.field->format, m_c.locale)
                         .trimmed()
                         .isEmpty();
             any = any || has;
@@ -176,79 +253,117 @@ bool Painter::shown(const Line &l, int row) const
     return l.show == Line::Show::IfAny ? any : all;
 }
 
-double Painter::height(int section, int row) const
+double ReportPages::Engine::height(const Block &b) const
 {
-    const QList<Line> &lines = m_t.sections[section].lines;
+    const QList<Line> &lines = m_t.sections[b.section].lines;
     double h = 0;
     for (int i = 0; i < lines.size(); ++i) {
-        if (shown(lines[i], row))
-            h += m_lineHeights[section][i];
+        if (shown(lines[i], b))
+            h += m_lineHeights[b.section][i];
     }
     return h;
 }
 
-QList<Block> Painter::blocks() const
+void ReportPages::Engine::add(QList<Block> &out, const Cursor &c, int section, const QVariantList *row,
+                              qsizetype count, const QList<Money> &sums, bool keep) const
 {
-    QList<Block> out;
-    const int n = int(m_data.rows.size());
-    QList<int> runs; // of the levels the next block lies in
-    int runCount = 0;
-    auto add = [&](int section, int row, int first, int last, bool keep = false) {
-        if (section >= 0 && !m_t.sections[section].lines.isEmpty())
-            out << Block{section, row, first, last, keep, runs};
-    };
-    add(m_t.section(SK::ReportHeader), n ? 0 : -1, 0, n);
-    if (n == 0) {
-        add(m_t.section(SK::NoRows), -1, 0, 0);
-        add(m_t.section(SK::ReportFooter), -1, 0, 0);
-        return out;
+    if (section < 0 || m_t.sections[section].lines.isEmpty())
+        return;
+    Block b;
+    b.section = section;
+    if (row) {
+        b.row = *row;
+        b.hasRow = true;
     }
-    const int levels = int(m_t.groups.size());
-    const int detail = m_t.section(SK::Detail);
-    // Where each group level's current run began.
-    QList<int> start(levels, 0);
-    auto sameGroup = [&](int level, int a, int b) {
-        const int c = m_t.groups[level].column;
-        return m_data.rows[a][c] == m_data.rows[b][c];
-    };
-    for (int i = 0; i < n; ++i) {
-        int changed = levels; // the outermost level that starts anew at row i
-        if (i == 0) {
-            changed = 0;
-        } else {
-            for (int g = 0; g < levels; ++g) {
-                if (!sameGroup(g, i, i - 1)) {
-                    changed = g;
-                    break;
-                }
-            }
-            for (int g = levels - 1; g >= changed; --g) {
-                add(m_t.groups[g].footer, i - 1, start[g], i);
-                runs.removeLast();
-            }
-        }
-        for (int g = changed; g < levels; ++g) {
-            start[g] = i;
-            runs << runCount++;
-            add(m_t.groups[g].header, i, i, i, true);
-        }
-        add(detail, i, i, i + 1);
-    }
-    for (int g = levels - 1; g >= 0; --g) {
-        add(m_t.groups[g].footer, n - 1, start[g], n);
-        runs.removeLast();
-    }
-    add(m_t.section(SK::ReportFooter), n - 1, 0, n);
-    return out;
+    b.count = count;
+    b.sums = sums;
+    b.keepWithNext = keep;
+    b.runs = c.runs;
+    b.height = height(b);
+    b.call = c.calls;
+    b.indexInCall = int(out.size());
+    out << b;
 }
 
-QList<int> Painter::continuedGroups(const QList<Block> &blocks, int block) const
+// One reading step: the sections one row brings (the footers of the groups
+// it ends, the headers of those it starts, its detail), or those of the end.
+bool ReportPages::Engine::produce(Cursor &c, QList<Block> &out, bool grand)
+{
+    if (c.ended)
+        return false;
+    out.clear();
+    QVariantList row;
+    const bool got = m_rows->next(&row);
+    if (!got && !m_rows->error().isEmpty()) {
+        m_error = m_rows->error();
+        return false;
+    }
+    const int levels = int(m_t.groups.size());
+    auto minus = [](QList<Money> a, const QList<Money> &b) {
+        for (int i = 0; i < a.size(); ++i)
+            a[i] -= b[i];
+        return a;
+    };
+    if (!c.begun) {
+        c.begun = true;
+        // The report header covers every row: known once they are counted.
+        add(out, c, m_t.section(SK::ReportHeader), got ? &row : nullptr, grand ? m_total : 0,
+            grand ? m_grand : zeroSums());
+        if (!got) {
+            add(out, c, m_t.section(SK::NoRows), nullptr, 0, zeroSums());
+            add(out, c, m_t.section(SK::ReportFooter), nullptr, 0, zeroSums());
+            c.ended = true;
+            ++c.calls;
+            return true;
+        }
+    }
+    if (!got) {
+        for (int g = levels - 1; g >= 0; --g) {
+            add(out, c, m_t.groups[g].footer, &c.prev, c.read - c.start[g], minus(c.sums, c.startSums[g]));
+            c.runs.removeLast();
+        }
+        add(out, c, m_t.section(SK::ReportFooter), &c.prev, c.read, c.sums);
+        c.ended = true;
+        ++c.calls;
+        return true;
+    }
+    int changed = levels; // the outermost level that starts anew at this row
+    if (c.read == 0) {
+        changed = 0;
+    } else {
+        for (int g = 0; g < levels; ++g) {
+            const int col = m_t.groups[g].column;
+            if (row[col] != c.prev[col]) {
+                changed = g;
+                break;
+            }
+        }
+        for (int g = levels - 1; g >= changed; --g) {
+            add(out, c, m_t.groups[g].footer, &c.prev, c.read - c.start[g], minus(c.sums, c.startSums[g]));
+            c.runs.removeLast();
+        }
+    }
+    for (int g = changed; g < levels; ++g) {
+        c.start[g] = c.read;
+        c.startSums[g] = c.sums;
+        c.runs << c.runCount++;
+        add(out, c, m_t.groups[g].header, &row, 0, zeroSums(), true);
+    }
+    QList<Money> own = zeroSums();
+    for (int i = 0; i < m_sumColumns.size(); ++i)
+        own[i] = Money::fromVariant(row[m_sumColumns[i]]).value_or(Money());
+    add(out, c, m_t.section(SK::Detail), &row, 1, own);
+    for (int i = 0; i < own.size(); ++i)
+        c.sums[i] += own[i];
+    c.prev = row;
+    ++c.read;
+    ++c.calls;
+    return true;
+}
+
+QList<int> ReportPages::Engine::continuedGroups(const QList<int> &before, const QList<int> &here) const
 {
     QList<int> out;
-    if (block <= 0 || block >= blocks.size())
-        return out;
-    const QList<int> &before = blocks[block - 1].runs;
-    const QList<int> &here = blocks[block].runs;
     for (int g = 0; g < std::min(before.size(), here.size()) && before[g] == here[g]; ++g) {
         if (m_t.groups[g].continued >= 0)
             out << g;
@@ -256,66 +371,162 @@ QList<int> Painter::continuedGroups(const QList<Block> &blocks, int block) const
     return out;
 }
 
-double Painter::top(const QList<Block> &blocks, int block, bool firstPage) const
+// What the page header and the continued headers speak of: the page's
+// first section's row.
+Block ReportPages::Engine::bare(int section, const Block *like) const
 {
-    // The page header speaks of the page's first row, the first block's
-    // (every block has a row when there are any).
-    const int row = block < blocks.size() ? blocks[block].row : -1;
+    Block b;
+    b.section = section;
+    if (like && like->hasRow) {
+        b.row = like->row;
+        b.hasRow = true;
+    }
+    b.sums = zeroSums();
+    return b;
+}
+
+double ReportPages::Engine::top(const Block &first, const QList<int> &prevRuns, bool firstPage) const
+{
     double h = 0;
     if (const int header = m_t.section(SK::PageHeader); header >= 0)
-        h += height(header, row);
+        h += height(bare(header, &first));
     if (firstPage)
         return h;
     if (const int continued = m_t.section(SK::ContinuedHeader); continued >= 0)
-        h += height(continued, row);
-    for (int g : continuedGroups(blocks, block))
-        h += height(m_t.groups[g].continued, row);
+        h += height(bare(continued, &first));
+    for (int g : continuedGroups(prevRuns, first.runs))
+        h += height(bare(m_t.groups[g].continued, &first));
     return h;
 }
 
-QList<Page> Painter::paginate(const QList<Block> &blocks) const
+bool ReportPages::Engine::begin(QString *error)
 {
-    const int footer = m_t.section(SK::PageFooter);
-    // The footer's row is known only once the page is full, so room is
-    // kept for all its lines.
-    const double bottom = m_size.height() - (footer >= 0 ? m_fullHeights[footer] : 0);
-    QList<Page> pages;
-    Page page;
-    double y = top(blocks, 0, true);
-    for (int i = 0; i < blocks.size(); ++i) {
-        // A group heading stays with what follows it.
-        double need = height(blocks[i].section, blocks[i].row);
-        for (int j = i; j < blocks.size() - 1 && blocks[j].keepWithNext; ++j)
-            need += height(blocks[j + 1].section, blocks[j + 1].row);
-        if (y + need > bottom && i > page.firstBlock) {
-            page.endBlock = i;
-            pages << page;
-            page = Page();
-            page.firstBlock = i;
-            y = top(blocks, i, false);
-        }
-        y += height(blocks[i].section, blocks[i].row);
-        if (blocks[i].row >= 0) {
-            if (page.firstRow < 0)
-                page.firstRow = blocks[i].row;
-            page.lastRow = blocks[i].row;
-        }
+    m_begun = true;
+    m_cursor = m_fresh;
+    if (!m_rows->start(0, error)) {
+        m_failed = m_counted = true;
+        m_error = *error;
+        return false;
     }
-    page.endBlock = int(blocks.size());
-    pages << page;
-    // Page headers speak of the row that the page goes on with.
-    int last = -1;
-    for (Page &p : pages) {
-        if (p.firstRow < 0) {
-            p.firstRow = last;
-            p.lastRow = last;
-        }
-        last = p.lastRow;
-    }
-    return pages;
+    return true;
 }
 
-QList<std::pair<double, double>> Painter::columns(int set) const
+// A section is placed once what must stay with it is known.
+bool ReportPages::Engine::ready() const
+{
+    if (m_pending.isEmpty())
+        return false;
+    if (m_cursor.ended)
+        return true;
+    // A run of group headings waits for the section after it.
+    for (const Block &b : m_pending) {
+        if (!b.keepWithNext)
+            return true;
+    }
+    return false;
+}
+
+void ReportPages::Engine::place(const Block &b)
+{
+    auto startAt = [&](const Block &first) {
+        PageStart s;
+        for (const auto &[call, cursor] : m_before) {
+            if (call == first.call) {
+                s.cursor = cursor;
+                break;
+            }
+        }
+        s.skip = first.indexInCall;
+        s.prevRuns = m_prevRuns;
+        // Kept for every page: only what going on from there needs.
+        for (qsizetype i = 0; i < s.cursor.prev.size(); ++i) {
+            if (!m_resumeColumns.contains(int(i)))
+                s.cursor.prev[i] = QVariant();
+        }
+        m_pages << s;
+        m_pageOpen = true;
+    };
+    if (!m_pageOpen) {
+        startAt(b);
+        m_y = top(b, {}, true);
+    } else {
+        // A group heading stays with what follows it.
+        double need = b.height;
+        for (int j = 0; j < m_pending.size() - 1 && m_pending[j].keepWithNext; ++j)
+            need += m_pending[j + 1].height;
+        if (m_y + need > m_bottom && m_pages.last().blocks > 0) {
+            startAt(b);
+            m_y = top(b, m_prevRuns, false);
+        }
+    }
+    m_y += b.height;
+    ++m_pages.last().blocks;
+    if (m_pages.size() == 1)
+        m_firstPage << b;
+    m_prevRuns = b.runs;
+}
+
+bool ReportPages::Engine::count(int rows)
+{
+    if (m_counted)
+        return true;
+    m_rows = m_countRows;
+    const auto drawAgain = qScopeGuard([this] { m_rows = m_drawRows; });
+    if (!m_begun) {
+        QString error;
+        if (!begin(&error))
+            return true;
+    }
+    QList<Block> made;
+    for (int n = 0; n < rows;) {
+        while (ready()) {
+            const Block b = m_pending.takeFirst();
+            place(b);
+            // Cursors of steps whose sections are all placed are done with.
+            const qint64 oldest = m_pending.isEmpty() ? m_cursor.calls : m_pending.first().call;
+            while (!m_before.isEmpty() && m_before.first().first < oldest)
+                m_before.removeFirst();
+        }
+        if (m_cursor.ended)
+            break;
+        const Cursor before = m_cursor;
+        if (!produce(m_cursor, made, false)) {
+            if (!m_error.isEmpty()) {
+                m_failed = m_counted = true;
+                m_rows->stop();
+                return true;
+            }
+            break;
+        }
+        m_before << std::pair{before.calls, before};
+        m_pending << made;
+        held(m_pending.size());
+        ++n;
+        if (m_cursor.ended)
+            n = rows - 1; // the last sections are placed next round
+    }
+    if (!m_cursor.ended || !m_pending.isEmpty())
+        return false;
+    if (m_pages.isEmpty()) {
+        PageStart s;
+        s.cursor = m_fresh;
+        m_pages << s;
+    }
+    m_total = m_cursor.read;
+    m_grand = m_cursor.sums;
+    for (Block &b : m_firstPage) {
+        if (b.section == m_t.section(SK::ReportHeader)) {
+            b.count = m_total;
+            b.sums = m_grand;
+        }
+    }
+    m_counted = true;
+    m_rows->stop();
+    m_nextPage = -1;
+    return true;
+}
+
+QList<std::pair<double, double>> ReportPages::Engine::columns(int set) const
 {
     auto it = m_columns.find(set);
     if (it != m_columns.end())
@@ -338,18 +549,15 @@ QList<std::pair<double, double>> Painter::columns(int set) const
     return out;
 }
 
-QVariant Painter::value(const Field &f, const Block &b, int page, int pages) const
+QVariant ReportPages::Engine::value(const Field &f, const Block &b, int page, int pages) const
 {
     switch (f.kind) {
     case Field::Kind::Column:
-        return b.row >= 0 ? m_data.rows[b.row][f.column] : QVariant();
-    case Field::Kind::Sum: {
-        const QList<Money> &run = m_prefix[f.column];
-        return (run[b.last] - run[b.first]).toSqlText();
-    }
-    case Field::Kind::Count: return qlonglong(b.last - b.first);
+        return b.hasRow ? b.row[f.column] : QVariant();
+    case Field::Kind::Sum: return b.sums[m_sumSlot.value(f.column)].toSqlText();
+    case Field::Kind::Count: return qlonglong(b.count);
     case Field::Kind::Page: return page;
-    case Field::Kind::Pages: return pages;
+    case Field::Kind::Pages: return pages > 0 ? QVariant(pages) : QVariant(QStringLiteral("…"));
     case Field::Kind::From: return m_c.from.isValid() ? QVariant(m_c.from) : QVariant();
     case Field::Kind::To: return m_c.to.isValid() ? QVariant(m_c.to) : QVariant();
     case Field::Kind::Printed: return m_c.printed;
@@ -359,7 +567,7 @@ QVariant Painter::value(const Field &f, const Block &b, int page, int pages) con
     return {};
 }
 
-QString Painter::text(const tmpl::Text &t, const Block &b, int page, int pages) const
+QString ReportPages::Engine::text(const tmpl::Text &t, const Block &b, int page, int pages) const
 {
     QString out;
     for (const tmpl::Text::Piece &piece : t.pieces) {
@@ -378,13 +586,14 @@ QString Painter::text(const tmpl::Text &t, const Block &b, int page, int pages) 
     return out;
 }
 
-double Painter::paintSection(QPainter &p, int section, const Block &b, double y, int page, int pages)
+double ReportPages::Engine::paintSection(QPainter &p, const Block &b, double y, int page, int pages)
 {
+    const int section = b.section;
     const double pad = px(CellPaddingMm);
     const QList<Line> &lines = m_t.sections[section].lines;
     for (int i = 0; i < lines.size(); ++i) {
         const Line &l = lines[i];
-        if (!shown(l, b.row))
+        if (!shown(l, b))
             continue;
         const double h = m_lineHeights[section][i];
         if (l.kind == Line::Kind::Space) {
@@ -436,29 +645,166 @@ double Painter::paintSection(QPainter &p, int section, const Block &b, double y,
     return y;
 }
 
-void Painter::paintPage(QPainter &p, const QList<Block> &blocks, const Page &page, int number, int count)
+bool ReportPages::Engine::seek(int page)
 {
+    const PageStart &s = m_pages[page];
+    m_drawCursor = s.cursor;
+    m_queue.clear();
+    QString error;
+    if (!m_rows->start(m_drawCursor.read, &error)) {
+        m_error = error;
+        return false;
+    }
+    m_drawing = true;
+    QList<Block> made;
+    if (!m_drawCursor.ended) {
+        if (produce(m_drawCursor, made, m_counted))
+            m_queue << made.mid(s.skip);
+        else if (!m_error.isEmpty())
+            return false;
+    }
+    m_nextPage = page;
+    return true;
+}
+
+bool ReportPages::Engine::fill(int want)
+{
+    QList<Block> made;
+    while (m_queue.size() < want && !m_drawCursor.ended) {
+        if (!produce(m_drawCursor, made, m_counted)) {
+            if (!m_error.isEmpty())
+                return false;
+            break;
+        }
+        m_queue << made;
+        held(m_queue.size());
+    }
+    return true;
+}
+
+bool ReportPages::Engine::paintPage(QPainter &p, int index)
+{
+    m_rows = m_drawRows;
+    if (index < 0 || index >= m_pages.size() || (!m_counted && index >= m_pages.size() - 1)) {
+        m_error = QStringLiteral("The page has not been laid out.");
+        return false;
+    }
+    m_error.clear();
+    const bool kept = index == 0 && !m_firstPage.isEmpty();
+    if (kept) {
+        m_queue = m_firstPage;
+        m_drawing = false;
+    } else if ((!m_drawing || index != m_nextPage) && !seek(index)) {
+        m_nextPage = -1;
+        return false;
+    }
+    const PageStart &s = m_pages[index];
+    const int number = index + 1;
+    const int pages = m_counted ? int(m_pages.size()) : 0;
+    if (!fill(1)) {
+        m_nextPage = -1;
+        return false;
+    }
+    const Block *first = m_queue.isEmpty() || s.blocks == 0 ? nullptr : &m_queue.first();
     const int header = m_t.section(SK::PageHeader);
     const int footer = m_t.section(SK::PageFooter);
     double y = 0;
     if (header >= 0)
-        y = paintSection(p, header, Block{header, page.firstRow, 0, 0, false, {}}, 0, number, count);
-    if (number > 1) {
+        y = paintSection(p, bare(header, first), 0, number, pages);
+    if (number > 1 && first) {
         if (const int continued = m_t.section(SK::ContinuedHeader); continued >= 0)
-            y = paintSection(p, continued, Block{continued, page.firstRow, 0, 0, false, {}}, y, number, count);
-        for (int g : continuedGroups(blocks, page.firstBlock)) {
-            const int s = m_t.groups[g].continued;
-            y = paintSection(p, s, Block{s, blocks[page.firstBlock].row, 0, 0, false, {}}, y, number, count);
-        }
+            y = paintSection(p, bare(continued, first), y, number, pages);
+        for (int g : continuedGroups(s.prevRuns, first->runs))
+            y = paintSection(p, bare(m_t.groups[g].continued, first), y, number, pages);
     }
-    for (int i = page.firstBlock; i < page.endBlock; ++i)
-        y = paintSection(p, blocks[i].section, blocks[i], y, number, count);
-    if (footer >= 0)
-        paintSection(p, footer, Block{footer, page.lastRow, 0, 0, false, {}},
-                     m_size.height() - height(footer, page.lastRow), number, count);
+    Block last;
+    bool any = false;
+    for (int i = 0; i < s.blocks; ++i) {
+        if (!fill(1)) {
+            m_nextPage = -1;
+            return false;
+        }
+        if (m_queue.isEmpty()) {
+            m_error = QStringLiteral("The rows changed while the report was shown.");
+            m_nextPage = -1;
+            return false;
+        }
+        const Block b = m_queue.takeFirst();
+        y = paintSection(p, b, y, number, pages);
+        last = b;
+        any = true;
+    }
+    if (footer >= 0) {
+        const Block f = bare(footer, any ? &last : first);
+        paintSection(p, f, m_size.height() - height(f), number, pages);
+    }
+    m_nextPage = kept ? -1 : index + 1;
+    return true;
 }
 
-} // namespace
+ReportPages::ReportPages(const tmpl::Template &t, const ReportContext &context, std::shared_ptr<ReportRows> rows,
+                         const QPaintDevice *metrics, const QSizeF &pageSize, std::shared_ptr<ReportRows> drawRows)
+    : d(std::make_unique<Engine>(t, context, std::move(rows), metrics, pageSize, std::move(drawRows)))
+{
+}
+
+ReportPages::~ReportPages() = default;
+
+bool ReportPages::count(int rows)
+{
+    return d->count(rows);
+}
+
+bool ReportPages::counted() const
+{
+    return d->m_counted;
+}
+
+QString ReportPages::error() const
+{
+    return d->m_error;
+}
+
+int ReportPages::pageCount() const
+{
+    if (d->m_failed)
+        return 0;
+    if (d->m_counted)
+        return int(d->m_pages.size());
+    return std::max(0, int(d->m_pages.size()) - 1);
+}
+
+qsizetype ReportPages::rowsRead() const
+{
+    return d->m_cursor.read;
+}
+
+bool ReportPages::paintPage(QPainter &p, int index)
+{
+    return d->paintPage(p, index);
+}
+
+void ReportPages::pause()
+{
+    d->m_drawRows->stop();
+    d->m_drawing = false;
+    d->m_nextPage = -1;
+}
+
+void ReportPages::release()
+{
+    pause();
+    d->m_countRows->stop();
+    if (!d->m_counted) {
+        d->m_counted = d->m_failed = true;
+        d->m_error = ReportLayout::cancelledMessage();
+    }
+}
+
+int ReportPages::mostHeldSections() const
+{
+    return d->m_mostHeld;
+}
 
 FittedText fitCellText(const QString &text, const QFontMetricsF &metrics, double width)
 {
@@ -476,7 +822,13 @@ FittedText fitCellText(const QString &text, const QFontMetricsF &metrics, double
 }
 
 ReportLayout::ReportLayout(const tmpl::Template &t, const ReportData &data, const ReportContext &context)
-    : m_t(t), m_data(data), m_context(context)
+    : m_t(t), m_rows(std::make_shared<HeldRows>(std::shared_ptr<const ReportData>(&data, [](const ReportData *) {}))),
+      m_context(context)
+{
+}
+
+ReportLayout::ReportLayout(const tmpl::Template &t, std::shared_ptr<ReportRows> rows, const ReportContext &context)
+    : m_t(t), m_rows(std::move(rows)), m_context(context)
 {
 }
 
@@ -487,23 +839,52 @@ bool ReportLayout::applyPage(const tmpl::Template &t, QPagedPaintDevice *device)
                                              QPageLayout::Millimeter));
 }
 
-bool ReportLayout::paint(QPagedPaintDevice *device, QString *error)
+QString ReportLayout::cancelledMessage()
 {
-    Painter painter(m_t, m_data, m_context, device);
-    const QList<Block> blocks = painter.blocks();
-    const QList<Page> pages = painter.paginate(blocks);
-    m_pageCount = int(pages.size());
+    return QStringLiteral("The report was cancelled.");
+}
+
+bool ReportLayout::paint(QPagedPaintDevice *device, QString *error, const ReportProgress &progress)
+{
+    const QSizeF size = device->pageLayout().paintRectPixels(device->logicalDpiX()).size();
+    ReportPages pages(m_t, m_context, m_rows, device, size);
+    // Counted in steps, so that a long report tells how far it is and can
+    // be stopped.
+    while (!pages.count(500)) {
+        if (progress && !progress(pages.pageCount(), 0, true)) {
+            pages.pause();
+            *error = cancelledMessage();
+            return false;
+        }
+    }
+    if (!pages.error().isEmpty()) {
+        *error = QStringLiteral("The rows of the report could not be read: %1").arg(pages.error());
+        return false;
+    }
+    m_pageCount = pages.pageCount();
     QPainter p;
     if (!p.begin(device)) {
         *error = QStringLiteral("The report could not be drawn on the chosen output.");
         return false;
     }
-    for (int i = 0; i < pages.size(); ++i) {
+    for (int i = 0; i < m_pageCount; ++i) {
+        if (progress && !progress(i, m_pageCount, false)) {
+            p.end();
+            pages.pause();
+            *error = cancelledMessage();
+            return false;
+        }
         if (i > 0)
             device->newPage();
-        painter.paintPage(p, blocks, pages[i], i + 1, m_pageCount);
+        if (!pages.paintPage(p, i)) {
+            p.end();
+            pages.pause();
+            *error = QStringLiteral("The rows of the report could not be read: %1").arg(pages.error());
+            return false;
+        }
     }
     p.end();
+    pages.pause();
     return true;
 }
 

@@ -8,12 +8,23 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace mercanta {
 
-bool PreparedReport::paint(QPagedPaintDevice *device, QString *error) const
+std::shared_ptr<ReportRows> PreparedReport::rows() const
 {
-    ReportLayout layout(this->layout, data, context);
-    return layout.paint(device, error);
+    if (held)
+        return std::make_shared<HeldRows>(std::make_shared<const ReportData>(data));
+    if (m_opened)
+        return std::exchange(m_opened, nullptr);
+    return std::make_shared<StatementRows>(db, query);
+}
+
+bool PreparedReport::paint(QPagedPaintDevice *device, QString *error, const ReportProgress &progress) const
+{
+    ReportLayout layout(this->layout, rows(), context);
+    return layout.paint(device, error, progress);
 }
 
 std::optional<PreparedReport> prepareReport(const QSqlDatabase &db, const QString &programDir,
@@ -66,12 +77,25 @@ std::optional<PreparedReport> prepareReport(const QSqlDatabase &db, const QStrin
     r.layout = std::move(*t);
 
     QString dbError;
-    if (!ReportData::read(db, ReportSql::forReport(r.def->id, args), &r.data, &dbError)) {
+    r.db = db;
+    r.query = ReportSql::forReport(r.def->id, args);
+    auto readFailed = [&] {
         *error = QStringLiteral("The rows of the %1 could not be read: %2").arg(r.def->name, dbError);
         return std::nullopt;
-    }
-    if (r.def->kind == ReportDef::Kind::Transaction)
+    };
+    if (r.def->kind == ReportDef::Kind::Transaction) {
+        // The document's totals are worked out over all its lines first.
+        if (!ReportData::read(db, r.query, &r.data, &dbError))
+            return readFailed();
         addDocumentFigures(r.data);
+        r.held = true;
+    } else {
+        auto rows = std::make_shared<StatementRows>(db, r.query);
+        if (!rows->open(&dbError))
+            return readFailed();
+        r.data.columns = rows->columns();
+        r.m_opened = rows;
+    }
     if (!tmpl::bind(r.layout, r.data, error))
         return std::nullopt;
     return r;
@@ -96,6 +120,12 @@ bool writeReportPdf(const PreparedReport &report, const QString &path, QString *
 
 bool writeReportPdf(const PreparedReport &report, const QString &path, const QPageLayout &page, QString *error)
 {
+    return writeReportPdf(report, path, page, error, {});
+}
+
+bool writeReportPdf(const PreparedReport &report, const QString &path, const QPageLayout &page, QString *error,
+                    const ReportProgress &progress)
+{
     auto failed = [&](const QString &why) {
         *error = QStringLiteral("The file \"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(path), why);
         return false;
@@ -109,11 +139,11 @@ bool writeReportPdf(const PreparedReport &report, const QString &path, const QPa
         return failed(file.errorString());
     {
         QPdfWriter writer(&file);
-        writer.setResolution(600);
+        writer.setResolution(ReportPdfResolution);
         writer.setTitle(report.def->name);
         writer.setCreator(QStringLiteral("Mercanta"));
         writer.setPageLayout(page);
-        if (!report.paint(&writer, error)) {
+        if (!report.paint(&writer, error, progress)) {
             file.cancelWriting();
             return false;
         }

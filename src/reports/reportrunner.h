@@ -2,6 +2,7 @@
 
 #include "reports/reportcatalogue.h"
 #include "reports/reportdata.h"
+#include "reports/reportsql.h"
 #include "reports/reportlayout.h"
 #include "reports/reporttemplate.h"
 
@@ -45,15 +46,30 @@ struct ReportRequest {
     }
 };
 
-// A report with its rows read and its template bound to them: ready to be
-// painted as often as a preview asks.
+// A report with its statement taken by the database and its template bound
+// to the columns: ready to be painted as often as a preview asks. Its rows
+// are read as the layout goes, each time it is painted; only a report that
+// works out figures over all its rows (the transaction report) holds them,
+// in data.
 struct PreparedReport {
     const ReportDef *def = nullptr;
     tmpl::Template layout;
-    ReportData data;
+    ReportData data; // the columns; the rows only when held
     ReportContext context;
+    QSqlDatabase db;
+    BoundQuery query;
+    bool held = false;
 
-    bool paint(QPagedPaintDevice *device, QString *error) const;
+    // A source of the rows of its own: the statement already run when the
+    // report was prepared, the first time.
+    std::shared_ptr<ReportRows> rows() const;
+
+    bool paint(QPagedPaintDevice *device, QString *error, const ReportProgress &progress = {}) const;
+
+private:
+    mutable std::shared_ptr<ReportRows> m_opened;
+    friend std::optional<PreparedReport> prepareReport(const QSqlDatabase &, const QString &, const QString &,
+                                                       const ReportRequest &, QString *);
 };
 
 // Reads the template and the rows. On failure the error says what is
@@ -62,6 +78,10 @@ struct PreparedReport {
 std::optional<PreparedReport> prepareReport(const QSqlDatabase &db, const QString &programDir,
                                             const QString &companyName, const ReportRequest &request,
                                             QString *error);
+
+// The resolution a report's PDF file is laid out at; the preview lays its
+// pages out at it too, so that it shows the pages the file will have.
+inline constexpr int ReportPdfResolution = 600;
 
 // Why a report may not be written to path, or empty when it may: a new
 // file or an existing regular one. A device, pipe or folder there would be
@@ -74,5 +94,9 @@ QString pdfTargetProblem(const QString &path);
 // write (a full disk, say) keeps an older file at that path as it was.
 bool writeReportPdf(const PreparedReport &report, const QString &path, QString *error);
 bool writeReportPdf(const PreparedReport &report, const QString &path, const QPageLayout &page, QString *error);
+// The same, telling progress on the way; a progress that returns false
+// cancels the write, which leaves no file (and no temporary one) behind.
+bool writeReportPdf(const PreparedReport &report, const QString &path, const QPageLayout &page, QString *error,
+                    const ReportProgress &progress);
 
 } // namespace mercanta
