@@ -52,7 +52,10 @@ QString productsLike();
 QString searchNames(SearchKind kind);
 QString codeOfName(SearchKind kind);
 QString transactionsOf(SearchKind kind);
-QString productExists();
+// The codes among `codes` bound codes that are products' codes.
+QString productsAmong(int codes);
+// How many codes one statement binds at most: drivers limit the placeholders.
+constexpr int CodesPerStatement = 500;
 QString recipientCategory();
 
 // The recipients a transaction of this type may address, in code order.
@@ -72,7 +75,8 @@ bool codeOf(const QSqlDatabase &db, SearchKind kind, const QString &name, qint32
 bool transactions(const QSqlDatabase &db, SearchKind kind, qint32 code, QList<FoundTransaction> *rows,
                   QString *error);
 
-// Which of these product codes still exist.
+// Which of these product codes still exist; one statement per
+// CodesPerStatement codes.
 bool existingProducts(const QSqlDatabase &db, const QList<qint32> &codes, QSet<qint32> *existing, QString *error);
 // The recipient's category; empty when there is no such recipient.
 bool categoryOfRecipient(const QSqlDatabase &db, qint32 code, QString *category, QString *error);

@@ -360,18 +360,28 @@ void frmTransactions::WizardTransaction(int type, int recipient, const QStringLi
     m_doc->setRecipient(recipient);
     QStringList missing;
     QStringList unreadable; // products whose prices or values cannot be read
+    QList<int> codes;
     for (const QString &text : productCodes) {
         bool ok = false;
-        const int code = text.trimmed().toInt(&ok);
-        ProductFacts p;
-        QString error;
-        const auto status = ok ? trxsql::readProduct(m_session.db(), code, &p, &error) : trxsql::ReadStatus::Missing;
-        if (status == trxsql::ReadStatus::Found)
-            m_doc->appendWizardLine(p);
-        else if (status == trxsql::ReadStatus::Failed)
-            unreadable << error;
-        else
-            missing << text;
+        if (const int code = text.trimmed().toInt(&ok); ok)
+            codes.append(code);
+    }
+    QHash<int, trxsql::ProductRead> products;
+    QString error;
+    if (!trxsql::readProducts(m_session.db(), codes, &products, &error)) {
+        unreadable << error; // none of them could be read
+    } else {
+        for (const QString &text : productCodes) {
+            bool ok = false;
+            const int code = text.trimmed().toInt(&ok);
+            const trxsql::ProductRead p = ok ? products.value(code) : trxsql::ProductRead{};
+            if (p.status == trxsql::ReadStatus::Missing)
+                missing << text;
+            else if (p.status == trxsql::ReadStatus::Found)
+                m_doc->appendWizardLine(p.product);
+            else
+                unreadable << p.error;
+        }
     }
     m_lines->setDocument(m_doc.get());
     listRecipients();
