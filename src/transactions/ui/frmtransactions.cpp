@@ -80,6 +80,10 @@ frmTransactions::frmTransactions(Session &session, QWidget *owner)
     setModal(true);
     m_lines = new LineItemsModel(LineItemsModel::catalogueOf(session.db()), this);
     buildControls();
+    connect(&session.events, &DataEvents::changed, this, [this](const DataChanges &changes) {
+        if (touchesTable(changes, QStringLiteral("RECIPIENTS")))
+            m_recipientsOfSuppliers.reset();
+    });
     // Opens larger than its 8415 x 4065 twips layout, so that the toolbar's
     // words and a page of lines fit.
     resize(px(13800), px(6600));
@@ -479,14 +483,21 @@ void frmTransactions::updateToolbar()
 
 void frmTransactions::listRecipients()
 {
-    m_recipients = trxsql::listRecipients(m_session.db(), m_doc->type());
     const QSignalBlocker block(cmbRecipient);
-    cmbRecipient->clear();
+    const bool suppliers = addressesSuppliers(m_doc->type());
+    if (m_recipientsOfSuppliers != suppliers) {
+        m_recipients = trxsql::listRecipients(m_session.db(), m_doc->type());
+        m_recipientsOfSuppliers = suppliers;
+        cmbRecipient->clear();
+        for (const RecipientEntry &r : std::as_const(m_recipients))
+            cmbRecipient->addItem(r.company, r.code);
+    }
     QString shown;
-    for (const RecipientEntry &r : m_recipients) {
-        cmbRecipient->addItem(r.company, r.code);
-        if (r.code == m_doc->header().recipient && m_doc->header().recipient != 0)
+    for (const RecipientEntry &r : std::as_const(m_recipients)) {
+        if (r.code == m_doc->header().recipient && m_doc->header().recipient != 0) {
             shown = r.company;
+            break;
+        }
     }
     cmbRecipient->setCurrentIndex(-1);
     cmbRecipient->setEditText(shown);
