@@ -92,12 +92,6 @@ QString readCategoryRows(const QSqlDatabase &db, const QString &sql, const QVari
     return r.hasError() ? r.error() : QString();
 }
 
-QString itemTable(const QString &key)
-{
-    return CategoryNodes::kindOfKey(key) == QLatin1String("Products") ? QStringLiteral("PRODUCTS")
-                                                                      : QStringLiteral("RECIPIENTS");
-}
-
 } // namespace
 
 ItemListing master(const QSqlDatabase &db, const QString &letter)
@@ -185,7 +179,7 @@ ItemListing rows(const QSqlDatabase &db, const ListingSource &source, const QLis
             master ? readMasterRows(db, ExplorerSql::masterListingOf(source.key, n), values, c)
                    : readCategoryRows(db,
                                       ExplorerSql::select(source.selectList + QStringList{QStringLiteral("CODE")},
-                                                          itemTable(source.key),
+                                                          CategoryNodes::kindOfKey(source.key),
                                                           ExplorerSql::categoryCondition() + QStringLiteral(" AND ")
                                                               + ExplorerSql::codeIn(QStringLiteral("CODE"), n),
                                                           QStringLiteral("CODE")),
