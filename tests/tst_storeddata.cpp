@@ -477,6 +477,19 @@ private slots:
         QString error;
         QCOMPARE(trxsql::readProduct(db(), 100, &p, &error), trxsql::ReadStatus::Failed);
         QVERIFY2(error.startsWith(named), qPrintable(error));
+        // Read among others in one go, it is judged the same; one not stored is absent.
+        QList<int> codes{999, 100};
+        for (int code = 1000; code < 1000 + 2 * trxsql::ProductsPerStatement; ++code)
+            codes.append(code);
+        codes.append(200);
+        QHash<int, trxsql::ProductRead> read;
+        QString readError;
+        QVERIFY2(trxsql::readProducts(db(), codes, &read, &readError), qPrintable(readError));
+        QCOMPARE(read.value(100).status, trxsql::ReadStatus::Failed);
+        QCOMPARE(read.value(100).error, error);
+        QCOMPARE(read.value(200).status, trxsql::ReadStatus::Found);
+        QCOMPARE(read.value(200).product.code, 200);
+        QVERIFY(!read.contains(999));
         // Typed into the grid, it is refused with that reason.
         TrxDocument d;
         QCOMPARE(d.open(db(), TrxType::Invoice, 0, Company), TrxDocument::OpenResult::Opened);

@@ -413,6 +413,16 @@ void TestWizardLogic::existingProducts()
     QString error;
     QVERIFY(wizardsql::existingProducts(m_session.db(), {3, 2, 1, 4}, &existing, &error));
     QCOMPARE(existing, (QSet<qint32>{1, 3}));
+    // More codes than one statement binds: every statement's answer counts.
+    QList<qint32> many;
+    for (int code = 2000; code < 2000 + 2 * wizardsql::CodesPerStatement + 3; ++code)
+        many.append(code);
+    QVERIFY(addProduct(many.last(), "AA", "Last"));
+    many.prepend(1);
+    QVERIFY(wizardsql::existingProducts(m_session.db(), many, &existing, &error));
+    QCOMPARE(existing, (QSet<qint32>{1, many.last()}));
+    QVERIFY(wizardsql::existingProducts(m_session.db(), {}, &existing, &error));
+    QVERIFY(existing.isEmpty());
     QString category;
     const int r = addRecipient("SA", "Supply");
     QVERIFY(wizardsql::categoryOfRecipient(m_session.db(), r, &category, &error));

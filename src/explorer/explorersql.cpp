@@ -24,15 +24,43 @@ QString categoryCondition()
     return QStringLiteral("CATEGORY = ?");
 }
 
+namespace {
+
+QString masterListingWhere(const QString &masterLetter, const QString &also)
+{
+    const bool products = CategoryNodes::kindOfKey(masterLetter) == QLatin1String("Products");
+    const QString table = products ? QStringLiteral("PRODUCTS") : QStringLiteral("RECIPIENTS");
+    const QString name = products ? QStringLiteral("DESCRIPTION") : QStringLiteral("COMPANY");
+    QString text = QStringLiteral("SELECT %1.CODE, %1.%2, CATEGORIES.DESCRIPTION, CATEGORIES.ID "
+                                  "FROM %1, CATEGORIES WHERE %1.CATEGORY = CATEGORIES.ID AND "
+                                  "CATEGORIES.ID LIKE ?")
+                       .arg(table, name);
+    if (!also.isEmpty())
+        text += QStringLiteral(" AND ") + also;
+    return text + QStringLiteral(" ORDER BY %1.CATEGORY, %1.CODE;").arg(table);
+}
+
+} // namespace
+
 QString masterListing(const QString &masterLetter)
 {
-    if (CategoryNodes::kindOfKey(masterLetter) == QLatin1String("Products"))
-        return QStringLiteral("SELECT PRODUCTS.CODE, PRODUCTS.DESCRIPTION, CATEGORIES.DESCRIPTION, CATEGORIES.ID "
-                              "FROM PRODUCTS, CATEGORIES WHERE PRODUCTS.CATEGORY = CATEGORIES.ID AND "
-                              "CATEGORIES.ID LIKE ? ORDER BY PRODUCTS.CATEGORY, PRODUCTS.CODE;");
-    return QStringLiteral("SELECT RECIPIENTS.CODE, RECIPIENTS.COMPANY, CATEGORIES.DESCRIPTION, CATEGORIES.ID "
-                          "FROM RECIPIENTS, CATEGORIES WHERE RECIPIENTS.CATEGORY = CATEGORIES.ID AND "
-                          "CATEGORIES.ID LIKE ? ORDER BY RECIPIENTS.CATEGORY, RECIPIENTS.CODE;");
+    return masterListingWhere(masterLetter, {});
+}
+
+QString codeIn(const QString &column, int codes)
+{
+    QString marks;
+    marks.reserve(codes * 3);
+    for (int i = 0; i < codes; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return column + QStringLiteral(" IN (") + marks + QLatin1Char(')');
+}
+
+QString masterListingOf(const QString &masterLetter, int codes)
+{
+    const bool products = CategoryNodes::kindOfKey(masterLetter) == QLatin1String("Products");
+    return masterListingWhere(masterLetter,
+                              codeIn(products ? QStringLiteral("PRODUCTS.CODE") : QStringLiteral("RECIPIENTS.CODE"), codes));
 }
 
 QString select(const QStringList &columns, const QString &table, const QString &condition, const QString &order)

@@ -20,6 +20,12 @@ QString categoryCondition();
 // Every item of a master's categories: code, description or company,
 // category description, category ID. The master's pattern is bound.
 QString masterListing(const QString &masterLetter);
+// The same rows limited to some codes: the pattern, then `codes` codes bound.
+QString masterListingOf(const QString &masterLetter, int codes);
+// "CODE IN (?, ?, ...)" with one placeholder per code, for the given column.
+QString codeIn(const QString &column, int codes);
+// How many codes one statement binds at most: drivers limit the placeholders.
+constexpr int CodesPerStatement = 500;
 // A select list over one table, with optional condition and order.
 QString select(const QStringList &columns, const QString &table, const QString &condition, const QString &order);
 

@@ -36,6 +36,62 @@ QString readListView(const QSqlDatabase &db, const QString &id, QString *error)
     return q.next() ? q.value(0).toString() : QString();
 }
 
+// A master's rows: code, description or company, category description,
+// category ID; the ID is the row's picture.
+QString readMasterRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values, ItemListContents &c)
+{
+    RowReader r(db);
+    if (!r.execBound(sql, values))
+        return r.error();
+    if (r.columnCount() < 4)
+        return QStringLiteral("The query returned %1 columns instead of 4.").arg(r.columnCount());
+    QString id, lastId, code;
+    int picture = -1;
+    while (r.next()) {
+        code.clear();
+        r.appendCell(0, code);
+        c.cells[1].append(code);
+        c.keys.append(code.toLongLong());
+        r.appendCell(1, c.cells[0].buffer());
+        c.cells[0].endCell();
+        r.appendCell(2, c.cells[2].buffer());
+        c.cells[2].endCell();
+        id.clear();
+        r.appendCell(3, id);
+        if (picture < 0 || id != lastId) {
+            picture = c.pictureIndex(id);
+            lastId = id;
+        }
+        c.pictures.append(quint16(picture));
+        ++c.rows;
+    }
+    return r.hasError() ? r.error() : QString();
+}
+
+// A category's rows: its columns, then the code, which keys the row.
+QString readCategoryRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values, int columns,
+                         quint16 picture, ItemListContents &c)
+{
+    RowReader r(db);
+    if (!r.execBound(sql, values))
+        return r.error();
+    if (r.columnCount() < columns + 1)
+        return QStringLiteral("The query returned %1 columns instead of %2.").arg(r.columnCount()).arg(columns + 1);
+    QString code;
+    while (r.next()) {
+        for (int i = 0; i < columns; ++i) {
+            r.appendCell(i, c.cells[i].buffer());
+            c.cells[i].endCell();
+        }
+        code.clear();
+        r.appendCell(columns, code);
+        c.keys.append(code.toLongLong());
+        c.pictures.append(picture);
+        ++c.rows;
+    }
+    return r.hasError() ? r.error() : QString();
+}
+
 } // namespace
 
 ItemListing master(const QSqlDatabase &db, const QString &letter)
@@ -50,31 +106,11 @@ ItemListing master(const QSqlDatabase &db, const QString &letter)
         {QStringLiteral("Code"), 500, Qt::AlignRight, {}, CellKind::Plain},
         {QStringLiteral("Category"), 2000, Qt::AlignLeft, {}, CellKind::Plain},
     });
-    RowReader r(db);
-    if (!r.exec(ExplorerSql::masterListing(letter), {ExplorerSql::masterPattern(letter)}))
-        return failed(r.error());
-    if (r.columnCount() < 4)
-        return failed(QStringLiteral("The query returned %1 columns instead of 4.").arg(r.columnCount()));
-    QString id, lastId;
-    int picture = -1;
-    while (r.next()) {
-        r.appendCell(1, c.cells[0].buffer());
-        c.cells[0].endCell();
-        r.appendCell(0, c.cells[1].buffer());
-        c.cells[1].endCell();
-        r.appendCell(2, c.cells[2].buffer());
-        c.cells[2].endCell();
-        id.clear();
-        r.appendCell(3, id);
-        if (picture < 0 || id != lastId) {
-            picture = c.pictureIndex(id);
-            lastId = id;
-        }
-        c.pictures.append(quint16(picture));
-        ++c.rows;
-    }
-    if (r.hasError())
-        return failed(r.error());
+    out.source.key = letter;
+    if (const QString error = readMasterRows(db, ExplorerSql::masterListing(letter),
+                                             {ExplorerSql::masterPattern(letter)}, c);
+        !error.isEmpty())
+        return failed(error);
     return out;
 }
 
@@ -110,25 +146,47 @@ ItemListing category(const QSqlDatabase &db, const QString &id, const std::optio
 
     ItemListing out;
     out.columnSpec = columnSpec;
+    out.source = {id, select.selectList};
     ItemListContents &c = out.contents;
     c.setColumns(select.headers);
-    const int columns = int(select.headers.size());
-    const quint16 picture = quint16(c.pictureIndex(id));
-    RowReader r(db);
-    if (!r.exec(select.sql, {id}))
-        return failed(r.error());
-    if (r.columnCount() < columns)
-        return failed(QStringLiteral("The query returned %1 columns instead of %2.").arg(r.columnCount()).arg(columns));
-    while (r.next()) {
-        for (int i = 0; i < columns; ++i) {
-            r.appendCell(i, c.cells[i].buffer());
-            c.cells[i].endCell();
-        }
-        c.pictures.append(picture);
-        ++c.rows;
+    const QString sql = ExplorerSql::select(select.selectList + QStringList{QStringLiteral("CODE")}, table, condition,
+                                            order);
+    if (const QString error = readCategoryRows(db, sql, {id}, int(select.headers.size()),
+                                               quint16(c.pictureIndex(id)), c);
+        !error.isEmpty())
+        return failed(error);
+    return out;
+}
+
+ItemListing rows(const QSqlDatabase &db, const ListingSource &source, const QList<qint64> &codes)
+{
+    ItemListing out;
+    out.source = source;
+    ItemListContents &c = out.contents;
+    const bool master = CategoryNodes::isCategoryMaster(source.key);
+    if (!source.ok() || (!master && !CategoryNodes::isCategoryKey(source.key)))
+        return failed(QStringLiteral("\"%1\" lists no items.").arg(source.key));
+    const int columns = master ? 3 : int(source.selectList.size());
+    c.cells = QList<PackedTexts>(columns);
+    const quint16 picture = master ? 0 : quint16(c.pictureIndex(source.key));
+    for (qsizetype first = 0; first < codes.size(); first += ExplorerSql::CodesPerStatement) {
+        const QList<qint64> chunk = codes.mid(first, ExplorerSql::CodesPerStatement);
+        QVariantList values{master ? ExplorerSql::masterPattern(source.key) : source.key};
+        for (qint64 code : chunk)
+            values.append(code);
+        const int n = int(chunk.size());
+        const QString error =
+            master ? readMasterRows(db, ExplorerSql::masterListingOf(source.key, n), values, c)
+                   : readCategoryRows(db,
+                                      ExplorerSql::select(source.selectList + QStringList{QStringLiteral("CODE")},
+                                                          CategoryNodes::kindOfKey(source.key),
+                                                          ExplorerSql::categoryCondition() + QStringLiteral(" AND ")
+                                                              + ExplorerSql::codeIn(QStringLiteral("CODE"), n),
+                                                          QStringLiteral("CODE")),
+                                      values, columns, picture, c);
+        if (!error.isEmpty())
+            return failed(error);
     }
-    if (r.hasError())
-        return failed(r.error());
     return out;
 }
 

@@ -1,6 +1,10 @@
 #include "explorer/itemlistmodel.h"
 
 #include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
 
 namespace mercanta {
 
@@ -16,6 +20,27 @@ QStringView PackedTexts::at(int i) const
         return {};
     const quint32 start = i == 0 ? 0 : m_ends.at(i - 1);
     return QStringView(m_chars).mid(start, m_ends.at(i) - start);
+}
+
+void PackedTexts::replace(int i, QStringView text)
+{
+    if (i < 0 || i >= m_ends.size())
+        return;
+    const quint32 start = i == 0 ? 0 : m_ends.at(i - 1);
+    const qsizetype length = m_ends.at(i) - start;
+    m_chars.replace(start, length, text.data(), text.size());
+    const qint64 delta = text.size() - length;
+    if (delta == 0)
+        return;
+    for (qsizetype k = i; k < m_ends.size(); ++k)
+        m_ends[k] = quint32(qint64(m_ends.at(k)) + delta);
+}
+
+void PackedTexts::remove(int i)
+{
+    replace(i, {});
+    if (i >= 0 && i < m_ends.size())
+        m_ends.removeAt(i);
 }
 
 void ItemListContents::setColumns(const QList<ListColumn> &headers)
@@ -42,7 +67,85 @@ void ItemListModel::setContents(ItemListContents &&contents)
     m_locale = QLocale();
     m_ghosted.clear();
     m_dropHighlight = -1;
+    m_rowOfKey.clear();
+    m_rowOfKeyBuilt = false;
     endResetModel();
+}
+
+int ItemListModel::rowOfKey(qint64 key) const
+{
+    if (!m_rowOfKeyBuilt) {
+        m_rowOfKey.clear();
+        m_rowOfKey.reserve(m_contents.keys.size());
+        for (int row = 0; row < m_contents.keys.size(); ++row)
+            m_rowOfKey.insert(m_contents.keys.at(row), row);
+        m_rowOfKeyBuilt = true;
+    }
+    return m_rowOfKey.value(key, -1);
+}
+
+std::optional<qint64> ItemListModel::key(int row) const
+{
+    if (row < 0 || row >= m_contents.keys.size())
+        return std::nullopt;
+    return m_contents.keys.at(row);
+}
+
+ItemListModel::RowsUpdate ItemListModel::updateRows(const QList<qint64> &asked, const ItemListContents &fresh)
+{
+    if (fresh.cells.size() != m_contents.columns.size() || fresh.keys.size() != fresh.rows)
+        return RowsUpdate::NeedsRelisting;
+    // Everything is checked before anything changes: a list half updated
+    // and then read again would flicker for nothing.
+    QList<int> rows(fresh.rows);
+    for (int i = 0; i < fresh.rows; ++i) {
+        rows[i] = rowOfKey(fresh.keys.at(i));
+        if (rows[i] < 0)
+            return RowsUpdate::NeedsRelisting;
+        const QString picture = fresh.pictureKeys.value(fresh.pictures.value(i));
+        if (picture != pictureKey(rows[i]))
+            return RowsUpdate::NeedsRelisting;
+    }
+    for (int i = 0; i < fresh.rows; ++i) {
+        bool same = true;
+        for (int c = 0; c < m_contents.columns.size() && same; ++c)
+            same = fresh.cells.at(c).at(i) == m_contents.cells.at(c).at(rows[i]);
+        if (same)
+            continue;
+        for (int c = 0; c < m_contents.columns.size(); ++c)
+            m_contents.cells[c].replace(rows[i], fresh.cells.at(c).at(i));
+        rowChanged(rows[i]);
+    }
+    const QSet<qint64> back(fresh.keys.cbegin(), fresh.keys.cend());
+    QList<int> gone;
+    for (qint64 key : asked) {
+        const int row = rowOfKey(key);
+        if (row >= 0 && !back.contains(key))
+            gone.append(row);
+    }
+    std::sort(gone.begin(), gone.end(), std::greater<int>());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (int row : std::as_const(gone))
+        removeRow(row);
+    return RowsUpdate::Done;
+}
+
+void ItemListModel::removeRow(int row)
+{
+    beginRemoveRows({}, row, row);
+    for (PackedTexts &column : m_contents.cells)
+        column.remove(row);
+    m_contents.pictures.removeAt(row);
+    m_contents.keys.removeAt(row);
+    --m_contents.rows;
+    if (row < m_ghosted.size())
+        m_ghosted.removeAt(row);
+    if (m_dropHighlight == row)
+        m_dropHighlight = -1;
+    else if (m_dropHighlight > row)
+        --m_dropHighlight;
+    m_rowOfKeyBuilt = false; // the rows after it moved up
+    endRemoveRows();
 }
 
 void ItemListModel::clear()

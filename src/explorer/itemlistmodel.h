@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "explorer/listcolumns.h"
 
@@ -21,6 +23,8 @@ public:
     int size() const { return int(m_ends.size()); }
     QStringView at(int i) const;
     void reserve(int cells) { m_ends.reserve(cells); }
+    void replace(int i, QStringView text);
+    void remove(int i);
 
 private:
     QString m_chars;
@@ -33,6 +37,7 @@ struct ItemListContents {
     QList<PackedTexts> cells; // one per column
     QStringList pictureKeys;  // distinct picture keys
     QList<quint16> pictures;  // per row, an index into pictureKeys
+    QList<qint64> keys;       // per row, the item's code; none for the reports
     int rows = 0;
 
     void setColumns(const QList<ListColumn> &headers);
@@ -66,6 +71,22 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    // What updateRows did with rows read again after a change.
+    enum class RowsUpdate {
+        Done,          // the rows were changed in place or taken out
+        NeedsRelisting // a row is new to the list or moved within its order
+    };
+    // Rows read afresh for the asked keys, their cells in the list's columns: a listed
+    // key that came back updates its row (dataChanged), one that did not is
+    // taken out. A key that came back but is not listed, or whose row now
+    // belongs elsewhere in the order (another category in a master's list),
+    // changes nothing: the list is to be read again.
+    RowsUpdate updateRows(const QList<qint64> &asked, const ItemListContents &fresh);
+
+    // The row of the item with this code; -1 when not listed.
+    int rowOfKey(qint64 key) const;
+    std::optional<qint64> key(int row) const;
+
     const QList<ListColumn> &columns() const { return m_contents.columns; }
     // The shown text of a cell; column 0 is the item text.
     QString text(int row, int column) const;
@@ -84,11 +105,15 @@ protected:
 
 private:
     void rowChanged(int row);
+    void removeRow(int row);
 
     ItemListContents m_contents;
     QLocale m_locale;
     QList<bool> m_ghosted; // per row once any row was marked
     int m_dropHighlight = -1;
+    // Built on the first look-up: listing stays as fast as it was.
+    mutable QHash<qint64, int> m_rowOfKey;
+    mutable bool m_rowOfKeyBuilt = false;
 };
 
 } // namespace mercanta

@@ -173,6 +173,7 @@ SelectStatement BuildSelect(const QList<ColumnInfo> &tableColumns, const QString
         selectList.append(column.name);
     }
     out.sql = ExplorerSql::select(selectList, table, condition, order);
+    out.selectList = selectList;
     return out;
 }
 

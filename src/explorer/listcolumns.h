@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <Qt>
 
@@ -51,6 +52,7 @@ QString ColumnLayout(int odbcType);
 struct SelectStatement {
     QString sql;
     QList<ListColumn> headers;
+    QStringList selectList; // the column names the SQL selects, in order
 };
 
 // The SQL text and the headers for a column columnSpec over a table's

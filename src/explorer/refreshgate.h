@@ -2,6 +2,7 @@
 
 #include "data/dataevents.h"
 
+#include <QList>
 #include <QString>
 
 namespace mercanta {
@@ -41,6 +42,13 @@ public:
         RefreshGate &m_gate;
     };
 
+    // What the list does about changes it shows: read some rows again by
+    // their codes, or everything when a change names no rows.
+    struct Rows {
+        bool relist = false;
+        QList<qint64> keys; // each once, in the order told
+    };
+
     // What a change does to a list showing the node of that key.
     Offer offer(const DataChanges &changes, const QString &shownKey);
 
@@ -50,6 +58,9 @@ public:
     // A category lists its items, a master those of all its categories; of
     // the items, only products and recipients are ever stored while listed.
     static bool listShows(const DataChanges &changes, const QString &shownKey);
+
+    // The rows of the listed table that the changes name.
+    static Rows rowsToRead(const DataChanges &changes, const QString &shownKey);
 
 private:
     int m_holds = 0;

@@ -344,6 +344,50 @@ ReadStatus readProduct(const QSqlDatabase &db, int code, ProductFacts *product, 
     return ReadStatus::Found;
 }
 
+bool readProducts(const QSqlDatabase &db, const QList<int> &codes, QHash<int, ProductRead> *products,
+                  QString *error)
+{
+    products->clear();
+    for (qsizetype first = 0; first < codes.size(); first += ProductsPerStatement) {
+        const QList<int> chunk = codes.mid(first, ProductsPerStatement);
+        QString marks;
+        QVariantList values;
+        for (int code : chunk) {
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            values.append(code);
+        }
+        RowReader r(db);
+        if (!r.execBound(QStringLiteral("SELECT ") + ProductColumns + QStringLiteral(" FROM PRODUCTS WHERE Code IN (")
+                             + marks + QLatin1Char(')'),
+                         values)) {
+            *error = readerError(r);
+            return false;
+        }
+        while (r.next()) {
+            const QVariant code = r.value(0);
+            StoredValues v(QStringLiteral("Product %1").arg(code.toString()));
+            ProductRead read;
+            read.product = storedProduct(r, 0, code, v);
+            if (r.hasError())
+                break;
+            // Prices and values that cannot be read are never used for a line.
+            if (v.problems().isEmpty()) {
+                read.status = ReadStatus::Found;
+            } else {
+                read.status = ReadStatus::Failed;
+                read.error = v.problems().join(QLatin1Char('\n'))
+                             + QStringLiteral("\n\nCorrect the product on its property sheet, then choose it again.");
+            }
+            products->insert(code.toInt(), read);
+        }
+        if (r.hasError()) {
+            *error = readerError(r);
+            return false;
+        }
+    }
+    return true;
+}
+
 ReadStatus readRecipient(const QSqlDatabase &db, int code, QString *error)
 {
     QSqlQuery q(db);

@@ -5,6 +5,7 @@
 #include "transactions/trxheader.h"
 #include "transactions/trxline.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -37,6 +38,20 @@ bool readLines(const QSqlDatabase &db, std::int64_t trxId, QList<TrxLine> *lines
 // A product whose prices or values cannot be read is Failed, with the reason.
 ReadStatus readProduct(const QSqlDatabase &db, int code, ProductFacts *product, QString *error);
 ReadStatus readRecipient(const QSqlDatabase &db, int code, QString *error);
+
+// One product as readProducts found it: Found with its facts, Missing, or
+// Failed with the reason its prices or values cannot be used.
+struct ProductRead {
+    ReadStatus status = ReadStatus::Missing;
+    ProductFacts product;
+    QString error;
+};
+// The products of these codes, each judged as readProduct judges one, read
+// in statements of at most ProductsPerStatement codes. False, with the
+// database's complaint, when a statement fails.
+constexpr int ProductsPerStatement = 500;
+bool readProducts(const QSqlDatabase &db, const QList<int> &codes, QHash<int, ProductRead> *products,
+                  QString *error);
 
 // Companies for the recipient box, sorted by name.
 QList<RecipientEntry> listRecipients(const QSqlDatabase &db, int type);

@@ -123,9 +123,12 @@ QString transactionsOf(SearchKind kind)
                           "ORDER BY TRXTYPE DESC, TRXNUMBER");
 }
 
-QString productExists()
+QString productsAmong(int codes)
 {
-    return QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE CODE = ?");
+    QString marks;
+    for (int i = 0; i < codes; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    return QStringLiteral("SELECT CODE FROM PRODUCTS WHERE CODE IN (") + marks + QStringLiteral(")");
 }
 
 QString recipientCategory()
@@ -210,23 +213,19 @@ bool transactions(const QSqlDatabase &db, SearchKind kind, qint32 code, QList<Fo
 bool existingProducts(const QSqlDatabase &db, const QList<qint32> &codes, QSet<qint32> *existing, QString *error)
 {
     existing->clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(productExists())) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    for (qint32 code : codes) {
-        q.addBindValue(code);
-        if (!q.exec()) {
-            if (error)
-                *error = q.lastError().text();
+    for (qsizetype first = 0; first < codes.size(); first += CodesPerStatement) {
+        const QList<qint32> chunk = codes.mid(first, CodesPerStatement);
+        QVariantList values;
+        values.reserve(chunk.size());
+        for (qint32 code : chunk)
+            values.append(code);
+        QSqlQuery q(db);
+        if (!run(q, productsAmong(int(chunk.size())), values, error))
             return false;
-        }
-        if (q.next() && q.value(0).toInt() > 0)
-            existing->insert(code);
-        q.finish();
+        while (q.next())
+            existing->insert(q.value(0).toInt());
+        if (!finished(q, error))
+            return false;
     }
     return true;
 }

@@ -58,7 +58,10 @@ QString productsLike();
 QString firstNames(SearchKind kind);
 QString namesBeginning(SearchKind kind);
 QString transactionsOf(SearchKind kind);
-QString productExists();
+// The codes among `codes` bound codes that are products' codes.
+QString productsAmong(int codes);
+// How many codes one statement binds at most: drivers limit the placeholders.
+constexpr int CodesPerStatement = 500;
 QString recipientCategory();
 // Processed invoices' and credit notes' lines in a period, grouped by month
 // and by every value a line's amount follows from, so that identical lines
@@ -88,7 +91,8 @@ bool namesBeginningWith(const QSqlDatabase &db, SearchKind kind, const QString &
 bool transactions(const QSqlDatabase &db, SearchKind kind, qint32 code, QList<FoundTransaction> *rows,
                   QString *error);
 
-// Which of these product codes still exist.
+// Which of these product codes still exist; one statement per
+// CodesPerStatement codes.
 bool existingProducts(const QSqlDatabase &db, const QList<qint32> &codes, QSet<qint32> *existing, QString *error);
 // The recipient's category; empty when there is no such recipient.
 bool categoryOfRecipient(const QSqlDatabase &db, qint32 code, QString *category, QString *error);

@@ -262,6 +262,7 @@ private:
     // Stored changes reach the list through the gate: at once, or after the
     // explorer's own command that runs meanwhile.
     void dataStored(const DataChanges &changes);
+    void showItemCount(); // in the status bar
     RefreshGate m_refresh;
 
     Session &m_session;

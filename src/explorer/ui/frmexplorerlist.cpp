@@ -59,11 +59,17 @@ void frmExplorer::ListReports()
     SelectListItem();
 }
 
-void frmExplorer::SelectListItem()
+void frmExplorer::showItemCount()
 {
     const int count = m_model->rowCount();
     stbExplorer->setPanelText(QStringLiteral("Info"), count == 1 ? QStringLiteral("1 item")
                                                                  : QString::number(count) + QStringLiteral(" items"));
+}
+
+void frmExplorer::SelectListItem()
+{
+    showItemCount();
+    const int count = m_model->rowCount();
     if (count == 0) {
         NavButtons();
         MenuCheck();
@@ -179,25 +185,40 @@ void frmExplorer::dataStored(const DataChanges &changes)
 {
     if (m_refresh.offer(changes, m_listing->shownKey()) != RefreshGate::Offer::Now)
         return;
+    const RefreshGate::Rows rows = RefreshGate::rowsToRead(changes, m_listing->shownKey());
     // Nobody asked for this refresh: the user's place in the list is kept
     // when the selected item is still listed.
-    const int p = FindColumn(QStringLiteral("Code"));
     const int before = selectedRow();
-    const QString code = p >= 0 && before >= 0 ? m_model->text(before, p) : QString();
-    reloadShownNode();
-    if (code.isEmpty())
-        return;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->text(row, p) != code)
-            continue;
-        if (row != selectedRow()) {
-            const QModelIndex item = m_model->index(row, 0);
-            selection().selectOnly(row);
-            lsvExplorer->activeView()->scrollTo(item);
-            ItemClick(item);
+    const std::optional<qint64> selected = m_model->key(before);
+    const int countBefore = m_model->rowCount();
+    if (!rows.relist && m_listing->rereadRows(rows.keys)) {
+        if (m_model->rowCount() != countBefore)
+            showItemCount();
+        if (selectedRow() < 0) {
+            // The selected row went: the list starts over at its top, as a
+            // new listing would.
+            if (m_model->rowCount() > 0) {
+                selection().selectOnly(0);
+                ItemClick(m_model->index(0, 0));
+            } else {
+                NavButtons();
+                MenuCheck();
+            }
+        } else if (selected && rows.keys.contains(*selected) && m_paneOpen) {
+            FillInfoView(m_info->selectedCaption());
         }
-        break;
+        return;
     }
+    reloadShownNode();
+    if (!selected)
+        return;
+    const int row = m_model->rowOfKey(*selected);
+    if (row < 0 || row == selectedRow())
+        return;
+    const QModelIndex item = m_model->index(row, 0);
+    selection().selectOnly(row);
+    lsvExplorer->activeView()->scrollTo(item);
+    ItemClick(item);
 }
 
 } // namespace mercanta

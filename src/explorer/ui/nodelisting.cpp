@@ -47,22 +47,26 @@ void NodeListing::clear()
 {
     storeColumnOrder();
     m_model->clear();
+    m_source = {};
 }
 
 void NodeListing::forget()
 {
     m_model->clear();
+    m_source = {};
     m_shownKey.clear();
 }
 
 void NodeListing::load(const QString &text, ItemListing &&listing)
 {
+    m_source = {};
     if (!listing.ok()) {
         m_model->clear();
         QMessageBox::warning(m_window, QString::fromLatin1(ProgramInfo::title),
                              QStringLiteral("The items of \"%1\" could not be listed.\n\n%2").arg(text, listing.error));
         return;
     }
+    m_source = listing.source;
     m_model->setContents(std::move(listing.contents));
 }
 
@@ -83,7 +87,19 @@ void NodeListing::listCategory(const QString &id, const QString &text)
 
 void NodeListing::listReports()
 {
+    m_source = {};
     m_model->setContents(ItemListings::reports().contents);
+}
+
+bool NodeListing::rereadRows(const QList<qint64> &codes)
+{
+    if (!m_source.ok() || m_source.key != m_shownKey)
+        return false;
+    if (codes.isEmpty())
+        return true;
+    const ItemListing fresh = ItemListings::rows(m_session.db(), m_source, codes);
+    // A failed read is left to the listing, which says so.
+    return fresh.ok() && m_model->updateRows(codes, fresh.contents) == ItemListModel::RowsUpdate::Done;
 }
 
 } // namespace mercanta

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "explorer/itemlisting.h"
+
+#include <QList>
 #include <QString>
 
 class QWidget;
 
 namespace mercanta {
 
-struct ItemListing;
 struct Session;
 class ExplorerListModel;
 class ItemListView;
@@ -40,6 +42,12 @@ public:
     void listCategory(const QString &id, const QString &text);
     void listReports();
 
+    // Reads these rows of the shown listing again and puts them in place.
+    // False when that cannot be done and the node is to be listed afresh: a
+    // row is new or moved, the reading failed, or nothing listed came from
+    // the database.
+    bool rereadRows(const QList<qint64> &codes);
+
 private:
     void load(const QString &text, ItemListing &&listing);
 
@@ -48,6 +56,7 @@ private:
     ItemListView *m_view;
     QWidget *m_window;
     QString m_shownKey;
+    ListingSource m_source; // how the listed rows were read
 };
 
 } // namespace mercanta

@@ -82,6 +82,10 @@ frmTransactions::frmTransactions(Session &session, QWidget *owner)
     setModal(true);
     m_lines = new LineItemsModel(LineItemsModel::catalogueOf(session.db()), this);
     buildControls();
+    connect(&session.events, &DataEvents::changed, this, [this](const DataChanges &changes) {
+        if (touchesTable(changes, QStringLiteral("RECIPIENTS")))
+            m_recipientsOfSuppliers.reset();
+    });
     // Opens larger than its 8415 x 4065 twips layout, so that the toolbar's
     // words and a page of lines fit.
     resize(px(13800), px(6600));
@@ -372,18 +376,28 @@ void frmTransactions::WizardTransaction(int type, int recipient, const QStringLi
     m_doc->setRecipient(recipient);
     QStringList missing;
     QStringList unreadable; // products whose prices or values cannot be read
+    QList<int> codes;
     for (const QString &text : productCodes) {
         bool ok = false;
-        const int code = text.trimmed().toInt(&ok);
-        ProductFacts p;
-        QString error;
-        const auto status = ok ? trxsql::readProduct(m_session.db(), code, &p, &error) : trxsql::ReadStatus::Missing;
-        if (status == trxsql::ReadStatus::Found)
-            m_doc->appendWizardLine(p);
-        else if (status == trxsql::ReadStatus::Failed)
-            unreadable << error;
-        else
-            missing << text;
+        if (const int code = text.trimmed().toInt(&ok); ok)
+            codes.append(code);
+    }
+    QHash<int, trxsql::ProductRead> products;
+    QString error;
+    if (!trxsql::readProducts(m_session.db(), codes, &products, &error)) {
+        unreadable << error; // none of them could be read
+    } else {
+        for (const QString &text : productCodes) {
+            bool ok = false;
+            const int code = text.trimmed().toInt(&ok);
+            const trxsql::ProductRead p = ok ? products.value(code) : trxsql::ProductRead{};
+            if (p.status == trxsql::ReadStatus::Missing)
+                missing << text;
+            else if (p.status == trxsql::ReadStatus::Found)
+                m_doc->appendWizardLine(p.product);
+            else
+                unreadable << p.error;
+        }
     }
     m_lines->setDocument(m_doc.get());
     listRecipients();
@@ -514,14 +528,21 @@ void frmTransactions::updateToolbar()
 
 void frmTransactions::listRecipients()
 {
-    m_recipients = trxsql::listRecipients(m_session.db(), m_doc->type());
     const QSignalBlocker block(cmbRecipient);
-    cmbRecipient->clear();
+    const bool suppliers = addressesSuppliers(m_doc->type());
+    if (m_recipientsOfSuppliers != suppliers) {
+        m_recipients = trxsql::listRecipients(m_session.db(), m_doc->type());
+        m_recipientsOfSuppliers = suppliers;
+        cmbRecipient->clear();
+        for (const RecipientEntry &r : std::as_const(m_recipients))
+            cmbRecipient->addItem(r.company, r.code);
+    }
     QString shown;
-    for (const RecipientEntry &r : m_recipients) {
-        cmbRecipient->addItem(r.company, r.code);
-        if (r.code == m_doc->header().recipient && m_doc->header().recipient != 0)
+    for (const RecipientEntry &r : std::as_const(m_recipients)) {
+        if (r.code == m_doc->header().recipient && m_doc->header().recipient != 0) {
             shown = r.company;
+            break;
+        }
     }
     cmbRecipient->setCurrentIndex(-1);
     cmbRecipient->setEditText(shown);

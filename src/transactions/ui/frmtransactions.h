@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCalendarWidget;
@@ -119,6 +120,9 @@ private:
     std::unique_ptr<TrxDocument> m_doc;
     LineItemsModel *m_lines = nullptr;
     QList<RecipientEntry> m_recipients;
+    // Read once per window and kind of addressee; again after a recipient
+    // change is announced.
+    std::optional<bool> m_recipientsOfSuppliers;
     bool m_detailsShown = false;
     bool m_loading = false;
     bool m_takingRecipient = false;
