@@ -79,12 +79,17 @@ QStringList prune(const QString &dir, int keep)
     return removed;
 }
 
+bool isDue(const QDate &today)
+{
+    return !QFileInfo::exists(QDir(folder()).filePath(DatabaseBackup::fileNameFor(today)));
+}
+
 Outcome runIfDue(QSqlDatabase db, const QDate &today, DatabaseBackup::Control *control)
 {
     Outcome out;
     const QString dir = folder();
     const QString target = QDir(dir).filePath(DatabaseBackup::fileNameFor(today));
-    if (QFileInfo::exists(target))
+    if (!isDue(today))
         return out;
     QString reason;
     if (!QDir().mkpath(dir)) {

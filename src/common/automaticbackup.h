@@ -34,6 +34,9 @@ struct Outcome {
 // Returns why the folder cannot be used; nothing is stored then.
 QString storeChoice(const QString &folder, int kept);
 
+// Whether the day's backup is still to be made (none is in the folder yet).
+bool isDue(const QDate &today);
+
 // The day's backup of the database on `db`, unless one is there already.
 Outcome runIfDue(QSqlDatabase db, const QDate &today, DatabaseBackup::Control *control = nullptr);
 

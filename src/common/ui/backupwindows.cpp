@@ -206,7 +206,8 @@ void restore(Session &session, QWidget *parent)
 
 void automaticAtStart(Session &session, QWidget *parent)
 {
-    if (DataSource::isViewOnly())
+    // Most starts find the day's backup made: no connection, no thread then.
+    if (DataSource::isViewOnly() || !AutomaticBackup::isDue(QDate::currentDate()))
         return;
     DatabaseBackup::Control control;
     AutomaticBackup::Outcome out;
