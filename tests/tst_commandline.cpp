@@ -1,6 +1,7 @@
 #include "app/singleinstance.h"
 #include "data/databasebackup.h"
 #include "reports/reportcommand.h"
+#include "support/programrun.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
@@ -32,26 +33,10 @@ class tst_CommandLine : public QObject
 
     QString m_dir;
 
-    struct Run {
-        int status = -1;
-        QString out, err;
-    };
+    using Run = test::ProgramRun;
 
     // The real program, with no display and no platform chosen.
-    Run run(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir);
-        p.start(m_dir + QStringLiteral("/mercanta"), args);
-        if (!p.waitForFinished(60000))
-            p.kill();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
-    }
+    Run run(const QStringList &args) { return test::runWithoutDisplay(m_dir, args); }
 
 private slots:
     void initTestCase()

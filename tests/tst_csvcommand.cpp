@@ -4,6 +4,7 @@
 #include "csv/csvreader.h"
 #include "data/datasource.h"
 #include "support/sqlhelpers.h"
+#include "support/programrun.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -20,25 +21,9 @@ class tst_CsvCommand : public QObject
 
     QString m_dir;
 
-    struct Run {
-        int status = -1;
-        QString out, err;
-    };
+    using Run = test::ProgramRun;
 
-    Run run(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir);
-        p.start(m_dir + QStringLiteral("/mercanta"), args);
-        if (!p.waitForFinished(60000))
-            p.kill();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
-    }
+    Run run(const QStringList &args) { return test::runWithoutDisplay(m_dir, args); }
 
 private slots:
     void initTestCase()

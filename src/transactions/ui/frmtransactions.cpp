@@ -404,6 +404,13 @@ void frmTransactions::WizardTransaction(int type, int recipient, const QStringLi
     showTotals();
     // Made by the wizard: its number is shown at once.
     txtNumber->setText(QString::number(m_doc->header().number));
+    showMadeDocument(missing, unreadable);
+}
+
+// A document made from a list of products: says which were left out, then
+// shows the window when it is not shown yet.
+void frmTransactions::showMadeDocument(const QStringList &missing, const QStringList &unreadable)
+{
     if (!missing.isEmpty())
         tell(this, QStringLiteral("These products are no longer in the catalogue and were left out: %1.")
                        .arg(missing.join(QStringLiteral(", "))));
@@ -435,15 +442,7 @@ void frmTransactions::OrderTransaction(int supplier, const QList<OrderItem> &ite
     m_lines->setDocument(m_doc.get());
     listRecipients();
     showTotals();
-    if (!missing.isEmpty())
-        tell(this, QStringLiteral("These products are no longer in the catalogue and were left out: %1.")
-                       .arg(missing.join(QStringLiteral(", "))));
-    if (!unreadable.isEmpty())
-        tell(this, QStringLiteral("These products were left out:\n\n") + unreadable.join(QStringLiteral("\n\n")));
-    if (!isVisible()) {
-        NormalCursor normal;
-        exec();
-    }
+    showMadeDocument(missing, unreadable);
 }
 
 void frmTransactions::load(int type, int number)

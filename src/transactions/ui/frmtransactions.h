@@ -96,6 +96,7 @@ private:
     void load(int type, int number);
     void showHeader();
     void listRecipients();
+    void showMadeDocument(const QStringList &missing, const QStringList &unreadable);
     void showTotals();
     void showDetails();
     void showStockWarning(int row);
