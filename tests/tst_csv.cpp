@@ -4,11 +4,15 @@
 #include "csv/csvimport.h"
 #include "csv/csvreader.h"
 #include "csv/csvwriter.h"
+#include "common/settings.h"
 #include "data/datasource.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -35,6 +39,26 @@ CsvImportPlan planOf(const QByteArray &file, CsvTarget target = CsvTarget::Produ
 {
     const CsvTable t = csv::read(file);
     return csvimport::plan(DataSource::main(), t, csvimport::matchColumns(t.header, target, {}), target, locale);
+}
+
+// A product's price in another database file, read without changing it.
+QVariant priceIn(const QString &file, int code)
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("kept%1").arg(++counter);
+    QVariant price;
+    {
+        QSqlError e;
+        QSqlDatabase db =
+            DataSource::openConnection(DataSource::fileConnectText(file, DataSource::FileAccess::Examine), name, &e);
+        if (db.isOpen())
+            price = mercanta::test::scalar(db, QStringLiteral("SELECT DP FROM PRODUCTS WHERE Code = %1").arg(code));
+        else
+            qWarning() << file << e.text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return price;
 }
 
 QStringList refusedLines(const CsvImportPlan &p)
@@ -376,6 +400,78 @@ private slots:
         one.open(QIODevice::WriteOnly);
         QVERIFY(csvexport::writeTable(DataSource::main(), CsvTarget::Products, "AB", &one, &error));
         QCOMPARE(csv::read(one.data()).records.size(), 1);
+    }
+
+    // An import keeps the data as it was first, in the automatic-backup
+    // folder; two imports in the same second keep a copy each.
+    void importKeepsTheDataFirst()
+    {
+        addProduct(1, "AA", "Soap", "10");
+        const QString folder = TestEnv::rootDir() + "/csv-kept";
+        QDir(folder).removeRecursively();
+        QVERIFY(settings::AutomaticBackupFolder.write(folder));
+        const QRegularExpression name("^Mercanta-\\d{4}-\\d{2}-\\d{2}-\\d{6}-before-import\\.mdb$");
+
+        const CsvApplyResult first = csvimport::apply(DataSource::main(), &m_events, planOf("Code,DP\n1,12.5\n"));
+        QVERIFY2(first.applied, qPrintable(first.error));
+        QCOMPARE(QFileInfo(first.keptCopy).absolutePath(), folder);
+        QVERIFY2(name.match(QFileInfo(first.keptCopy).fileName()).hasMatch(), qPrintable(first.keptCopy));
+        QCOMPARE(priceIn(first.keptCopy, 1).toString(), QString("10"));
+        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("12.5"));
+
+        const CsvApplyResult second = csvimport::apply(DataSource::main(), &m_events, planOf("Code,DP\n1,13\n"));
+        QVERIFY2(second.applied, qPrintable(second.error));
+        QVERIFY2(second.keptCopy != first.keptCopy, qPrintable(second.keptCopy));
+        QCOMPARE(QFileInfo(second.keptCopy).absolutePath(), folder);
+        QVERIFY2(QRegularExpression("^Mercanta-\\d{4}-\\d{2}-\\d{2}-\\d{6}-before-import(-\\d+)?\\.mdb$")
+                     .match(QFileInfo(second.keptCopy).fileName())
+                     .hasMatch(),
+                 qPrintable(second.keptCopy));
+        QCOMPARE(priceIn(second.keptCopy, 1).toString(), QString("12.5"));
+        QCOMPARE(priceIn(first.keptCopy, 1).toString(), QString("10"));
+        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("13"));
+
+        // A file that changes nothing writes nothing, and keeps no copy.
+        const CsvApplyResult none = csvimport::apply(DataSource::main(), &m_events, planOf("Code,DP\n1,13\n"));
+        QVERIFY(none.keptCopy.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    }
+
+    // Without that copy nothing is imported, and the user is told why.
+    void importWithoutBackupWritesNothing_data()
+    {
+        QTest::addColumn<QString>("folder"); // below the root; "file" is a regular file there
+        QTest::newRow("folder below a file") << "file/inside";
+        QTest::newRow("folder is a file") << "file";
+    }
+    void importWithoutBackupWritesNothing()
+    {
+        QFETCH(QString, folder);
+        addProduct(1, "AA", "Soap", "10");
+        const QString root = TestEnv::rootDir() + "/csv-blocked";
+        QDir(root).removeRecursively();
+        QVERIFY(QDir().mkpath(root));
+        QFile blocker(root + "/file");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(settings::AutomaticBackupFolder.write(root + "/" + folder));
+
+        const CsvImportPlan p = planOf("Code,Category,Description,DP\n1,AA,Soap,12.5\n2,AA,Shampoo,20\n");
+        QCOMPARE(p.changed.size(), 1);
+        QCOMPARE(p.added.size(), 1);
+        QSignalSpy told(&m_events, &DataEvents::changed);
+        const CsvApplyResult r = csvimport::apply(DataSource::main(), &m_events, p);
+        QVERIFY(!r.applied);
+        QVERIFY(!r.cancelled);
+        QVERIFY(r.keptCopy.isEmpty());
+        QVERIFY2(r.error.startsWith("Nothing was imported: the backup of the data as it is, which an import takes "
+                                    "first, could not be written."),
+                 qPrintable(r.error));
+        QVERIFY2(r.error.contains(QDir::toNativeSeparators(root + "/" + folder)), qPrintable(r.error));
+        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("10"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), 1);
+        QCOMPARE(told.size(), 0);
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"file"});
     }
 
     // A whole catalogue completes: preview, then apply.

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -668,9 +669,12 @@ CsvApplyResult apply(const QSqlDatabase &db, DataEvents *events, const CsvImport
     // undone by restoring that copy.
     if (!plan.added.isEmpty() || !plan.changed.isEmpty()) {
         const QString folder = AutomaticBackup::folder();
-        const QString target = QDir(folder).filePath(
-            QStringLiteral("Mercanta-%1-before-import.mdb")
-                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+        // A second import within the same second keeps its own copy: the
+        // first one's holds the data before both.
+        QString target = QDir(folder).filePath(QStringLiteral("Mercanta-%1-before-import.mdb").arg(stamp));
+        for (int n = 2; QFileInfo::exists(target); ++n)
+            target = QDir(folder).filePath(QStringLiteral("Mercanta-%1-before-import-%2.mdb").arg(stamp).arg(n));
         const DatabaseBackup::Outcome kept =
             QDir().mkpath(folder) ? DatabaseBackup::backUp(QSqlDatabase(db), target)
                                   : DatabaseBackup::Outcome{DatabaseBackup::Result::Failed,
