@@ -271,6 +271,13 @@ private slots:
         QCOMPARE(kept.verdict, DatabaseBackup::Verdict::Usable);
         QCOMPARE(kept.facts.documents, 7);
         QCOMPARE(kept.facts.company, QStringLiteral("Renamed"));
+        // A second restore straight after keeps a copy of its own: the first
+        // copy still holds the data from before both.
+        const DatabaseBackup::Outcome again = DatabaseBackup::restore(DataSource::main(), backup, keepFolder(), &events);
+        QVERIFY2(again.result == DatabaseBackup::Result::Done, qPrintable(again.message));
+        QVERIFY(again.keptCopy != out.keptCopy);
+        QCOMPARE(DatabaseBackup::examine(again.keptCopy).facts.documents, 3);
+        QCOMPARE(DatabaseBackup::examine(out.keptCopy).facts.documents, 7);
     }
 
     // Cancelled before it starts or while the copy is written: no file, and

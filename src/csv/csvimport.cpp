@@ -672,9 +672,8 @@ CsvApplyResult apply(const QSqlDatabase &db, DataEvents *events, const CsvImport
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
         // A second import within the same second keeps its own copy: the
         // first one's holds the data before both.
-        QString target = QDir(folder).filePath(QStringLiteral("Mercanta-%1-before-import.mdb").arg(stamp));
-        for (int n = 2; QFileInfo::exists(target); ++n)
-            target = QDir(folder).filePath(QStringLiteral("Mercanta-%1-before-import-%2.mdb").arg(stamp).arg(n));
+        const QString target =
+            DatabaseBackup::unusedPath(folder, QStringLiteral("Mercanta-%1-before-import.mdb").arg(stamp));
         const DatabaseBackup::Outcome kept =
             QDir().mkpath(folder) ? DatabaseBackup::backUp(QSqlDatabase(db), target)
                                   : DatabaseBackup::Outcome{DatabaseBackup::Result::Failed,

@@ -134,6 +134,16 @@ QString DatabaseBackup::keptFileNameFor(const QDateTime &when)
     return QStringLiteral("Mercanta-%1-before-restore.mdb").arg(when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
 }
 
+QString DatabaseBackup::unusedPath(const QString &folder, const QString &fileName)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(fileName);
+    const QString stem = fileName.endsWith(QLatin1String(".mdb")) ? fileName.chopped(4) : fileName;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1-%2.mdb").arg(stem).arg(n));
+    return path;
+}
+
 QString DatabaseBackup::keptDamagedFileNameFor(const QDateTime &when)
 {
     return QStringLiteral("Mercanta-%1-damaged-before-restore.mdb")
@@ -442,7 +452,7 @@ DatabaseBackup::Outcome DatabaseBackup::restoreInPlaceOf(const QString &database
     if (!QDir().mkpath(keepFolder))
         return fail(QStringLiteral("the damaged database could not be kept first: the folder \"%1\" cannot be made.")
                         .arg(native(keepFolder)));
-    const QString kept = QDir(keepFolder).filePath(keptDamagedFileNameFor(QDateTime::currentDateTime()));
+    const QString kept = unusedPath(keepFolder, keptDamagedFileNameFor(QDateTime::currentDateTime()));
     const QStringList sides = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
     for (const QString &side : sides) {
         if (QFileInfo::exists(databasePath + side) && !QFile::copy(databasePath + side, kept + side)) {
@@ -498,7 +508,7 @@ DatabaseBackup::Outcome DatabaseBackup::restore(QSqlDatabase db, const QString &
     if (!QDir().mkpath(keepFolder))
         return fail(QStringLiteral("the data in use could not be kept first: the folder \"%1\" cannot be made.")
                         .arg(native(keepFolder)));
-    const QString kept = QDir(keepFolder).filePath(keptFileNameFor(QDateTime::currentDateTime()));
+    const QString kept = unusedPath(keepFolder, keptFileNameFor(QDateTime::currentDateTime()));
     const Outcome keep = backUp(db, kept, control);
     if (keep.result == Result::Cancelled)
         return cancelled();

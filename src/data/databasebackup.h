@@ -114,6 +114,10 @@ public:
     // The name under which the data a restore replaces is kept.
     static QString keptFileNameFor(const QDateTime &when);
     static QString keptDamagedFileNameFor(const QDateTime &when);
+    // The file of that name in the folder, or, when one is there already
+    // (two copies kept within one second), the name with "-2", "-3", ...
+    // before its ".mdb": a kept copy never replaces another.
+    static QString unusedPath(const QString &folder, const QString &fileName);
 
 private:
     static bool prepareCopy(const QString &backupFile, const QTemporaryDir &work, const QString &copyPath,
