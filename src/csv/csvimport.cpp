@@ -1,6 +1,7 @@
 #include "csv/csvimport.h"
 
 #include "common/automaticbackup.h"
+#include "common/documentcodes.h"
 #include "common/settings.h"
 #include "csv/csvsql.h"
 #include "data/databasebackup.h"
@@ -246,7 +247,10 @@ private:
             return true;
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
-        if (!q.exec(csvsql::productsHeldInCases())) {
+        const bool ran = q.prepare(csvsql::productsHeldInCases())
+                         && (q.addBindValue(TrxStatus::Open), q.addBindValue(TrxType::Invoice),
+                             q.addBindValue(TrxType::PurchaseOrder), q.exec());
+        if (!ran) {
             *error = q.lastError().text();
             return false;
         }

@@ -15,9 +15,9 @@ QString selectCategory(const QString &table, const QStringList &columns)
 
 QString productsHeldInCases()
 {
-    // Type 1 is an invoice, 0 a purchase order; status 0 not yet processed.
+    // Bound: the open status, then the invoice and purchase-order types.
     return QStringLiteral("SELECT DISTINCT i.Code FROM TRXITEMS i INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID "
-                          "WHERE i.CaseQty <> 0 AND t.TRXSTATUS = 0 AND t.TrxType IN (0, 1)");
+                          "WHERE i.CaseQty <> 0 AND t.TRXSTATUS = ? AND t.TrxType IN (?, ?)");
 }
 
 QString insertRows(const QString &table, const QStringList &columns, int rows)
