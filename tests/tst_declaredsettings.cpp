@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(settings::Columns.read(QStringLiteral("AA")), std::optional<QString>());
         QCOMPARE(settings::Columns.read(QStringLiteral("AA"), QStringLiteral("CA")), QStringLiteral("CA"));
         settings::Columns.write(QStringLiteral("AA"), QString());
-        // Stored empty is not absent: the empty specification lists every column.
+        // Stored empty is not absent: an empty column list shows every column.
         QCOMPARE(settings::Columns.read(QStringLiteral("AA")), std::optional(QString()));
         setRaw("Columns", "AB", QPoint(1, 2));
         QCOMPARE(settings::Columns.read(QStringLiteral("AB")), std::optional<QString>());
