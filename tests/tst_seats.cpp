@@ -319,8 +319,11 @@ private slots:
             QCOMPARE(seat->nextLine(deadline), QStringLiteral("ready"));
         QElapsedTimer clock;
         clock.start();
-        for (auto &seat : running)
+        // Written out at once: a QProcess otherwise sends only while it is waited on.
+        for (auto &seat : running) {
             seat->process().write("go\n");
+            seat->process().waitForBytesWritten(10000);
+        }
 
         QMap<std::pair<int, int>, Saved> reported;
         int retries = 0, creditRefusals = 0;
@@ -457,7 +460,7 @@ private slots:
             QCOMPARE(q.value(6).toLongLong(), stored.sold);
         }
         QCOMPARE(checked, int(Products.size()));
-        q.finish();
+        q = QSqlQuery(); // before the connection closes
 
         int processed = 0, credits = 0;
         for (const StoredDoc &d : std::as_const(byId)) {
