@@ -111,8 +111,7 @@ int seatLoop(const QString &dir, int seat, int count)
 
     QRandomGenerator rng(quint32(1000 + seat));
     QMap<std::pair<int, int>, Saved> mine; // by type and number
-    QList<int> processedInvoices;           // numbers, of every seat's as far as this one saw
-    int highestInvoice = 0;
+    int highestInvoice = 0;                 // of every seat's, as far as this one saw
 
     // Saves until stored or refused for another reason than a busy database.
     auto save = [&](TrxDocument &d) {
@@ -133,11 +132,8 @@ int seatLoop(const QString &dir, int seat, int count)
         for (const TrxLine &l : d.lines())
             s.lines << Saved::lineText(l.product.code, l.caseQty, l.quantity);
         mine.insert({s.type, number}, s);
-        if (s.type == TrxType::Invoice) {
+        if (s.type == TrxType::Invoice)
             highestInvoice = std::max(highestInvoice, number);
-            if (s.processed)
-                processedInvoices << number;
-        }
     };
     auto addLine = [&](TrxDocument &d) {
         const ProductFacts &p = products.at(int(rng.bounded(qsizetype(products.size()))));
@@ -173,11 +169,10 @@ int seatLoop(const QString &dir, int seat, int count)
                 addLine(d);
             d.setProcessTicked(rng.bounded(2) == 0);
         } else if (roll < 35 && highestInvoice > 0) {
-            // A credit note for some processed invoice, of any seat: the
-            // customer brings back what is left to credit.
-            const int invoice = processedInvoices.isEmpty() || rng.bounded(2) == 0
-                                    ? 1 + int(rng.bounded(highestInvoice))
-                                    : processedInvoices.at(int(rng.bounded(qsizetype(processedInvoices.size()))));
+            // A credit note for one of the latest invoices, of any seat: the
+            // customer brings back what is left to credit. Seats credit the
+            // same few invoices, so that their credit notes meet.
+            const int invoice = std::max(1, highestInvoice - int(rng.bounded(4)));
             what = QStringLiteral("credit note for invoice %1").arg(invoice);
             if (d.openCredit(db, invoice, Company) != TrxDocument::CreditResult::Opened)
                 continue; // not processed, or credited in full: the user picks another
@@ -190,6 +185,8 @@ int seatLoop(const QString &dir, int seat, int count)
                 say(QStringLiteral("failed to open %1: %2").arg(what, d.lastError()));
                 return 5;
             }
+            if (type == TrxType::Invoice)
+                highestInvoice = std::max(highestInvoice, d.nextNumber() - 1);
             d.setRecipient(type == TrxType::PurchaseOrder ? Supplier : Customer);
             const int lines = 1 + int(rng.bounded(3));
             for (int i = 0; i < lines; ++i)
