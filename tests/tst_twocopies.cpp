@@ -97,7 +97,13 @@ public:
         }
     }
     bool started() { return m_process.waitForStarted(60000); }
-    void send(const QString &command) { m_process.write(command.toUtf8() + '\n'); }
+    // Written out at once: a QProcess otherwise sends only while it is
+    // waited on, and the other copy's answer would be waited for first.
+    void send(const QString &command)
+    {
+        m_process.write(command.toUtf8() + '\n');
+        m_process.waitForBytesWritten(10000);
+    }
     // The answer to the command sent last; empty when none comes.
     QString reply()
     {
@@ -250,8 +256,10 @@ private slots:
         for (int round = 0; round < 12; ++round) {
             QCOMPARE(a.ask("open 1 12"), QStringLiteral("ok"));
             QCOMPARE(b.ask("open 1 12"), QStringLiteral("ok"));
-            QCOMPARE(a.ask(QStringLiteral("qty 0 %1").arg(1 + round % 5)), QStringLiteral("ok"));
-            QCOMPARE(b.ask(QStringLiteral("qty 1 %1").arg(2 + round % 7)), QStringLiteral("ok"));
+            // Quantities no round stored before: a change that stores what is
+            // stored already changes nothing, and the other may then save too.
+            QCOMPARE(a.ask(QStringLiteral("qty 0 %1").arg(10 + round)), QStringLiteral("ok"));
+            QCOMPARE(b.ask(QStringLiteral("qty 1 %1").arg(30 + round)), QStringLiteral("ok"));
             // Each is the first to ask in turn.
             Copy &first = round % 2 ? b : a;
             Copy &second = round % 2 ? a : b;
