@@ -231,9 +231,16 @@ private slots:
         while (child.output().isEmpty() && child.running() && !deadline.hasExpired())
             child.waitForOutput(200);
         QCOMPARE(child.output(), QByteArray("s"));
-        // The save waits for the row: its session waits on a lock.
-        QVERIFY2(QTest::qWaitFor([] { return scalar("SELECT COUNT(*) FROM pg_locks WHERE NOT granted").toInt() > 0; },
-                                 30000),
+        // The save waits for the row: a session of this database waits on a
+        // lock (asked of the server itself; other tests may share it).
+        QVERIFY2(QTest::qWaitFor(
+                     [] {
+                         return scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                       "AND wait_event_type = 'Lock'")
+                                    .toInt()
+                                > 0;
+                     },
+                     30000),
                  "the save never came to wait for the held row");
         QVERIFY(child.running());
         QCOMPARE(child.output(), QByteArray("s"));
