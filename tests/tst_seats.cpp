@@ -6,6 +6,7 @@
 // program's posting code.
 #include "data/datasource.h"
 #include "data/editablerecord.h"
+#include "support/outsidelock.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "transactions/transactionsql.h"
@@ -22,11 +23,13 @@
 #include <QTest>
 #include <QThread>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 
 using namespace mercanta;
+using mercanta::test::OutsideLock;
 using mercanta::test::TestEnv;
 using mercanta::test::exec;
 using mercanta::test::scalar;
@@ -287,27 +290,39 @@ class tst_Seats : public QObject
 {
     Q_OBJECT
 
-private slots:
-    // N seats at once, each making M documents of every type on the same
-    // five products; then the numbers, the counters, each seat's documents
-    // and every product's figures are as the stored documents say.
-    void seatsSavingAtOnceLoseNothing()
-    {
-        const int seats = onServer() ? 8 : 4;
-        const int perSeat = 50;
-        const QString dir = TestEnv::newProgramDir();
-        QCOMPARE(DataSource::openMain(dir).status, DataSource::Status::Ok);
-        QVERIFY(exec("INSERT INTO SYSTEMINFO (ID, CompanyName, TaxReg, TaxRate, TaxName) VALUES (1, ?, 'VAT 1', 14, 'VAT')",
-                     {Company}));
-        QVERIFY(exec("INSERT INTO RECIPIENTS (Code, Category, Company) VALUES (?, 'CA', 'Customer')", {Customer}));
-        QVERIFY(exec("INSERT INTO RECIPIENTS (Code, Category, Company) VALUES (?, 'SA', 'Supplier')", {Supplier}));
-        for (const auto &[code, lot] : Products)
-            QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, SRP, CPV, PV, CBV, BV, "
-                         "OnHand) VALUES (?, 'AA', ?, ?, ?, ?, 2, 1, ?, ?, ?)",
-                         {code, QStringLiteral("Product %1").arg(code), lot, QString::number(lot * 10),
-                          QStringLiteral("10.5"), QString::number(lot * 4), QStringLiteral("4"), StartOnHand}));
-        DataSource::closeAll();
+    // What the seats said: each document as last saved, and how often
+    // they saved again.
+    struct SeatsRun {
+        QMap<std::pair<int, int>, Saved> reported;
+        int retries = 0, creditRefusals = 0;
+        qint64 took = 0;
+    };
 
+    static QString newDatabase()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        if (DataSource::openMain(dir).status != DataSource::Status::Ok
+            || !exec("INSERT INTO SYSTEMINFO (ID, CompanyName, TaxReg, TaxRate, TaxName) VALUES (1, ?, 'VAT 1', 14, "
+                     "'VAT')",
+                     {Company})
+            || !exec("INSERT INTO RECIPIENTS (Code, Category, Company) VALUES (?, 'CA', 'Customer')", {Customer})
+            || !exec("INSERT INTO RECIPIENTS (Code, Category, Company) VALUES (?, 'SA', 'Supplier')", {Supplier}))
+            return QString();
+        for (const auto &[code, lot] : Products)
+            if (!exec("INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, SRP, CPV, PV, CBV, BV, "
+                      "OnHand) VALUES (?, 'AA', ?, ?, ?, ?, 2, 1, ?, ?, ?)",
+                      {code, QStringLiteral("Product %1").arg(code), lot, QString::number(lot * 10),
+                       QStringLiteral("10.5"), QString::number(lot * 4), QStringLiteral("4"), StartOnHand}))
+                return QString();
+        DataSource::closeAll();
+        return dir;
+    }
+
+    // Starts the seats, lets them go together, runs meanwhile() and
+    // collects what each said until it finished.
+    void runSeats(const QString &dir, int seats, int perSeat, const std::function<void()> &meanwhile,
+                  SeatsRun *run)
+    {
         std::vector<std::unique_ptr<Seat>> running;
         for (int s = 0; s < seats; ++s)
             running.push_back(std::make_unique<Seat>(dir, s, perSeat));
@@ -321,9 +336,9 @@ private slots:
             seat->process().write("go\n");
             seat->process().waitForBytesWritten(10000);
         }
+        meanwhile();
 
-        QMap<std::pair<int, int>, Saved> reported;
-        int retries = 0, creditRefusals = 0;
+        QMap<std::pair<int, int>, Saved> &reported = run->reported;
         for (int s = 0; s < seats; ++s) {
             bool done = false;
             for (QString line = running[s]->nextLine(deadline); !line.isEmpty() && !done;
@@ -336,8 +351,8 @@ private slots:
                              qPrintable(QStringLiteral("two seats saved %1 %2").arg(d.type).arg(d.number)));
                     reported.insert({d.type, d.number}, d);
                 } else if (w.at(0) == QLatin1String("done") && w.size() == 3) {
-                    retries += w.at(1).toInt();
-                    creditRefusals += w.at(2).toInt();
+                    run->retries += w.at(1).toInt();
+                    run->creditRefusals += w.at(2).toInt();
                     done = true;
                 } else {
                     QFAIL(qPrintable(QStringLiteral("seat %1: %2").arg(s).arg(line)));
@@ -347,8 +362,14 @@ private slots:
             QVERIFY(running[s]->process().waitForFinished(30000));
             QCOMPARE(running[s]->process().exitCode(), 0);
         }
-        const qint64 took = clock.elapsed();
+        run->took = clock.elapsed();
+    }
 
+    // The numbers, the counters, each seat's documents and every product's
+    // figures are as the stored documents say.
+    void checkStored(const QString &dir, int seats, const SeatsRun &run)
+    {
+        const QMap<std::pair<int, int>, Saved> &reported = run.reported;
         QCOMPARE(DataSource::openMain(dir).status, DataSource::Status::Ok);
         // Every document stored, with its lines as their seat last saved them.
         QMap<std::int64_t, StoredDoc> byId;
@@ -467,11 +488,53 @@ private slots:
         qInfo("%d seats stored %d invoices, %d credit notes (%d made from invoices), %d orders, %d processed, in %lld "
               "ms; %d saves refused as busy and saved again; %d credit notes made again after another seat's credit",
               seats, count.value(TrxType::Invoice), count.value(TrxType::CreditNote), credits,
-              count.value(TrxType::PurchaseOrder), processed, took, retries, creditRefusals);
+              count.value(TrxType::PurchaseOrder), processed, run.took, run.retries, run.creditRefusals);
         // Something of each kind happened, or the checks above proved little.
         QVERIFY(count.value(TrxType::Invoice) > 0 && count.value(TrxType::CreditNote) > 0
                 && count.value(TrxType::PurchaseOrder) > 0 && processed > 0 && credits > 0);
         DataSource::closeAll();
+    }
+
+private slots:
+    void cleanup() { DataSource::closeAll(); }
+
+    // N seats at once, each making M documents of every type on the same
+    // five products.
+    void seatsSavingAtOnceLoseNothing()
+    {
+        const int seats = onServer() ? 8 : 4;
+        const QString dir = newDatabase();
+        QVERIFY(!dir.isEmpty());
+        SeatsRun run;
+        runSeats(dir, seats, 50, [] {}, &run);
+        if (QTest::currentTestFailed())
+            return;
+        checkStored(dir, seats, run);
+    }
+
+    // Another program holds the file's write lock for longer than a save
+    // waits for it: every seat's saves are refused as busy meanwhile, and
+    // each is saved again, once, when the lock is gone.
+    void busySavesAreSavedAgainOnce()
+    {
+        if (onServer())
+            QSKIP("The outside lock is the sqlite3 shell's on the file.");
+        if (OutsideLock::shell().isEmpty())
+            QSKIP("The sqlite3 shell is not installed.");
+        const QString dir = newDatabase();
+        QVERIFY(!dir.isEmpty());
+        OutsideLock lock;
+        QVERIFY(lock.take(DataSource::databasePath(dir), OutsideLock::Kind::Write));
+        SeatsRun run;
+        runSeats(dir, 3, 10, [&lock] {
+            // Longer than the lock wait of a save, however the seats fall.
+            QTest::qWait(5000);
+            lock.release();
+        }, &run);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(run.retries >= 3, qPrintable(QStringLiteral("%1 busy refusals").arg(run.retries)));
+        checkStored(dir, 3, run);
     }
 };
 
