@@ -117,9 +117,20 @@ class tst_TrxKill : public QObject
     // documents and the stock agrees with them.
     void checkWholeDocumentsOnly()
     {
-        // Under the write lock, so that the killed program's unfinished
-        // work has ended (on a server its session may outlive it a moment)
-        // and all is read as of one moment.
+        // On a server the killed program's session may outlive it a moment,
+        // with a commit under way: it must have ended before anything is
+        // counted.
+        if (onServer())
+            QVERIFY2(QTest::qWaitFor(
+                         [] {
+                             return scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                           "current_database() AND pid <> pg_backend_pid()")
+                                        .toInt()
+                                    == 0;
+                         },
+                         30000),
+                     "the killed program's session did not end");
+        // Under the write lock, so that all is read as of one moment.
         DbTransaction reading(DataSource::main(), nullptr);
         QVERIFY2(reading.isActive(), qPrintable(reading.lastError().text()));
         const int headers = scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt();
