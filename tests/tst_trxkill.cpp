@@ -124,7 +124,8 @@ class tst_TrxKill : public QObject
             QVERIFY2(QTest::qWaitFor(
                          [] {
                              return scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
-                                           "current_database() AND pid <> pg_backend_pid()")
+                                           "current_database() AND pid <> pg_backend_pid() AND backend_type = "
+                                           "'client backend'")
                                         .toInt()
                                     == 0;
                          },
