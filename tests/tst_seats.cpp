@@ -39,6 +39,8 @@ namespace {
 const QString Company = QStringLiteral("Seats Trading");
 constexpr int Customer = 1, Supplier = 2;
 constexpr int StartOnHand = 5000;
+// Stored before the seats start, processed: 8 single items of each product.
+constexpr int FirstInvoice = 1, FirstInvoiceItems = 8;
 // Five products, by code, with case lots from 1 to 12.
 const QList<std::pair<int, int>> Products = {{11, 1}, {12, 2}, {13, 3}, {14, 6}, {15, 12}};
 
@@ -138,6 +140,11 @@ int seatLoop(const QString &dir, int seat, int count)
         if (s.type == TrxType::Invoice)
             highestInvoice = std::max(highestInvoice, number);
     };
+    // Of each line of a credit note, one or two items or cases come back.
+    auto returnPart = [&](TrxDocument &d) {
+        for (int row = 0; row < d.lineCount(); ++row)
+            d.setLineQuantity(row, std::min(d.line(row).quantity, 1 + int(rng.bounded(2))));
+    };
     auto addLine = [&](TrxDocument &d) {
         const ProductFacts &p = products.at(int(rng.bounded(qsizetype(products.size()))));
         d.appendLine(p); // by the case
@@ -171,14 +178,20 @@ int seatLoop(const QString &dir, int seat, int count)
             else if (rng.bounded(3) == 0)
                 addLine(d);
             d.setProcessTicked(rng.bounded(2) == 0);
-        } else if (roll < 35 && highestInvoice > 0) {
-            // A credit note for one of the latest invoices, of any seat: the
-            // customer brings back what is left to credit. Seats credit the
-            // same few invoices, so that their credit notes meet.
-            const int invoice = std::max(1, highestInvoice - int(rng.bounded(4)));
+        } else if (roll < 35) {
+            // A credit note for invoice 1, which every seat credits bit by
+            // bit, or for one of the latest invoices, of any seat: the
+            // customer brings back part of what is left to credit. Seats
+            // credit the same few invoices, so that their credit notes meet.
+            const int invoice =
+                rng.bounded(2) == 0 ? FirstInvoice : std::max(FirstInvoice, highestInvoice - int(rng.bounded(4)));
             what = QStringLiteral("credit note for invoice %1").arg(invoice);
             if (d.openCredit(db, invoice, Company) != TrxDocument::CreditResult::Opened)
                 continue; // not processed, or credited in full: the user picks another
+            returnPart(d);
+            // The user looks the credit note over before saving it, and
+            // meanwhile another seat may credit the same invoice.
+            QThread::msleep(2 + rng.bounded(10));
             d.setProcessTicked(rng.bounded(2) == 0);
             isNew = true;
         } else {
@@ -208,6 +221,7 @@ int seatLoop(const QString &dir, int seat, int count)
             d = TrxDocument();
             if (d.openCredit(db, invoice, Company) != TrxDocument::CreditResult::Opened)
                 continue;
+            returnPart(d);
             d.setProcessTicked(process);
             what += QStringLiteral(", made again");
             out = save(d);
@@ -298,7 +312,9 @@ class tst_Seats : public QObject
         qint64 took = 0;
     };
 
-    static QString newDatabase()
+    Saved m_firstInvoice;
+
+    QString newDatabase()
     {
         const QString dir = TestEnv::newProgramDir();
         if (DataSource::openMain(dir).status != DataSource::Status::Ok
@@ -314,6 +330,26 @@ class tst_Seats : public QObject
                       {code, QStringLiteral("Product %1").arg(code), lot, QString::number(lot * 10),
                        QStringLiteral("10.5"), QString::number(lot * 4), QStringLiteral("4"), StartOnHand}))
                 return QString();
+        TrxDocument first;
+        if (first.open(DataSource::main(), TrxType::Invoice, 0, Company) != TrxDocument::OpenResult::Opened)
+            return QString();
+        first.setRecipient(Customer);
+        for (const auto &[code, lot] : Products) {
+            Q_UNUSED(lot);
+            ProductFacts p;
+            QString error;
+            if (trxsql::readProduct(DataSource::main(), code, &p, &error) != trxsql::ReadStatus::Found)
+                return QString();
+            first.appendSingleLine(p, FirstInvoiceItems);
+        }
+        first.setProcessTicked(true);
+        const trxsql::SaveOutcome out = first.save(DataSource::main());
+        if (!out.saved || out.number != FirstInvoice)
+            return QString();
+        Saved s{TrxType::Invoice, FirstInvoice, true, first.totals().total.toSqlText(), {}};
+        for (const TrxLine &l : first.lines())
+            s.lines << Saved::lineText(l.product.code, l.caseQty, l.quantity);
+        m_firstInvoice = s;
         DataSource::closeAll();
         return dir;
     }
@@ -339,6 +375,7 @@ class tst_Seats : public QObject
         meanwhile();
 
         QMap<std::pair<int, int>, Saved> &reported = run->reported;
+        reported.insert({m_firstInvoice.type, m_firstInvoice.number}, m_firstInvoice);
         for (int s = 0; s < seats; ++s) {
             bool done = false;
             for (QString line = running[s]->nextLine(deadline); !line.isEmpty() && !done;
