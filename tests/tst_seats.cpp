@@ -87,11 +87,11 @@ struct Saved {
 int seatLoop(const QString &dir, int seat, int count)
 {
     int retries = 0, creditRefusals = 0;
-    for (;;) {
+    for (int opening = 0;; ++opening) {
         const DataSource::Outcome opened = DataSource::openMain(dir);
         if (opened.status == DataSource::Status::Ok)
             break;
-        if (opened.status != DataSource::Status::Busy || ++retries > 100) {
+        if (opened.status != DataSource::Status::Busy || opening >= 100) {
             say(QStringLiteral("failed to open: ") + opened.message);
             return 3;
         }
