@@ -213,19 +213,27 @@ int seatLoop(const QString &dir, int seat, int count)
 
         trxsql::SaveOutcome out = save(d);
         // Another seat's credit note for the same invoice came first: the
-        // user starts the credit note again from what is left.
-        if (!out.saved && d.header().creditFor > 0 && out.message.contains(QLatin1String("credited already"))) {
+        // user starts the credit note again from what is left (as often as
+        // another comes first).
+        const int creditedInvoice = what.section(QLatin1Char(' '), -1).toInt();
+        bool nothingLeft = false;
+        for (int again = 0; !out.saved && d.header().creditFor > 0 && again < 100
+                            && out.message.contains(QLatin1String("credited already"));
+             ++again) {
             ++creditRefusals;
-            const int invoice = what.section(QLatin1Char(' '), -1).toInt();
             const bool process = d.processTicked();
             d = TrxDocument();
-            if (d.openCredit(db, invoice, Company) != TrxDocument::CreditResult::Opened)
-                continue;
+            if (d.openCredit(db, creditedInvoice, Company) != TrxDocument::CreditResult::Opened) {
+                nothingLeft = true;
+                break;
+            }
             returnPart(d);
             d.setProcessTicked(process);
-            what += QStringLiteral(", made again");
+            what = QStringLiteral("credit note for invoice %1, made again").arg(creditedInvoice);
             out = save(d);
         }
+        if (nothingLeft)
+            continue;
         if (!out.saved) {
             say(QStringLiteral("refused %1: %2").arg(what, out.message));
             return 6;
