@@ -5,8 +5,8 @@
 // counter and stock figure is worked out from them again, here, without the
 // program's posting code.
 #include "data/datasource.h"
+#include "data/dbtransaction.h"
 #include "data/editablerecord.h"
-#include "support/outsidelock.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 #include "transactions/transactionsql.h"
@@ -29,7 +29,6 @@
 #include <string>
 
 using namespace mercanta;
-using mercanta::test::OutsideLock;
 using mercanta::test::TestEnv;
 using mercanta::test::exec;
 using mercanta::test::scalar;
@@ -557,25 +556,26 @@ private slots:
         checkStored(dir, seats, run);
     }
 
-    // Another program holds the file's write lock for longer than a save
-    // waits for it: every seat's saves are refused as busy meanwhile, and
-    // each is saved again, once, when the lock is gone.
+    // Another program writes for longer than a save waits for the write
+    // lock: every seat's saves are refused as busy meanwhile, and each is
+    // saved again, once, when the lock is gone.
     void busySavesAreSavedAgainOnce()
     {
-        if (onServer())
-            QSKIP("The outside lock is the sqlite3 shell's on the file.");
-        if (OutsideLock::shell().isEmpty())
-            QSKIP("The sqlite3 shell is not installed.");
         const QString dir = newDatabase();
         QVERIFY(!dir.isEmpty());
-        OutsideLock lock;
-        QVERIFY(lock.take(DataSource::databasePath(dir), OutsideLock::Kind::Write));
+        // The test writes, as any program of the database's writes: it
+        // takes the write lock (of the file or of the server) and keeps it.
+        QCOMPARE(DataSource::openMain(dir).status, DataSource::Status::Ok);
+        auto writing = std::make_unique<DbTransaction>(DataSource::main(), nullptr);
+        QVERIFY2(writing->isActive(), qPrintable(writing->lastError().text()));
         SeatsRun run;
-        runSeats(dir, 3, 10, [&lock] {
+        runSeats(dir, 3, 10, [&writing] {
             // Longer than the lock wait of a save, however the seats fall.
             QTest::qWait(5000);
-            lock.release();
+            writing.reset();
         }, &run);
+        writing.reset();
+        DataSource::closeAll();
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(run.retries >= 3, qPrintable(QStringLiteral("%1 busy refusals").arg(run.retries)));
