@@ -311,7 +311,7 @@ private slots:
             const QString word = progress->labelText().section(QLatin1Char(' '), 0, 0);
             if (!seen.contains(word))
                 seen << word;
-            if (!cancelled && progress->labelText().startsWith(QLatin1String("Writing page 3 "))) {
+            if (!cancelled && progress->labelText().startsWith(QLatin1String("Writing page "))) {
                 cancelled = true;
                 progress->cancel();
             }

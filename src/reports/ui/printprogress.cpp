@@ -2,9 +2,36 @@
 
 #include "common/programinfo.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 
 namespace mercanta {
+
+namespace {
+// The window is brought up to date this often; doing it for every page
+// doubled the time a long report took to write.
+constexpr int UpdateMs = 60;
+} // namespace
+
+void PrintProgressDialog::lock()
+{
+    m_locked = true;
+    setCancelButton(nullptr);
+}
+
+void PrintProgressDialog::reject()
+{
+    if (!m_locked)
+        QProgressDialog::reject();
+}
+
+void PrintProgressDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_locked)
+        event->ignore();
+    else
+        QProgressDialog::closeEvent(event);
+}
 
 PrintProgress::PrintProgress(QWidget *parent, Target target)
     : m_dialog(countingText(0), QStringLiteral("Cancel"), 0, 0, parent), m_target(target)
@@ -17,6 +44,7 @@ PrintProgress::PrintProgress(QWidget *parent, Target target)
     m_dialog.setAutoClose(false);
     m_dialog.setAutoReset(false);
     m_dialog.setValue(0);
+    m_sinceShown.start();
 }
 
 ReportProgress PrintProgress::callback()
@@ -43,15 +71,20 @@ bool PrintProgress::step(int done, int all, bool counting)
         m_cancelled = true;
     if (m_cancelled)
         return false;
+    const bool starting = !counting && !m_drawing;
+    if (starting) {
+        m_drawing = true;
+        // From the first page drawn for a printer, the job holds it.
+        if (m_target == Target::Printer)
+            m_dialog.lock();
+        m_dialog.setRange(0, std::max(all, 1));
+    }
+    if (!starting && m_sinceShown.elapsed() < UpdateMs)
+        return true;
+    m_sinceShown.restart();
     if (counting) {
         m_dialog.setLabelText(countingText(done));
     } else {
-        if (!m_drawing) {
-            m_drawing = true;
-            if (m_target == Target::Printer)
-                m_dialog.setCancelButton(nullptr);
-            m_dialog.setRange(0, std::max(all, 1));
-        }
         m_dialog.setLabelText(drawingText(m_target, done + 1, all));
         m_dialog.setValue(done);
     }

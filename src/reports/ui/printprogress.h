@@ -2,9 +2,28 @@
 
 #include "reports/reportlayout.h"
 
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 namespace mercanta {
+
+// The progress window of PrintProgress: once it may no longer be cancelled,
+// neither Escape nor closing it takes it away while the work goes on.
+class PrintProgressDialog : public QProgressDialog
+{
+    Q_OBJECT
+public:
+    using QProgressDialog::QProgressDialog;
+    void lock();
+    bool isLocked() const { return m_locked; }
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool m_locked = false;
+};
 
 // The progress of printing or saving a whole report, for a window: shown
 // once the work takes a moment, with Cancel. A file can be cancelled until
@@ -27,8 +46,9 @@ public:
 private:
     bool step(int done, int all, bool counting);
 
-    QProgressDialog m_dialog;
+    PrintProgressDialog m_dialog;
     Target m_target;
+    QElapsedTimer m_sinceShown;
     bool m_cancelled = false;
     bool m_drawing = false;
 };
