@@ -309,6 +309,24 @@ QString ServerEntry::changedMessage(Kind kind, const ServerSeat &seat)
                           "Mercanta starts.");
 }
 
+QString ServerEntry::writeFailedMessage(const QString &detail)
+{
+    const QString file = DataSource::userOdbcFile();
+    const QFileInfo info(file);
+    QString reason = detail.trimmed();
+    if (info.isDir())
+        reason = QStringLiteral("It is a folder, not a file.");
+    else if (info.exists() && !info.isWritable())
+        reason = QStringLiteral("The file is read-only.");
+    else if (reason.isEmpty())
+        reason = QStringLiteral("The driver manager refused to write it.");
+    else
+        reason = capitalised(reason) + (reason.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
+    return QStringLiteral("Mercanta could not store the database choice in the ODBC settings file \"%1\".\n\n%2 "
+                          "Please correct that file, then choose again.")
+        .arg(QDir::toNativeSeparators(file), reason);
+}
+
 QString ServerEntry::passwordFile()
 {
     const QString named = qEnvironmentVariable("PGPASSFILE");

@@ -57,6 +57,8 @@ public:
     // Back to the entry of the file beside the program.
     static bool writeFile(const QString &programDir, QString *detail = nullptr);
 
+    // Why the entry could not be written.
+    static QString writeFailedMessage(const QString &detail);
     // Told once a changed choice is stored.
     static QString changedMessage(Kind kind, const ServerSeat &seat);
 
