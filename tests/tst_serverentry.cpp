@@ -197,6 +197,33 @@ private slots:
                                             "SSLmode=require", "ReadOnly=0", "Port=5432"}));
     }
 
+    // The user edits the file while the program runs: what the installer
+    // read a moment ago must not stand in for it.
+    void editWhileRunningIsSeen()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        QVERIFY(ServerEntry::writeFile(dir));
+        QCOMPARE(DataSource::registeredDriver(), QStringLiteral("SQLite3")); // the installer reads and keeps it
+        QCOMPARE(ServerEntry::read().kind, ServerEntry::Kind::File);
+        {
+            QFile f(TestEnv::odbcIniPath());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("; edited by hand\n[ODBC]\nTrace=No\n\n[mdbMercanta]\nDriver = PostgreSQL Unicode\n"
+                    "Servername = db.ledgrove.example\nDatabase = shop\nUsername = anna\nsslmode = require\n"
+                    "SSLMODE = disable\n\n[mdbMercanta]\nServername = not-this-one\n");
+        }
+        const ServerEntry::Entry read = ServerEntry::read();
+        QCOMPARE(read.kind, ServerEntry::Kind::Server);
+        QCOMPARE(read.seat.host, QStringLiteral("db.ledgrove.example"));
+        QCOMPARE(read.otherKeys, QStringList({"sslmode"}));
+        // And what is written keeps the user's keys.
+        ServerSeat changed = read.seat;
+        changed.user = QStringLiteral("ben");
+        QVERIFY(ServerEntry::writeServer(changed));
+        QVERIFY2(entryLines().contains("sslmode=require"), qPrintable(entryLines().join('|')));
+        QVERIFY2(entryLines().contains("Username=ben"), qPrintable(entryLines().join('|')));
+    }
+
     void serverDriverNames_data()
     {
         QTest::addColumn<QString>("driver");

@@ -35,27 +35,42 @@ public:
     ~UserFileMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
 };
 
-QString profileString(const char *entry)
+// The data source's section of the user's ODBC file as it is now, in file
+// order. Read from the file itself: the installer keeps what it read for
+// some seconds, so an entry the user edited meanwhile would look unchanged.
+QList<std::pair<QString, QString>> entryOnFile()
 {
-    // A default of our own: the installer keeps every look-up for some
-    // seconds, and ours must not stand in for the driver manager's.
-    static const char missing[] = "\x01missing";
-    char value[1024] = {0};
-    SQLGetPrivateProfileString(DataSource::Name, entry, missing, value, sizeof value, "odbc.ini");
-    if (qstrcmp(value, missing) == 0)
-        return QString();
-    return QString::fromLocal8Bit(value);
+    QList<std::pair<QString, QString>> keys;
+    QFile file(DataSource::userOdbcFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    bool inside = false;
+    bool seen = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromLocal8Bit(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            const QString name = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed();
+            // The first section of that name is the one the driver manager uses.
+            inside = !seen && name.compare(QLatin1String(DataSource::Name), Qt::CaseInsensitive) == 0;
+            seen = seen || inside;
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (inside && eq > 0)
+            keys.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+    }
+    return keys;
 }
 
-QStringList entryKeys()
+QString valueOf(const QList<std::pair<QString, QString>> &keys, const char *key)
 {
-    char list[8192] = {0};
-    const int length = SQLGetPrivateProfileString(DataSource::Name, nullptr, "", list, sizeof list - 1, "odbc.ini");
-    QStringList keys;
-    // Names, each ended by a zero.
-    for (const char *p = list; p < list + qMax(length, 0) && *p; p += qstrlen(p) + 1)
-        keys << QString::fromLocal8Bit(p);
-    return keys;
+    for (const auto &[name, value] : keys) {
+        if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return QString();
 }
 
 QString installerError()
@@ -200,23 +215,23 @@ bool ServerEntry::isDriverInstalled(const QString &driver)
 ServerEntry::Entry ServerEntry::read()
 {
     Entry entry;
-    const UserFileMode user;
-    const QString driver = profileString("Driver");
+    const auto keys = entryOnFile();
+    const QString driver = valueOf(keys, "Driver");
     if (!isServerDriver(driver))
         return entry;
     entry.kind = Kind::Server;
     entry.seat.driver = driver;
-    entry.seat.host = profileString(HostKey);
+    entry.seat.host = valueOf(keys, HostKey);
     // psqlODBC's own default when the key is absent.
-    const QString port = profileString(PortKey);
+    const QString port = valueOf(keys, PortKey);
     entry.seat.port = port.isEmpty() ? QString::fromLatin1(DefaultPort) : port;
-    entry.seat.database = profileString(DatabaseKey);
-    entry.seat.user = profileString(UserKey);
-    for (const QString &key : entryKeys()) {
+    entry.seat.database = valueOf(keys, DatabaseKey);
+    entry.seat.user = valueOf(keys, UserKey);
+    for (const auto &[key, value] : keys) {
         bool ours = key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0;
         for (const char *k : {HostKey, PortKey, DatabaseKey, UserKey})
             ours = ours || key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
-        if (!ours)
+        if (!ours && !entry.otherKeys.contains(key, Qt::CaseInsensitive))
             entry.otherKeys << key;
     }
     return entry;
