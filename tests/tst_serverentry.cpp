@@ -397,6 +397,23 @@ private slots:
                  qPrintable(message));
     }
 
+    void versionTexts_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("release 15") << "15.0.18" << "PostgreSQL 15.18";
+        QTest::newRow("release 9.6") << "09.06.0010" << "PostgreSQL 9.6.10";
+        QTest::newRow("two parts") << "16.2" << "PostgreSQL 16.2";
+        QTest::newRow("anything else") << "17beta1" << "PostgreSQL 17beta1";
+        QTest::newRow("none") << "" << "PostgreSQL";
+    }
+    void versionTexts()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, shown);
+        QCOMPARE(ServerEntry::versionText(QStringLiteral("PostgreSQL"), version), shown);
+    }
+
     void tablesVerdicts_data()
     {
         QTest::addColumn<QStringList>("tables");
@@ -442,7 +459,9 @@ private slots:
         QVERIFY2(a.message.contains(says), qPrintable(a.message));
         QCOMPARE(a.answered, answered);
         if (answered)
-            QVERIFY2(QRegularExpression(QStringLiteral("^The server answered: PostgreSQL \\d+")).match(a.message).hasMatch(),
+            QVERIFY2(QRegularExpression(QStringLiteral("^The server answered: PostgreSQL \\d+\\.\\d+\\. "))
+                         .match(a.message)
+                         .hasMatch(),
                      qPrintable(a.message));
     }
 

@@ -422,6 +422,19 @@ QString ServerEntry::failureMessage(const ServerSeat &seat, const QString &sqlSt
     return message;
 }
 
+QString ServerEntry::versionText(const QString &dbmsName, const QString &dbmsVersion)
+{
+    static const QRegularExpression parts(QStringLiteral("^(\\d+)\\.(\\d+)\\.(\\d+)$"));
+    QString version = dbmsVersion.trimmed();
+    if (const auto m = parts.match(version); m.hasMatch()) {
+        const int major = m.captured(1).toInt(), middle = m.captured(2).toInt(), last = m.captured(3).toInt();
+        // From release 10 on, a release has two numbers; the driver still gives three.
+        version = major >= 10 && middle == 0 ? QStringLiteral("%1.%2").arg(major).arg(last)
+                                             : QStringLiteral("%1.%2.%3").arg(major).arg(middle).arg(last);
+    }
+    return (dbmsName.trimmed() + QLatin1Char(' ') + version).trimmed();
+}
+
 QString ServerEntry::tablesVerdict(const QStringList &tables)
 {
     QStringList missing;
@@ -465,7 +478,7 @@ ServerEntry::Answer ServerEntry::test(const ServerSeat &seat, int timeoutSeconds
         firstDiagnostic(SQL_HANDLE_DBC, dbc, &state, &said);
         answer.message = failureMessage(seat, state, said);
     } else {
-        const QString version = (infoText(dbc, SQL_DBMS_NAME) + QLatin1Char(' ') + infoText(dbc, SQL_DBMS_VER)).trimmed();
+        const QString version = versionText(infoText(dbc, SQL_DBMS_NAME), infoText(dbc, SQL_DBMS_VER));
         QStringList tables;
         if (tableNames(dbc, &tables, &state, &said)) {
             answer.answered = true;

@@ -71,6 +71,9 @@ public:
 
     // The words for a failed connection: the driver's SQLSTATE and text.
     static QString failureMessage(const ServerSeat &seat, const QString &sqlState, const QString &driverText);
+    // The server's name and version as the driver reports them, in the form
+    // PostgreSQL gives its releases ("15.0.18" is release 15.18).
+    static QString versionText(const QString &dbmsName, const QString &dbmsVersion);
     // The tables a database holds, in the words of the test's answer.
     static QString tablesVerdict(const QStringList &tables);
 
