@@ -394,7 +394,7 @@ QString ServerEntry::failureMessage(const ServerSeat &seat, const QString &sqlSt
                       .arg(capitalised(server), user, db);
     } else if (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("does not exist"))) {
         message = QStringLiteral("%1 has no database \"%2\".\n\nCheck the database's name, or create it on the server "
-                                 "(see \"A server seat\" in the help), then try again.")
+                                 "(see \"Using a database server\" in the help), then try again.")
                       .arg(capitalised(server), db);
     } else if (text.contains(QLatin1String("could not translate host name"))) {
         message = QStringLiteral("Mercanta could not find the server \"%1\": no computer of that name is known to "
