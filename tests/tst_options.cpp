@@ -1529,6 +1529,25 @@ private slots:
         QCOMPARE(column(m_db, "Phone").toString(), QStringLiteral("021 555 0101"));
     }
 
+    void entryNotWritableKeepsDialogOpen()
+    {
+        TestEnv::resetOdbcIni();
+        QVERIFY(QDir().mkpath(TestEnv::odbcIniPath())); // a folder where the file should be
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        typeServer(dlg, "db.ledgrove.example", "6543", "shop", "anna");
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts().value(0).contains("It is a folder, not a file."),
+                 qPrintable(responder.texts().value(0)));
+        QCOMPARE(dlg.result(), 0); // still open: the choice can be made again
+        QCOMPARE(child<QTabWidget>(&dlg, "tbsOptions")->currentIndex(), int(frmOptions::DatabasePage));
+        TestEnv::resetOdbcIni();
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(odbcEntry(), ServerLines);
+    }
+
     void keyboardOnly()
     {
         frmOptions dlg(m_session, nullptr);

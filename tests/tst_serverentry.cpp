@@ -224,6 +224,27 @@ private slots:
         QVERIFY2(entryLines().contains("Username=ben"), qPrintable(entryLines().join('|')));
     }
 
+    void driversInstalled()
+    {
+        QVERIFY(ServerEntry::isDriverInstalled());
+        QVERIFY(ServerEntry::isDriverInstalled(QStringLiteral("postgresql unicode")));
+        QVERIFY(!ServerEntry::isDriverInstalled(QStringLiteral("PostgreSQL Unicode 2")));
+    }
+
+    void odbcFileNotWritable()
+    {
+        QVERIFY(QDir().mkpath(TestEnv::odbcIniPath())); // a folder where the file should be
+        QString detail;
+        QVERIFY(!ServerEntry::writeServer(seat("db.example", "shop", "anna"), &detail));
+        const QString message = ServerEntry::writeFailedMessage(detail);
+        QVERIFY2(message.startsWith(QStringLiteral("Mercanta could not store the database choice in the ODBC "
+                                                   "settings file \"%1\".\n\nIt is a folder, not a file.")
+                                        .arg(TestEnv::odbcIniPath())),
+                 qPrintable(message));
+        QCOMPARE(ServerEntry::read().kind, ServerEntry::Kind::File);
+        TestEnv::resetOdbcIni();
+    }
+
     void serverDriverNames_data()
     {
         QTest::addColumn<QString>("driver");
