@@ -256,7 +256,8 @@ private slots:
         QTest::newRow("file's") << "SQLite3" << false;
         QTest::newRow("file's library") << "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so" << false;
         QTest::newRow("none") << "" << false;
-        QTest::newRow("similar name") << "PostgreSQL Unicode(x64) 2" << false;
+        QTest::newRow("another build's name") << "PostgreSQL Unicode(x64)" << true;
+        QTest::newRow("a name that only contains it") << "My PostgreSQL" << false;
     }
     void serverDriverNames()
     {

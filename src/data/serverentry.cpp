@@ -191,12 +191,11 @@ bool tableNames(SQLHDBC dbc, QStringList *names, QString *state, QString *text)
 
 bool ServerEntry::isServerDriver(const QString &driver)
 {
+    // As start-up decides: "PostgreSQL Unicode", "PostgreSQL ANSI", or their
+    // libraries (psqlodbcw.so, psqlodbca.so) named by path.
     const QString d = driver.trimmed();
-    if (d.compare(QLatin1String("PostgreSQL Unicode"), Qt::CaseInsensitive) == 0
-        || d.compare(QLatin1String("PostgreSQL ANSI"), Qt::CaseInsensitive) == 0
-        || d.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+    if (d.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
         return true;
-    // An entry may name the driver's library instead (psqlodbcw.so, psqlodbca.so).
     return QFileInfo(d).fileName().startsWith(QLatin1String("psqlodbc"), Qt::CaseInsensitive);
 }
 
