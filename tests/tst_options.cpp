@@ -255,6 +255,9 @@ private slots:
     {
         m_db = QSqlDatabase();
         DataSource::closeAll();
+        // A server chosen on the Database page must not be what the next
+        // test's start opens.
+        TestEnv::resetOdbcIni();
     }
 
     // ---- logic ----
