@@ -123,7 +123,7 @@ private slots:
             QVERIFY2(pages.contains(f), qPrintable(f + " is in no topic"));
         // The topics windows ask for on F1 are all there.
         for (const char *id : {HelpTopic::GettingStarted, HelpTopic::Explorer, HelpTopic::InfoPane,
-                               HelpTopic::ProductSheet, HelpTopic::RecipientSheet, HelpTopic::Options,
+                               HelpTopic::ProductSheet, HelpTopic::RecipientSheet, HelpTopic::Options, HelpTopic::ServerSeat,
                                HelpTopic::TipOfTheDay, HelpTopic::About, HelpTopic::Keyboard, HelpTopic::UsingHelp,
                                HelpTopic::Transactions, HelpTopic::SalesChart, HelpTopic::CreditNotes,
                                HelpTopic::Inventory, HelpTopic::AvailableStock, HelpTopic::Reorder})

@@ -7,7 +7,11 @@
 #include "editors/optionscolumns.h"
 #include "editors/optionsrecord.h"
 #include "editors/ui/frmoptions.h"
+#include "data/serverentry.h"
+#include "help/helpbook.h"
+#include "help/ui/frmhelp.h"
 #include "support/modalresponder.h"
+#include "support/programfiles.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
@@ -21,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProcess>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QSignalSpy>
 #include <QSqlRecord>
@@ -82,6 +88,34 @@ QString optionSetting(const QString &name)
                                                                  : QStringLiteral("<absent>");
 }
 
+// The data source's section of the user's ODBC file, line by line.
+QStringList odbcEntry()
+{
+    QFile f(TestEnv::odbcIniPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<no file>")};
+    QStringList lines;
+    bool inside = false;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')))
+            inside = line == QStringLiteral("[mdbMercanta]");
+        else if (inside && !line.isEmpty())
+            lines << line.section(QLatin1Char('='), 0, 0).trimmed() + QLatin1Char('=')
+                         + line.section(QLatin1Char('='), 1).trimmed();
+    }
+    return lines;
+}
+
+QByteArray odbcFile()
+{
+    QFile f(TestEnv::odbcIniPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+}
+
+const QStringList ServerLines = {"Driver=PostgreSQL Unicode", "Servername=db.ledgrove.example", "Port=6543",
+                                 "Database=shop", "Username=anna"};
+
 } // namespace
 
 class tst_Options : public QObject
@@ -91,6 +125,7 @@ class tst_Options : public QObject
     QString m_dir;
     QSqlDatabase m_db;
     Session m_session;
+    QString m_cluster; // a throwaway server's folder, once one was started
 
     template<typename T> static T *child(QWidget *w, const QString &name)
     {
@@ -220,6 +255,9 @@ private slots:
     {
         m_db = QSqlDatabase();
         DataSource::closeAll();
+        // A server chosen on the Database page must not be what the next
+        // test's start opens.
+        TestEnv::resetOdbcIni();
     }
 
     // ---- logic ----
@@ -478,7 +516,7 @@ private slots:
         for (int i = 0; i < tabs->count(); ++i)
             names << tabs->tabText(i);
         QCOMPARE(names, QStringList({"System", "Clients", "Distributors", "Products", "Company", "Tax",
-                                     "Transactions"}));
+                                     "Transactions", "Database"}));
         QCOMPARE(tabs->currentIndex(), 0);
         for (int i = 0; i < tabs->count(); ++i)
             QCOMPARE(tabs->widget(i)->isEnabled(), i == 0);
@@ -1057,12 +1095,17 @@ private slots:
         QCOMPARE(current(), 0);
         QTest::keyClick(child<QCheckBox>(&dlg, "chkShowTips"), Qt::Key_Backtab,
                         Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(current(), int(frmOptions::DatabasePage));
+        QVERIFY(onlyCurrentEnabled());
+        QTest::keyClick(&dlg, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(current(), int(frmOptions::TransactionsPage));
         QVERIFY(onlyCurrentEnabled());
         // From a field that has the focus.
         QLineEdit *sponsor = child<QLineEdit>(&dlg, "txtSponsor");
         sponsor->setFocus();
         QTest::keyClick(sponsor, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(current(), int(frmOptions::DatabasePage));
+        QTest::keyClick(&dlg, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(current(), int(frmOptions::SystemPage));
         QVERIFY(onlyCurrentEnabled());
         QCOMPARE(sponsor->text(), QString());
@@ -1271,6 +1314,341 @@ private slots:
         child<QPushButton>(&dlg, ok ? "cmdOK" : "cmdCancel")->click();
         QCOMPARE(responder.count(), 0);
         QCOMPARE(columnsSetting("AA"), ok ? QStringLiteral("CAJMNLKO") : QStringLiteral("AD"));
+    }
+
+    // ---- Database page ----
+
+    QStringList fileLines() const
+    {
+        return {"Driver=SQLite3", "Description=Mercanta Distribution Database",
+                "Database=" + QDir::toNativeSeparators(DataSource::databasePath(m_dir))};
+    }
+    static QList<QWidget *> serverControls(frmOptions &dlg)
+    {
+        QList<QWidget *> controls;
+        for (const char *name : {"txtServerHost", "txtServerPort", "txtServerDatabase", "txtServerUser",
+                                 "lblServerHost", "lblServerPort", "lblServerDatabase", "lblServerUser",
+                                 "cmdTestServer"})
+            controls << child<QWidget>(&dlg, name);
+        return controls;
+    }
+    static void typeServer(frmOptions &dlg, const QString &host, const QString &port, const QString &database,
+                           const QString &user)
+    {
+        click(child<QRadioButton>(&dlg, "radDatabaseServer"));
+        typeInto(child<QLineEdit>(&dlg, "txtServerHost"), host);
+        typeInto(child<QLineEdit>(&dlg, "txtServerPort"), port);
+        typeInto(child<QLineEdit>(&dlg, "txtServerDatabase"), database);
+        typeInto(child<QLineEdit>(&dlg, "txtServerUser"), user);
+    }
+
+    void databasePageLayout()
+    {
+        QCOMPARE(odbcEntry().value(0), QStringLiteral("Driver=SQLite3"));
+        frmOptions dlg(m_session, nullptr);
+        auto *file = child<QRadioButton>(&dlg, "radDatabaseFile");
+        auto *server = child<QRadioButton>(&dlg, "radDatabaseServer");
+        QCOMPARE(file->text(), QStringLiteral("&This computer (the file beside the program)"));
+        QCOMPARE(server->text(), QStringLiteral("A &PostgreSQL server"));
+        QVERIFY(file->isChecked() && !server->isChecked());
+        const std::pair<const char *, const char *> fields[] = {
+            {"ServerHost", "&Host:"}, {"ServerPort", "Po&rt:"}, {"ServerDatabase", "&Database:"}, {"ServerUser", "&User:"}};
+        for (const auto &[field, caption] : fields) {
+            auto *label = child<QLabel>(&dlg, QStringLiteral("lbl") + field);
+            QCOMPARE(label->text(), QString::fromLatin1(caption));
+            QCOMPARE(label->buddy(), child<QLineEdit>(&dlg, QStringLiteral("txt") + field));
+        }
+        QCOMPARE(child<QLineEdit>(&dlg, "txtServerPort")->text(), QStringLiteral("5432"));
+        auto *test = child<QPushButton>(&dlg, "cmdTestServer");
+        QCOMPARE(test->text(), QStringLiteral("T&est"));
+        QVERIFY(!test->autoDefault() && !test->isDefault());
+        const QString password = child<QLabel>(&dlg, "lblServerPassword")->text();
+        QVERIFY2(password.contains(".pgpass") && password.contains("PGPASSFILE") && password.contains("never stores"),
+                 qPrintable(password));
+        QVERIFY(child<QLabel>(&dlg, "lblServerEntry")->isHidden());
+
+        // The server's fields only while the server is chosen.
+        for (QWidget *w : serverControls(dlg))
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        click(server);
+        for (QWidget *w : serverControls(dlg))
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        click(file);
+        for (QWidget *w : serverControls(dlg))
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(!dlg.isDirty());
+    }
+
+    void databaseChoiceStored_data()
+    {
+        QTest::addColumn<bool>("startOnServer");
+        QTest::addColumn<QString>("choose"); // "server", "file" or "" (nothing changed)
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("entry");  // "server" or "file" afterwards
+        QTest::newRow("file to server, OK") << false << "server" << true << "server";
+        QTest::newRow("file to server, Cancel") << false << "server" << false << "file";
+        QTest::newRow("server to file, OK") << true << "file" << true << "file";
+        QTest::newRow("server to file, Cancel") << true << "file" << false << "server";
+        QTest::newRow("file kept, OK") << false << "" << true << "file";
+        QTest::newRow("server kept, OK") << true << "" << true << "server";
+    }
+    void databaseChoiceStored()
+    {
+        QFETCH(bool, startOnServer);
+        QFETCH(QString, choose);
+        QFETCH(bool, ok);
+        QFETCH(QString, entry);
+        ServerSeat seat;
+        seat.host = QStringLiteral("db.ledgrove.example");
+        seat.port = QStringLiteral("6543");
+        seat.database = QStringLiteral("shop");
+        seat.user = QStringLiteral("anna");
+        if (startOnServer)
+            QVERIFY(ServerEntry::writeServer(seat));
+        const QByteArray before = odbcFile();
+        const QStringList linesBefore = odbcEntry();
+        ModalResponder responder;
+        {
+            frmOptions dlg(m_session, nullptr);
+            QCOMPARE(child<QRadioButton>(&dlg, "radDatabaseServer")->isChecked(), startOnServer);
+            if (startOnServer) {
+                QCOMPARE(child<QLineEdit>(&dlg, "txtServerHost")->text(), seat.host);
+                QCOMPARE(child<QLineEdit>(&dlg, "txtServerPort")->text(), seat.port);
+                QCOMPARE(child<QLineEdit>(&dlg, "txtServerDatabase")->text(), seat.database);
+                QCOMPARE(child<QLineEdit>(&dlg, "txtServerUser")->text(), seat.user);
+            }
+            if (choose == QLatin1String("server"))
+                typeServer(dlg, seat.host, seat.port, seat.database, seat.user);
+            else if (choose == QLatin1String("file"))
+                click(child<QRadioButton>(&dlg, "radDatabaseFile"));
+            QVERIFY(!dlg.isDirty()); // the company's row is not touched
+            child<QPushButton>(&dlg, ok ? "cmdOK" : "cmdCancel")->click();
+            QCOMPARE(dlg.result(), int(ok ? QDialog::Accepted : QDialog::Rejected));
+        }
+        const bool changed = ok && !choose.isEmpty();
+        QCOMPARE(odbcEntry(), !changed                          ? linesBefore
+                              : entry == QLatin1String("server") ? ServerLines
+                                                                 : fileLines());
+        QCOMPARE(odbcEntry().value(0), entry == QLatin1String("server") ? ServerLines.value(0)
+                                                                        : QStringLiteral("Driver=SQLite3"));
+        if (!changed)
+            QCOMPARE(odbcFile(), before);
+        QCOMPARE(responder.count(), changed ? 1 : 0);
+        if (changed) {
+            QVERIFY2(responder.texts().value(0).endsWith("takes effect the next time Mercanta starts."),
+                     qPrintable(responder.texts().value(0)));
+            QCOMPARE(responder.texts().value(0), ServerEntry::changedMessage(entry == QLatin1String("server")
+                                                                                 ? ServerEntry::Kind::Server
+                                                                                 : ServerEntry::Kind::File,
+                                                                             seat));
+        }
+        QVERIFY(!odbcFile().contains("Password"));
+    }
+
+    void handEditedEntryShownAndKept()
+    {
+        const QByteArray edited = "[mdbMercanta]\n"
+                                  "Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n"
+                                  "Servername=/srv/pg sockets\n"
+                                  "Port=6544\n"
+                                  "Database=shop\n"
+                                  "Username=anna\n"
+                                  "SSLmode=disable\n";
+        QVERIFY(TestEnv::writeOdbcIni(edited));
+        ModalResponder responder;
+        {
+            frmOptions dlg(m_session, nullptr);
+            QVERIFY(child<QRadioButton>(&dlg, "radDatabaseServer")->isChecked());
+            QCOMPARE(child<QLineEdit>(&dlg, "txtServerHost")->text(), QStringLiteral("/srv/pg sockets"));
+            QCOMPARE(child<QLineEdit>(&dlg, "txtServerPort")->text(), QStringLiteral("6544"));
+            QCOMPARE(child<QLineEdit>(&dlg, "txtServerDatabase")->text(), QStringLiteral("shop"));
+            QCOMPARE(child<QLineEdit>(&dlg, "txtServerUser")->text(), QStringLiteral("anna"));
+            auto *note = child<QLabel>(&dlg, "lblServerEntry");
+            QVERIFY(!note->isHidden());
+            QVERIFY2(note->text().contains("psqlodbcw.so") && note->text().contains("SSLmode")
+                         && note->text().contains("keeps that as it is"),
+                     qPrintable(note->text()));
+            reveal(note);
+            for (QWidget *w : serverControls(dlg))
+                QVERIFY(w->isEnabled());
+            child<QPushButton>(&dlg, "cmdOK")->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(odbcFile(), edited);
+        QCOMPARE(responder.count(), 0);
+
+        // A changed user only changes that key.
+        {
+            frmOptions dlg(m_session, nullptr);
+            typeInto(child<QLineEdit>(&dlg, "txtServerUser"), "ben");
+            child<QPushButton>(&dlg, "cmdOK")->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(odbcEntry(), QStringList({"Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so",
+                                           "Servername=/srv/pg sockets", "Port=6544", "Database=shop",
+                                           "Username=ben", "SSLmode=disable"}));
+        QCOMPARE(responder.count(), 1);
+    }
+
+    void serverChoiceRefused_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no host") << "" << "5432" << "shop" << "anna" << "txtServerHost" << "enter the server";
+        QTest::newRow("no user") << "db.example" << "5432" << "shop" << "" << "txtServerUser" << "enter the user";
+        QTest::newRow("port text") << "db.example" << "x1" << "shop" << "anna" << "txtServerPort"
+                                   << "\"x1\" is not a port number";
+        QTest::newRow("semicolon") << "db.example" << "5432" << "shop;Username=postgres" << "anna"
+                                   << "txtServerDatabase" << "holds a character";
+    }
+    void serverChoiceRefused()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QString, focus);
+        QFETCH(QString, says);
+        insertCompanyRow();
+        const QByteArray before = odbcFile();
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        typeServer(dlg, host, port, database, user);
+        typeInto(child<QLineEdit>(&dlg, "txtPhone"), "021 555 0199");
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts().value(0).contains(says), qPrintable(responder.texts().value(0)));
+        QVERIFY(dlg.isVisible()); // still open, nothing stored
+        QCOMPARE(child<QTabWidget>(&dlg, "tbsOptions")->currentIndex(), int(frmOptions::DatabasePage));
+        QCOMPARE(dlg.focusWidget(), child<QWidget>(&dlg, focus));
+        QCOMPARE(odbcFile(), before);
+        QCOMPARE(column(m_db, "Phone").toString(), QStringLiteral("021 555 0101"));
+    }
+
+    void entryNotWritableKeepsDialogOpen()
+    {
+        TestEnv::resetOdbcIni();
+        QVERIFY(QDir().mkpath(TestEnv::odbcIniPath())); // a folder where the file should be
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        typeServer(dlg, "db.ledgrove.example", "6543", "shop", "anna");
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts().value(0).contains("It is a folder, not a file."),
+                 qPrintable(responder.texts().value(0)));
+        QCOMPARE(dlg.result(), 0); // still open: the choice can be made again
+        QCOMPARE(child<QTabWidget>(&dlg, "tbsOptions")->currentIndex(), int(frmOptions::DatabasePage));
+        TestEnv::resetOdbcIni();
+        child<QPushButton>(&dlg, "cmdOK")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(odbcEntry(), ServerLines);
+    }
+
+    void keyboardOnly()
+    {
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTest::keyClick(&dlg, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(child<QTabWidget>(&dlg, "tbsOptions")->currentIndex(), int(frmOptions::DatabasePage));
+        auto focused = [] { return QApplication::focusWidget(); };
+        QTest::keyClick(focused(), Qt::Key_P, Qt::AltModifier);
+        QTRY_VERIFY(child<QRadioButton>(&dlg, "radDatabaseServer")->isChecked()); // an animated click
+        QTest::keyClick(focused(), Qt::Key_H, Qt::AltModifier);
+        QCOMPARE(focused(), child<QWidget>(&dlg, "txtServerHost"));
+        QTest::keyClicks(focused(), "db.ledgrove.example");
+        // Tab walks the fields in order, on to Test.
+        const char *order[] = {"txtServerPort", "txtServerDatabase", "txtServerUser", "cmdTestServer"};
+        for (const char *name : order) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QCOMPARE(focused()->objectName(), QString::fromLatin1(name));
+        }
+        QTest::keyClick(focused(), Qt::Key_R, Qt::AltModifier);
+        QCOMPARE(focused(), child<QWidget>(&dlg, "txtServerPort"));
+        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focused(), "6543");
+        QTest::keyClick(focused(), Qt::Key_D, Qt::AltModifier);
+        QTest::keyClicks(focused(), "shop");
+        QTest::keyClick(focused(), Qt::Key_U, Qt::AltModifier);
+        QTest::keyClicks(focused(), "anna");
+        ModalResponder responder;
+        QTest::keyClick(focused(), Qt::Key_Return); // OK
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(responder.count(), 1);
+        QCOMPARE(odbcEntry(), ServerLines);
+    }
+
+    void testButton_data()
+    {
+        QTest::addColumn<QString>("where"); // "server", "none" (a folder without one), "bad"
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a real server") << "server" << "The server answered: PostgreSQL";
+        QTest::newRow("no server there") << "none" << "did not answer, so the database \"shop\" cannot be reached";
+        QTest::newRow("a value it cannot pass") << "bad" << "holds a character";
+    }
+    void testButton()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, says);
+        QString host = TestEnv::rootDir() + QStringLiteral("/no-server");
+        QDir().mkpath(host);
+        QString database = QStringLiteral("shop");
+        if (where == QLatin1String("server")) {
+            const QString cluster = TestEnv::rootDir() + QStringLiteral("/pg");
+            QProcess p;
+            p.start(QStringLiteral(MERCANTA_SOURCE_DIR "/tests/support/pgcluster"), {"start", cluster});
+            QVERIFY(p.waitForFinished(120000));
+            if (p.exitCode() == 2)
+                QSKIP("no PostgreSQL server installed on this machine");
+            QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+            m_cluster = cluster;
+            host = QFileInfo(cluster + QStringLiteral("/run")).canonicalFilePath();
+            database = QStringLiteral("postgres");
+        } else if (where == QLatin1String("bad")) {
+            database = QStringLiteral("shop;Username=postgres");
+        }
+        const QByteArray before = odbcFile();
+        ModalResponder responder;
+        frmOptions dlg(m_session, nullptr);
+        typeServer(dlg, host, "5432", database, "mercanta");
+        click(child<QPushButton>(&dlg, "cmdTestServer"));
+        QCOMPARE(responder.count(), 1);
+        QVERIFY2(responder.texts().value(0).contains(says), qPrintable(responder.texts().value(0)));
+        QCOMPARE(dlg.result(), 0);     // the dialog goes on
+        QCOMPARE(odbcFile(), before); // testing writes nothing
+    }
+
+    void helpOpensDatabaseTopic()
+    {
+        QVERIFY(test::copyHelpBook(m_dir));
+        frmOptions dlg(m_session, nullptr);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *file = child<QRadioButton>(&dlg, "radDatabaseFile");
+        reveal(file);
+        file->setFocus();
+        QTest::keyClick(file, Qt::Key_F1);
+        auto *help = dlg.findChild<frmHelp *>();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->currentTopic(), QString::fromLatin1(HelpTopic::ServerSeat));
+        help->close();
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_cluster.isEmpty())
+            return;
+        QProcess p;
+        p.start(QStringLiteral(MERCANTA_SOURCE_DIR "/tests/support/pgcluster"), {"stop", m_cluster});
+        p.waitForFinished(60000);
     }
 };
 

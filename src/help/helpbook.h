@@ -14,6 +14,7 @@ constexpr const char *InfoPane = "explorer-infopane";
 constexpr const char *ProductSheet = "product-sheet";
 constexpr const char *RecipientSheet = "recipient-sheet";
 constexpr const char *Options = "options";
+constexpr const char *ServerSeat = "server-seat";
 constexpr const char *TipOfTheDay = "tip-of-the-day";
 constexpr const char *About = "about";
 constexpr const char *Keyboard = "keyboard";

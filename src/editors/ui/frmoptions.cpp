@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QButtonGroup>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -112,8 +114,15 @@ void frmOptions::buildUi()
     tbsOptions->addTab(buildCompanyPage(), QStringLiteral("Company"));
     tbsOptions->addTab(buildTaxPage(), QStringLiteral("Tax"));
     tbsOptions->addTab(buildTransactionsPage(), QStringLiteral("Transactions"));
+    tbsOptions->addTab(buildDatabasePage(), QStringLiteral("Database"));
     for (int i = 0; i < tbsOptions->count(); ++i)
         panels << tbsOptions->widget(i);
+    // Down the Database page's fields, then its Test button.
+    setTabOrder(radDatabaseServer, txtServerHost);
+    setTabOrder(txtServerHost, txtServerPort);
+    setTabOrder(txtServerPort, txtServerDatabase);
+    setTabOrder(txtServerDatabase, txtServerUser);
+    setTabOrder(txtServerUser, cmdTestServer);
     connect(tbsOptions, &QTabWidget::currentChanged, this, &frmOptions::showPanel);
 
     auto makeButton = [this](const QString &name, const QString &caption) {
@@ -371,6 +380,60 @@ QWidget *frmOptions::buildTransactionsPage()
     return page;
 }
 
+QWidget *frmOptions::buildDatabasePage()
+{
+    QWidget *page = panel(QStringLiteral("fraPageDatabase"));
+    QGroupBox *box = frame(QStringLiteral("fraDatabase"), QStringLiteral("Database"), page);
+    radDatabaseFile = new QRadioButton(QStringLiteral("&This computer (the file beside the program)"), box);
+    radDatabaseFile->setObjectName(QStringLiteral("radDatabaseFile"));
+    radDatabaseServer = new QRadioButton(QStringLiteral("A &PostgreSQL server"), box);
+    radDatabaseServer->setObjectName(QStringLiteral("radDatabaseServer"));
+    auto *kinds = new QButtonGroup(box);
+    kinds->addButton(radDatabaseFile);
+    kinds->addButton(radDatabaseServer);
+
+    auto *form = new QFormLayout;
+    txtServerHost = addField(form, QStringLiteral("ServerHost"), QStringLiteral("&Host:"), 255);
+    txtServerHost->setToolTip(QStringLiteral("The server's name or address, or the folder of its socket"));
+    txtServerPort = addField(form, QStringLiteral("ServerPort"), QStringLiteral("Po&rt:"), 5);
+    txtServerDatabase = addField(form, QStringLiteral("ServerDatabase"), QStringLiteral("&Database:"), 63);
+    txtServerUser = addField(form, QStringLiteral("ServerUser"), QStringLiteral("&User:"), 63);
+    cmdTestServer = new QPushButton(QStringLiteral("T&est"), box);
+    cmdTestServer->setObjectName(QStringLiteral("cmdTestServer"));
+    cmdTestServer->setAutoDefault(false); // Enter stays OK's
+    connect(cmdTestServer, &QPushButton::clicked, this, &frmOptions::testServer);
+    auto *testRow = new QHBoxLayout;
+    testRow->addStretch();
+    testRow->addWidget(cmdTestServer);
+    auto *indented = new QVBoxLayout;
+    indented->setContentsMargins(20, 0, 0, 0);
+    indented->addLayout(form);
+    indented->addLayout(testRow);
+
+    auto *password = new QLabel(QStringLiteral("Mercanta never stores the server's password. The server's client "
+                                               "reads it from your password file (.pgpass in your home folder, or "
+                                               "the file PGPASSFILE names), one line per server: "
+                                               "host:port:database:user:password, readable by you alone."),
+                                box);
+    password->setObjectName(QStringLiteral("lblServerPassword"));
+    password->setWordWrap(true);
+    lblServerEntry = new QLabel(box);
+    lblServerEntry->setObjectName(QStringLiteral("lblServerEntry"));
+    lblServerEntry->setWordWrap(true);
+
+    auto *v = new QVBoxLayout(box);
+    v->addWidget(radDatabaseFile);
+    v->addWidget(radDatabaseServer);
+    v->addLayout(indented);
+    v->addWidget(password);
+    v->addWidget(lblServerEntry);
+    v->addStretch();
+    auto *p = new QVBoxLayout(page);
+    p->addWidget(box);
+    connect(radDatabaseServer, &QRadioButton::toggled, this, &frmOptions::databaseKindChanged);
+    return page;
+}
+
 void frmOptions::watchForTabKeys()
 {
     installEventFilter(this);
@@ -395,7 +458,8 @@ bool frmOptions::eventFilter(QObject *watched, QEvent *event)
 
 void frmOptions::showHelp()
 {
-    frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(HelpTopic::Options));
+    const char *topic = tbsOptions->currentIndex() == DatabasePage ? HelpTopic::ServerSeat : HelpTopic::Options;
+    frmHelp::showTopic(this, m_session.programDir, QString::fromLatin1(topic));
 }
 
 void frmOptions::showPanel(int index)
@@ -453,6 +517,7 @@ void frmOptions::load()
         chkNewExplorer->setChecked(flags.newExplorer);
         txtBackupFolder->setText(QDir::toNativeSeparators(AutomaticBackup::folder()));
         spnBackupsKept->setValue(AutomaticBackup::kept());
+        showDatabaseChoice();
 
         // Filling raised the mark; a row still to be created keeps it.
         m_dirty = createPending;
@@ -569,6 +634,88 @@ void frmOptions::defaultsClicked()
     showBoxes(m_columns.defaults(cmbCategories->currentIndex()));
 }
 
+void frmOptions::showDatabaseChoice()
+{
+    m_database.load();
+    const ServerSeat seat = m_database.shownSeat();
+    txtServerHost->setText(seat.host);
+    txtServerPort->setText(seat.port);
+    txtServerDatabase->setText(seat.database);
+    txtServerUser->setText(seat.user);
+    (m_database.stored().kind == ServerEntry::Kind::Server ? radDatabaseServer : radDatabaseFile)->setChecked(true);
+    const QString note = m_database.handEditedNote();
+    lblServerEntry->setText(note);
+    lblServerEntry->setVisible(!note.isEmpty());
+    databaseKindChanged();
+}
+
+void frmOptions::databaseKindChanged()
+{
+    const bool server = radDatabaseServer->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(txtServerHost), static_cast<QWidget *>(txtServerPort),
+                       static_cast<QWidget *>(txtServerDatabase), static_cast<QWidget *>(txtServerUser),
+                       static_cast<QWidget *>(cmdTestServer)}) {
+        w->setEnabled(server);
+        if (auto *label = findChild<QLabel *>(QStringLiteral("lbl") + w->objectName().mid(3)))
+            label->setEnabled(server);
+    }
+}
+
+ServerEntry::Kind frmOptions::chosenKind() const
+{
+    return radDatabaseServer->isChecked() ? ServerEntry::Kind::Server : ServerEntry::Kind::File;
+}
+
+ServerSeat frmOptions::typedSeat() const
+{
+    return m_database.typed(txtServerHost->text(), txtServerPort->text(), txtServerDatabase->text(),
+                            txtServerUser->text());
+}
+
+bool frmOptions::checkDatabaseChoice()
+{
+    const QString problem = m_database.problem(chosenKind(), typedSeat());
+    if (problem.isEmpty())
+        return true;
+    tbsOptions->setCurrentIndex(DatabasePage);
+    inform(problem);
+    // The first field that is empty or cannot be used.
+    for (QLineEdit *e : {txtServerHost, txtServerPort, txtServerDatabase, txtServerUser}) {
+        if (e->text().trimmed().isEmpty() || problem.contains(QLatin1Char('"') + e->text() + QLatin1Char('"'))) {
+            e->setFocus();
+            e->selectAll();
+            break;
+        }
+    }
+    return false;
+}
+
+bool frmOptions::storeDatabaseChoice()
+{
+    const ServerSeat seat = typedSeat();
+    if (!m_database.isChanged(chosenKind(), seat))
+        return true;
+    DatabaseChoice::Stored stored;
+    {
+        WaitCursor wait;
+        stored = m_database.store(chosenKind(), seat, m_session.programDir);
+    }
+    if (!stored.ok)
+        tbsOptions->setCurrentIndex(DatabasePage);
+    inform(stored.message);
+    return stored.ok;
+}
+
+void frmOptions::testServer()
+{
+    ServerEntry::Answer answer;
+    {
+        WaitCursor wait;
+        answer = ServerEntry::test(typedSeat());
+    }
+    inform(answer.message);
+}
+
 void frmOptions::inform(const QString &text)
 {
     const NormalCursor normal;
@@ -663,6 +810,8 @@ void frmOptions::okClicked()
         txtBackupFolder->selectAll();
         return;
     }
+    if (!checkDatabaseChoice())
+        return;
     if (m_dirty && m_companyAvailable) {
         if (!storeCompany())
             return;
@@ -674,6 +823,8 @@ void frmOptions::okClicked()
     flags.newExplorer = chkNewExplorer->isChecked();
     flags.write();
     m_columns.store();
+    if (!storeDatabaseChoice())
+        return;
     accept();
 }
 

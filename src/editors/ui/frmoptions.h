@@ -2,6 +2,7 @@
 
 #include "common/session.h"
 #include "editors/optionscolumns.h"
+#include "editors/optionsdatabase.h"
 #include "editors/optionsrecord.h"
 
 #include <QDialog>
@@ -15,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 class QWidget;
 
@@ -27,7 +29,16 @@ class frmOptions : public QDialog
 {
     Q_OBJECT
 public:
-    enum Page { SystemPage, ClientsPage, DistributorsPage, ProductsPage, CompanyPage, TaxPage, TransactionsPage };
+    enum Page {
+        SystemPage,
+        ClientsPage,
+        DistributorsPage,
+        ProductsPage,
+        CompanyPage,
+        TaxPage,
+        TransactionsPage,
+        DatabasePage
+    };
 
     frmOptions(Session &session, QWidget *owner);
     ~frmOptions() override;
@@ -52,6 +63,7 @@ private:
     QWidget *buildCompanyPage();
     QWidget *buildTaxPage();
     QWidget *buildTransactionsPage();
+    QWidget *buildDatabasePage();
     QLineEdit *addField(QFormLayout *form, const QString &name, const QString &caption, int maxLength);
     void watchForTabKeys();
 
@@ -69,6 +81,14 @@ private:
     void columnBoxEdited();
     void defaultsClicked();
 
+    void showDatabaseChoice();
+    void databaseKindChanged();
+    ServerEntry::Kind chosenKind() const;
+    ServerSeat typedSeat() const;
+    bool checkDatabaseChoice();
+    bool storeDatabaseChoice();
+    void testServer();
+
     void okClicked();
     bool storeCompany();
     void inform(const QString &text);
@@ -77,6 +97,7 @@ private:
     Session &m_session;
     OptionsRecord m_record;
     CategoryColumns m_columns;
+    DatabaseChoice m_database;
     bool m_companyAvailable = true; // false when the row could not be read
     bool m_dirty = false;
     bool m_filling = false;
@@ -111,6 +132,15 @@ private:
     QLineEdit *txtNextCredit = nullptr;
     QLineEdit *txtNextOrder = nullptr;
     QLineEdit *txtSponsor = nullptr;
+    // Database.
+    QRadioButton *radDatabaseFile = nullptr;
+    QRadioButton *radDatabaseServer = nullptr;
+    QLineEdit *txtServerHost = nullptr;
+    QLineEdit *txtServerPort = nullptr;
+    QLineEdit *txtServerDatabase = nullptr;
+    QLineEdit *txtServerUser = nullptr;
+    QPushButton *cmdTestServer = nullptr;
+    QLabel *lblServerEntry = nullptr;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
     QPushButton *cmdHelp = nullptr;
