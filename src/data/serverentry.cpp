@@ -1,6 +1,7 @@
 #include "data/serverentry.h"
 
 #include "data/datasource.h"
+#include "data/dialect.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,12 +192,8 @@ bool tableNames(SQLHDBC dbc, QStringList *names, QString *state, QString *text)
 
 bool ServerEntry::isServerDriver(const QString &driver)
 {
-    // As start-up decides: "PostgreSQL Unicode", "PostgreSQL ANSI", or their
-    // libraries (psqlodbcw.so, psqlodbca.so) named by path.
-    const QString d = driver.trimmed();
-    if (d.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
-        return true;
-    return QFileInfo(d).fileName().startsWith(QLatin1String("psqlodbc"), Qt::CaseInsensitive);
+    // As start-up decides.
+    return dialect::isServerDriver(driver.trimmed());
 }
 
 bool ServerEntry::isDriverInstalled(const QString &driver)
