@@ -140,7 +140,7 @@ QString DataSource::connectText(const QString &programDir)
     // The server's entry holds everything the driver needs; Qt puts "DSN="
     // before it. No user or password is added: the entry names the login,
     // libpq's password file its password.
-    if (dialect::isServer())
+    if (dialect::isServer() || entryNamesServer())
         return QLatin1String(Name);
     return connectTextFor(programDir, viewOnly ? Mode::ViewOnly : Mode::ReadWrite);
 }
