@@ -463,6 +463,29 @@ private slots:
                  QStringLiteral("Ünïcode \\ {brace} \"quote\""));
     }
 
+    // The spellings that differ between the back ends give the same rows:
+    // a caseless order, and the month of a date.
+    void dialectSpellingsAgree()
+    {
+        QSqlDatabase db = DataSource::openMain(TestEnv::newProgramDir()).connection;
+        QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1, 'AA', 'cherry'), "
+                         "(2, 'AA', 'Banana'), (3, 'AA', 'apple'), (4, 'AA', 'Apricot')"));
+        QStringList order;
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT Description FROM PRODUCTS ORDER BY " + datasql::caseless("Description")));
+        while (q.next())
+            order << q.value(0).toString();
+        QCOMPARE(order, (QStringList{"apple", "Apricot", "Banana", "cherry"}));
+        QVERIFY(exec(db, "INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Acme')"));
+        QSqlQuery add(db);
+        QVERIFY(add.prepare("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient) VALUES (?, 1, ?, 1)"));
+        add.addBindValue(1);
+        add.addBindValue(QDate(2024, 3, 31));
+        QVERIFY2(add.exec(), qPrintable(add.lastError().text()));
+        QCOMPARE(scalar(db, "SELECT " + datasql::monthOfDate("TrxDate") + " FROM TRANSACTIONS").toString(),
+                 QStringLiteral("2024-03"));
+    }
+
     // ---- The server back end (tst_datasource_server) ----
 
     // The user's own entry naming the PostgreSQL driver is used as it is:
