@@ -1,6 +1,9 @@
 #include "data/catalogue.h"
 #include "data/datasource.h"
+#include "data/datasql.h"
+#include "data/dbtransaction.h"
 #include "data/editablerecord.h"
+#include "data/schemaupgrade.h"
 #include "support/databasefiles.h"
 #include "support/outsidelock.h"
 #include "support/sqlhelpers.h"
@@ -15,11 +18,96 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace mercanta;
 using mercanta::test::TestEnv;
+
+// The file's own ways (its locks, its log, its registration, its path) and
+// the server's (its entry, logins, set-up): each runs on its back end.
+#define FILE_ONLY()                                                                                              \
+    do {                                                                                                         \
+        if (TestEnv::isServer())                                                                                 \
+            QSKIP("the database file's own behaviour");                                                          \
+    } while (false)
+#define SERVER_ONLY()                                                                                            \
+    do {                                                                                                         \
+        if (!TestEnv::isServer())                                                                                \
+            QSKIP("the server's own behaviour: runs as tst_datasource_server");                                  \
+    } while (false)
 using mercanta::test::fileHash;
 using mercanta::test::exec;
 using mercanta::test::scalar;
+
+namespace {
+
+int serverTables(const QString &database)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", "tables");
+        db.setDatabaseName(QStringLiteral("DRIVER={PostgreSQL Unicode};Servername=%1;Database=%2;Username=mercanta")
+                               .arg(TestEnv::serverSocketDir(), database));
+        if (db.open())
+            n = scalar(db, "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'public'").toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("tables");
+    return n;
+}
+
+// A login of this test program that must give a password ("pwseats").
+QString seatRole()
+{
+    const QString name = QStringLiteral("mt%1_seat").arg(QCoreApplication::applicationPid());
+    if (!TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
+                                             "'%1') THEN CREATE ROLE %1 LOGIN PASSWORD 'Seat-pw-123' IN ROLE "
+                                             "pwseats; END IF; END$$")
+                                  .arg(name)))
+        return {};
+    return name;
+}
+
+bool grantAll(const QString &database, const QString &role)
+{
+    return TestEnv::serverAdmin(
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role),
+        database);
+}
+
+bool writePassFile(const QString &path, const QString &user, const QString &password)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QStringLiteral("*:*:*:%1:%2\n").arg(user, password).toUtf8());
+    f.close();
+    return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A socket where a server would listen that takes the connection and never
+// answers; the descriptor, to be closed by the caller.
+int silentServer(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QByteArray path = QFile::encodeName(folder + "/.s.PGSQL.5432");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || size_t(path.size()) >= sizeof address.sun_path)
+        return -1;
+    memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
 
 class tst_DataSource : public QObject
 {
@@ -39,6 +127,7 @@ private slots:
     }
     void anOutsideLockIsReportedBusy()
     {
+        FILE_ONLY();
         QFETCH(bool, firstRelease);
         if (test::OutsideLock::shell().isEmpty())
             QSKIP("the sqlite3 shell is not installed");
@@ -74,6 +163,7 @@ private slots:
     // opening: readers of the log do not wait for writers.
     void anOutsideWriterLeavesTheOpenAlone()
     {
+        FILE_ONLY();
         if (test::OutsideLock::shell().isEmpty())
             QSKIP("the sqlite3 shell is not installed");
         const QString dir = TestEnv::newProgramDir();
@@ -93,6 +183,7 @@ private slots:
     // journal the file was left with.
     void readWriteOpenPutsTheFileInWalMode()
     {
+        FILE_ONLY();
         if (test::OutsideLock::shell().isEmpty())
             QSKIP("the sqlite3 shell is not installed");
         const QString dir = TestEnv::newProgramDir();
@@ -105,6 +196,7 @@ private slots:
 
     void registersUnknownDataSourceSilently()
     {
+        FILE_ONLY();
         TestEnv::resetOdbcIni();
         const QString dir = TestEnv::newProgramDir();
         const auto out = DataSource::openMain(dir);
@@ -133,6 +225,7 @@ private slots:
     }
     void badFilesEndWithMessageAndAreNotTouched()
     {
+        FILE_ONLY();
         QFETCH(QString, content);
         QFETCH(int, status);
         QFETCH(QString, reason);
@@ -155,6 +248,7 @@ private slots:
 
     void unreachableMessageNamesReason()
     {
+        FILE_ONLY();
         const QString dir = TestEnv::newProgramDir(false);
         QVERIFY(DataSource::unreachableMessage(dir, {}).contains("folder"));
         QVERIFY(DataSource::unreachableMessage(dir + "/x.mdb", {}).contains("does not exist"));
@@ -162,6 +256,7 @@ private slots:
 
     void connectTextKeepsPathWhole()
     {
+        FILE_ONLY();
         const QString dir = QStringLiteral("/tmp/a;b {c} é%");
         const QString text = DataSource::connectText(dir);
         QVERIFY(text.startsWith("mdbMercanta;UID=;PWD=;DATABASE=file:"));
@@ -217,6 +312,7 @@ private slots:
     // hold the work, also while another connection reads beside the writer.
     void databaseFileAloneHoldsEveryCommit()
     {
+        FILE_ONLY();
         const QString dir = TestEnv::newProgramDir();
         const QString path = dir + "/Mercanta.mdb";
         QSqlDatabase main = DataSource::openMain(dir).connection;
@@ -365,6 +461,271 @@ private slots:
         QCOMPARE(second.key().toInt(), 2);
         QCOMPARE(scalar(db, "SELECT Company FROM RECIPIENTS WHERE Code = 1").toString(),
                  QStringLiteral("Ünïcode \\ {brace} \"quote\""));
+    }
+
+    // The spellings that differ between the back ends give the same rows:
+    // a caseless order, and the month of a date.
+    void dialectSpellingsAgree()
+    {
+        QSqlDatabase db = DataSource::openMain(TestEnv::newProgramDir()).connection;
+        QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1, 'AA', 'cherry'), "
+                         "(2, 'AA', 'Banana'), (3, 'AA', 'apple'), (4, 'AA', 'Apricot')"));
+        QStringList order;
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT Description FROM PRODUCTS ORDER BY " + datasql::caseless("Description")));
+        while (q.next())
+            order << q.value(0).toString();
+        QCOMPARE(order, (QStringList{"apple", "Apricot", "Banana", "cherry"}));
+        QVERIFY(exec(db, "INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Acme')"));
+        QSqlQuery add(db);
+        QVERIFY(add.prepare("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxDate, TrxRecipient) VALUES (?, 1, ?, 1)"));
+        add.addBindValue(1);
+        add.addBindValue(QDate(2024, 3, 31));
+        QVERIFY2(add.exec(), qPrintable(add.lastError().text()));
+        QCOMPARE(scalar(db, "SELECT " + datasql::monthOfDate("TrxDate") + " FROM TRANSACTIONS").toString(),
+                 QStringLiteral("2024-03"));
+    }
+
+    // ---- The server back end (tst_datasource_server) ----
+
+    // The user's own entry naming the PostgreSQL driver is used as it is:
+    // never rewritten, whether the open succeeds or fails.
+    void aServerEntryIsKeptAndUsed()
+    {
+        SERVER_ONLY();
+        const QString dir = TestEnv::newProgramDir();
+        QFile ini(TestEnv::odbcIniPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray before = ini.readAll();
+        ini.close();
+        const auto out = DataSource::openMain(dir);
+        QCOMPARE(out.status, DataSource::Status::Ok);
+        QVERIFY(DataSource::isServer());
+        QVERIFY(!DataSource::isViewOnly());
+        QCOMPARE(DataSource::backendOf(out.connection), Backend::Server);
+        QCOMPARE(scalar(out.connection, "SELECT current_database()").toString(), TestEnv::serverDatabase(dir));
+        QCOMPARE(scalar(out.connection, "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+        // Nothing of the file is made beside the program.
+        QVERIFY(!QFile::exists(dir + "/Mercanta.mdb"));
+        DataSource::closeAll();
+        TestEnv::writeOdbcIni(TestEnv::serverEntry(TestEnv::serverDatabase(dir) + "_missing"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray failing = ini.readAll();
+        ini.close();
+        QCOMPARE(DataSource::openMain(dir).status, DataSource::Status::Unreachable);
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), failing);
+        ini.close();
+        QVERIFY(before.contains("PostgreSQL Unicode") && failing.contains("PostgreSQL Unicode"));
+    }
+
+    // An empty database is set up only when asked: the plain open refuses
+    // it with the way to set it up and writes nothing; the set-up makes the
+    // tables, the version and the delivered categories, once.
+    void anEmptyServerDatabaseIsSetUpOnlyWhenAsked()
+    {
+        SERVER_ONLY();
+        const QString empty = TestEnv::newServerDatabase(false);
+        QVERIFY(!empty.isEmpty());
+        QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(empty)));
+        const QString dir = TestEnv::newProgramDir(false);
+        QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(empty)));
+        for (bool toRead : {false, true}) {
+            const auto out = toRead ? DataSource::openMainToRead(dir) : DataSource::openMain(dir);
+            QCOMPARE(out.status, DataSource::Status::NotSetUp);
+            QVERIFY2(out.message.contains("mercanta --init-database"), qPrintable(out.message));
+            QVERIFY2(out.message.contains(empty) && out.message.contains(TestEnv::serverSocketDir()),
+                     qPrintable(out.message));
+            DataSource::closeAll();
+        }
+        QCOMPARE(serverTables(empty), 0);
+
+        auto made = DataSource::setUpServer(dir);
+        QCOMPARE(made.status, DataSource::Status::Ok);
+        QVERIFY(made.setUp);
+        QCOMPARE(scalar(made.connection, "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+        QCOMPARE(scalar(made.connection, "SELECT Description FROM CATEGORIES WHERE ID = 'SA'").toString(),
+                 QStringLiteral("Orvel Supply Centres"));
+        QCOMPARE(SchemaUpgrade::version(made.connection), datasql::schemaVersion());
+        QCOMPARE(serverTables(empty), 7);
+        made = {};
+        DataSource::closeAll();
+        const auto again = DataSource::setUpServer(dir);
+        QCOMPARE(again.status, DataSource::Status::Ok);
+        QVERIFY(!again.setUp);
+        QCOMPARE(scalar(again.connection, "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+    }
+
+    // The automatic numbers count on above keys stored with their value,
+    // as the file's do, and a new recipient still gets the next number.
+    void automaticNumbersFollowStoredKeys()
+    {
+        SERVER_ONLY();
+        QSqlDatabase db = DataSource::openMain(TestEnv::newProgramDir()).connection;
+        QVERIFY(exec(db, "INSERT INTO RECIPIENTS (Code, Category, Company) VALUES (41, 'CA', 'Kept')"));
+        EditableRecord rec(db, "RECIPIENTS", "Code", true);
+        rec.startNew();
+        rec.setValue("Category", "CA");
+        rec.setValue("Company", "Next");
+        QCOMPARE(rec.save(), EditableRecord::SaveResult::Saved);
+        QCOMPARE(rec.key().toInt(), 42);
+        QVERIFY(exec(db, "DELETE FROM RECIPIENTS WHERE Code = 42"));
+        QVERIFY(exec(db, "INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'After a delete')"));
+        QCOMPARE(scalar(db, "SELECT MAX(Code) FROM RECIPIENTS").toInt(), 43); // never given again
+    }
+
+    // A server that cannot be used says which one and what to do, within a
+    // few seconds, and never shows a password.
+    void serverFailuresNameTheServer_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("down") << "down" << int(DataSource::Status::Unreachable) << "not running";
+        QTest::newRow("no database") << "no database" << int(DataSource::Status::Unreachable) << "no such database";
+        QTest::newRow("no password") << "no password" << int(DataSource::Status::LoginRefused) << "refused";
+        QTest::newRow("wrong password") << "wrong password" << int(DataSource::Status::LoginRefused) << "refused";
+        QTest::newRow("no answer") << "no answer" << int(DataSource::Status::Unreachable) << "did not answer";
+    }
+    void serverFailuresNameTheServer()
+    {
+        SERVER_ONLY();
+        QFETCH(QString, failure);
+        QFETCH(int, status);
+        QFETCH(QString, words);
+        const QString dir = TestEnv::newProgramDir();
+        const QString database = TestEnv::serverDatabase(dir);
+        const QString passFile = TestEnv::rootDir() + "/home/pgpass";
+        qputenv("PGPASSFILE", QFile::encodeName(passFile));
+        QFile::remove(passFile);
+        QString server = TestEnv::serverSocketDir();
+        QString user;
+        QString login = database;
+        int hanging = -1;
+        if (failure == "down") {
+            server = TestEnv::rootDir() + "/no-server-here";
+        } else if (failure == "no database") {
+            login = database + "_gone";
+        } else if (failure == "no answer") {
+            server = TestEnv::rootDir() + "/silent";
+            hanging = silentServer(server);
+            QVERIFY(hanging >= 0);
+        } else {
+            user = seatRole();
+            QVERIFY(!user.isEmpty());
+            if (failure == "wrong password")
+                QVERIFY(writePassFile(passFile, user, "Wrong-pw-456"));
+        }
+        QByteArray entry = TestEnv::serverEntry(login, user);
+        entry.replace(TestEnv::serverSocketDir().toUtf8(), server.toUtf8());
+        QVERIFY(TestEnv::writeOdbcIni(entry));
+        QElapsedTimer took;
+        took.start();
+        const auto out = DataSource::openMain(dir);
+        if (hanging >= 0)
+            ::close(hanging);
+        QCOMPARE(int(out.status), status);
+        QVERIFY2(took.elapsed() < (DataSource::LoginTimeoutSeconds + 3) * 1000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(out.message.contains(words), qPrintable(out.message));
+        QVERIFY2(out.message.contains(QStringLiteral("\"%1\"").arg(server)), qPrintable(out.message));
+        QVERIFY2(out.message.contains(QStringLiteral("\"%1\"").arg(login)), qPrintable(out.message));
+        QVERIFY(!out.message.contains("Wrong-pw-456") && !out.message.contains("Seat-pw-123"));
+        if (status == int(DataSource::Status::LoginRefused))
+            QVERIFY2(out.message.contains(passFile), qPrintable(out.message));
+        QVERIFY(!out.connection.isOpen());
+        qunsetenv("PGPASSFILE");
+    }
+
+    // The password comes from libpq's password file alone.
+    void thePasswordComesFromThePasswordFile()
+    {
+        SERVER_ONLY();
+        const QString dir = TestEnv::newProgramDir();
+        const QString user = seatRole();
+        QVERIFY(!user.isEmpty());
+        QVERIFY(grantAll(TestEnv::serverDatabase(dir), user));
+        const QString passFile = TestEnv::rootDir() + "/home/.pgpass";
+        QVERIFY(writePassFile(passFile, user, "Seat-pw-123"));
+        qunsetenv("PGPASSFILE"); // the home folder's file, as libpq looks for it
+        QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(TestEnv::serverDatabase(dir), user)));
+        const auto out = DataSource::openMain(dir);
+        QFile::remove(passFile);
+        QCOMPARE(out.status, DataSource::Status::Ok);
+        QCOMPARE(scalar(out.connection, "SELECT current_user").toString(), user);
+        QVERIFY(!DataSource::connectText(dir).contains("Seat-pw-123"));
+        QVERIFY(!DataSource::connectText(dir).contains("PWD", Qt::CaseInsensitive));
+    }
+
+    // A login that may only read opens for viewing, as a read-only file
+    // does; nothing can be stored then.
+    void aReadOnlyLoginOpensForViewing()
+    {
+        SERVER_ONLY();
+        const QString dir = TestEnv::newProgramDir();
+        const QString database = TestEnv::serverDatabase(dir);
+        const QString reader = QStringLiteral("mt%1_reader").arg(QCoreApplication::applicationPid());
+        QVERIFY(TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
+                                                    "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                                         .arg(reader)));
+        QVERIFY(TestEnv::serverAdmin(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader),
+                                     database));
+        QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(database, reader)));
+        const auto refused = DataSource::openMain(dir);
+        QCOMPARE(refused.status, DataSource::Status::ReadOnly);
+        QVERIFY2(refused.message.contains("viewing only") && refused.message.contains(reader)
+                     && refused.message.contains(database),
+                 qPrintable(refused.message));
+        DataSource::closeAll();
+        const auto viewing = DataSource::openMainToRead(dir);
+        QCOMPARE(viewing.status, DataSource::Status::Ok);
+        QVERIFY(DataSource::isViewOnly());
+        QCOMPARE(scalar(viewing.connection, "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+        DbTransaction t(viewing.connection, nullptr);
+        QVERIFY(!t.isActive());
+        QCOMPARE(t.lastError().text().trimmed(), DataSource::viewOnlyRefusal());
+    }
+
+    // A database of a newer program is left exactly as it is.
+    void aNewerServerSchemaIsRefusedUntouched()
+    {
+        SERVER_ONLY();
+        const QString dir = TestEnv::newProgramDir();
+        {
+            QSqlDatabase db = DataSource::openMain(dir).connection;
+            QVERIFY(exec(db, QStringLiteral("UPDATE SCHEMAVERSION SET Version = %1").arg(datasql::schemaVersion() + 1)));
+            QVERIFY(exec(db, "CREATE TABLE LATERTABLE (X INTEGER)"));
+        }
+        DataSource::closeAll();
+        const auto out = DataSource::openMain(dir);
+        QCOMPARE(out.status, DataSource::Status::TooNew);
+        QVERIFY2(out.message.startsWith("The database \"" + TestEnv::serverDatabase(dir) + "\""),
+                 qPrintable(out.message));
+        QVERIFY(out.message.contains("newer version"));
+        QCOMPARE(DataSource::setUpServer(dir).status, DataSource::Status::TooNew);
+        DataSource::closeAll();
+        QCOMPARE(serverTables(TestEnv::serverDatabase(dir)), 8);
+        QVERIFY(TestEnv::serverAdmin("SELECT 1", TestEnv::serverDatabase(dir)));
+    }
+
+    // A connection the server ends: the next save is refused in words that
+    // name the server, and nothing is half stored.
+    void aLostConnectionIsToldClearly()
+    {
+        SERVER_ONLY();
+        const QString dir = TestEnv::newProgramDir();
+        QSqlDatabase db = DataSource::openMain(dir).connection;
+        const int pid = scalar(db, "SELECT pg_backend_pid()").toInt();
+        QVERIFY(pid > 0);
+        QVERIFY(TestEnv::serverAdmin(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)));
+        {
+            DbTransaction t(db, nullptr);
+            QVERIFY(!t.isActive());
+            QVERIFY2(t.lastError().text().contains("connection to the database \"" + TestEnv::serverDatabase(dir)),
+                     qPrintable(t.lastError().text()));
+            QVERIFY(!t.isBusy());
+        }
+        DataSource::closeAll();
+        QCOMPARE(DataSource::openMain(dir).status, DataSource::Status::Ok);
     }
 };
 

@@ -330,6 +330,50 @@ private slots:
         }
     }
 
+    // The server refuses a COMMIT because another seat raced this one
+    // (a serialization failure or a deadlock, here raised at the commit by
+    // a check made for the test): the refusal says to try again, nothing is
+    // stored or told, and the connection begins anew.
+    void aLostRaceIsRefusedAsTryAgain_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("serialization failure") << QStringLiteral("40001");
+        QTest::newRow("deadlock") << QStringLiteral("40P01");
+    }
+    void aLostRaceIsRefusedAsTryAgain()
+    {
+        if (!DataSource::isServer())
+            QSKIP("the server's own refusal: runs as tst_dbtransaction_server");
+        QFETCH(QString, state);
+        QVERIFY(exec(m_db, QStringLiteral("CREATE FUNCTION mt_race() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                                          "RAISE EXCEPTION 'raced' USING ERRCODE = '%1'; END$$")
+                               .arg(state)));
+        QVERIFY(exec(m_db, QStringLiteral("CREATE CONSTRAINT TRIGGER mt_race AFTER INSERT ON PRODUCTS DEFERRABLE "
+                                          "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION mt_race()")));
+        DataEvents events;
+        QSignalSpy spy(&events, &DataEvents::changed);
+        {
+            DbTransaction t(m_db, &events);
+            QVERIFY(insertProduct(m_db, 1));
+            t.changed(QStringLiteral("PRODUCTS"), DataChange::Kind::Inserted, {1});
+            QVERIFY(!t.commit());
+            QVERIFY(!t.isActive());
+            QVERIFY(!t.isBusy());
+            QCOMPARE(t.lastError().nativeErrorCode(), state);
+            QVERIFY2(t.lastError().text().contains(QStringLiteral("Please try again")), qPrintable(t.lastError().text()));
+            QVERIFY2(t.lastError().text().contains(QStringLiteral("nothing of it was stored")),
+                     qPrintable(t.lastError().text()));
+        }
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(productCount(m_db), 0);
+        QVERIFY(exec(m_db, QStringLiteral("DROP TRIGGER mt_race ON PRODUCTS")));
+        DbTransaction again(m_db, &events);
+        QVERIFY2(again.isActive(), qPrintable(again.lastError().text()));
+        QVERIFY(insertProduct(m_db, 2));
+        QVERIFY(again.commit());
+        QCOMPARE(productCount(m_db), 1);
+    }
+
     void aClosedConnectionDoesNotBegin()
     {
         QSqlDatabase closed;

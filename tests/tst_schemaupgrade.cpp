@@ -1,3 +1,4 @@
+#include "data/catalogue.h"
 #include "data/datasource.h"
 #include "data/datasql.h"
 #include "data/schemaupgrade.h"
@@ -83,6 +84,25 @@ QStringList schemaOf(QSqlDatabase db)
 
 } // namespace
 
+// The file's own history (its first release, its copies kept beside it):
+// the server's databases begin at the current schema.
+#define FILE_ONLY()                                                                                              \
+    do {                                                                                                         \
+        if (TestEnv::isServer())                                                                                 \
+            QSKIP("the database file's own history");                                                            \
+    } while (false)
+
+// Whether a table exists, on either back end.
+bool hasTable(QSqlDatabase db, const QString &name)
+{
+    if (DataSource::backendOf(db) == Backend::Server)
+        return scalar(db, "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+                          "AND table_name = '" + name.toLower() + "'")
+                   .toInt()
+               == 1;
+    return scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = '" + name + "'").toInt() == 1;
+}
+
 class tst_SchemaUpgrade : public QObject
 {
     Q_OBJECT
@@ -112,6 +132,7 @@ private slots:
     // the current schema, keeps every row and leaves a copy of itself.
     void firstReleaseDatabaseIsBroughtUpToDate()
     {
+        FILE_ONLY();
         const QString dir = programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB));
         const QString path = dir + "/Mercanta.mdb";
         {
@@ -184,6 +205,7 @@ private slots:
     }
     void sharedNumbersAreRenumbered()
     {
+        FILE_ONLY();
         QFETCH(QStringList, documents);
         QFETCH(QList<int>, countersBefore);
         QFETCH(QStringList, renumbered);
@@ -310,6 +332,7 @@ private slots:
 
     void newerDatabaseIsRefusedUntouched()
     {
+        FILE_ONLY();
         const QString dir = TestEnv::newProgramDir();
         const QString path = dir + "/Mercanta.mdb";
         {
@@ -360,11 +383,18 @@ private slots:
         QCOMPARE(out.result, SchemaUpgrade::Result::Upgraded);
         QCOMPARE(out.from, startVersion);
         QCOMPARE(out.to, 3);
-        QCOMPARE(out.backupPath, SchemaUpgrade::backupPath(path, startVersion));
-        QVERIFY(QFile::exists(out.backupPath));
         QCOMPARE(SchemaUpgrade::version(db), 3);
         QCOMPARE(scalar(db, "SELECT Extra FROM PRODUCTS WHERE Code = 1").toInt(), 9);
         QCOMPARE(scalar(db, "SELECT COUNT(*) FROM ONE").toInt(), 1);
+        if (TestEnv::isServer()) {
+            QVERIFY(out.backupPath.isEmpty()); // the server keeps no file beside the program
+            QVERIFY(QDir(dir).entryList({"*.bak-*"}).isEmpty());
+            db = QSqlDatabase();
+            closeDirect("upgrade");
+            return;
+        }
+        QCOMPARE(out.backupPath, SchemaUpgrade::backupPath(path, startVersion));
+        QVERIFY(QFile::exists(out.backupPath));
         // The copy is the file as it was before.
         {
             QSqlDatabase copy = QSqlDatabase::addDatabase("QODBC", "copy");
@@ -397,15 +427,20 @@ private slots:
             {2, "two", {"CREATE TABLE TWO (a INTEGER)", "UPDATE CATEGORIES SET LISTVIEW = 'CA'"}},
             {badVersion, "bad", {badStep}},
         };
-        const QString dir = programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB));
+        // On a server: its database marked as of version 0; the server's
+        // transaction undoes tables made, as the file's does.
+        const QString dir = TestEnv::isServer() ? TestEnv::newProgramDir()
+                                                : programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB));
         const QString path = dir + "/Mercanta.mdb";
         QSqlDatabase db = openDirect(dir, "upgrade");
+        if (TestEnv::isServer())
+            QVERIFY(exec(db, datasql::writeVersion(0, Backend::Server)));
         const auto out = SchemaUpgrade::bringUpToDate(db, path, steps);
         QCOMPARE(out.result, SchemaUpgrade::Result::Failed);
         QVERIFY2(out.message.contains(reason), qPrintable(out.message));
         QVERIFY2(out.message.contains("Nothing in it was changed"), qPrintable(out.message));
         QCOMPARE(SchemaUpgrade::version(db), 0);
-        QCOMPARE(scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'TWO'").toInt(), 0);
+        QVERIFY(!hasTable(db, "TWO"));
         QCOMPARE(scalar(db, "SELECT COUNT(*) FROM CATEGORIES WHERE LISTVIEW = 'CA'").toInt(), 0);
         // The connection is left usable, outside any transaction.
         QVERIFY(exec(db, "INSERT INTO PRODUCTS (Code, Category) VALUES (5, 'AA')"));
@@ -415,8 +450,43 @@ private slots:
         closeDirect("again");
     }
 
+    // A server database the program sets up has the delivered file's tables
+    // and columns, in order, with the same kinds of value, and the version
+    // the migrations reach; only the yes/no column is a number there.
+    void serverSchemaMatchesTheDeliveredFile()
+    {
+        if (!TestEnv::isServer())
+            QSKIP("the server's own schema: runs as tst_schemaupgrade_server");
+        const auto out = DataSource::openMain(TestEnv::newProgramDir());
+        QCOMPARE(out.status, DataSource::Status::Ok);
+        QCOMPARE(SchemaUpgrade::version(out.connection), datasql::schemaVersion());
+        QSqlDatabase file = QSqlDatabase::addDatabase("QODBC", "delivered");
+        file.setDatabaseName("DRIVER=SQLite3;Database=" + TestEnv::deliveredDatabase() + ";NoCreat=1");
+        QVERIFY(file.open());
+        QCOMPARE(SchemaUpgrade::version(file), datasql::schemaVersion());
+        auto described = [](const QList<ColumnInfo> &columns) {
+            QStringList out;
+            for (const ColumnInfo &c : columns) {
+                const bool yesNo = c.odbcType == OdbcType::Bit || c.odbcType == OdbcType::SmallInt;
+                out << QStringLiteral("%1 %2 %3").arg(c.name).arg(yesNo ? QStringLiteral("yes/no") : QString::number(c.odbcType)).arg(c.isText() ? c.size : 0);
+            }
+            return out;
+        };
+        for (const char *table : {"CATEGORIES", "PRODUCTS", "RECIPIENTS", "TRANSACTIONS", "TRXITEMS", "SYSTEMINFO"}) {
+            const QStringList server = described(Catalogue::columns(out.connection, table));
+            QVERIFY(!server.isEmpty());
+            QCOMPARE(server, described(Catalogue::columns(file, table)));
+        }
+        QCOMPARE(scalar(out.connection, "SELECT COUNT(*) FROM CATEGORIES").toInt(),
+                 scalar(file, "SELECT COUNT(*) FROM CATEGORIES").toInt());
+        file.close();
+        file = QSqlDatabase();
+        QSqlDatabase::removeDatabase("delivered");
+    }
+
     void startUpReportsAFailedUpgrade()
     {
+        FILE_ONLY();
         // A first-release file whose copy cannot be written beside it.
         const QString dir = programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB));
         const QString path = dir + "/Mercanta.mdb";

@@ -16,6 +16,8 @@
 #include "support/databasefiles.h"
 #include "support/modalresponder.h"
 #include "support/outsidelock.h"
+#include "support/programfiles.h"
+#include "support/programrun.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
@@ -84,6 +86,8 @@ private slots:
 
     void firstStartAsksNameRegistersAndOpensOptions()
     {
+        if (TestEnv::isServer())
+            QSKIP("the database file's own behaviour");
         TestEnv::resetOdbcIni();
         const QString dir = TestEnv::newProgramDir();
         ModalResponder responder;
@@ -202,6 +206,8 @@ private slots:
     // written, neither to the file nor to the settings.
     void anOutsideLockEndsStartUpBusy()
     {
+        if (TestEnv::isServer())
+            QSKIP("the database file's own behaviour");
         if (test::OutsideLock::shell().isEmpty())
             QSKIP("the sqlite3 shell is not installed");
         const QString dir = TestEnv::newProgramDir();
@@ -229,6 +235,8 @@ private slots:
     // The upgrade renumbered documents: the user is told which.
     void renumberedDocumentsAreListedAtStartUp()
     {
+        if (TestEnv::isServer())
+            QSKIP("the database file's own behaviour");
         const QString dir = test::programDirWith(QStringLiteral(MERCANTA_FIRST_RELEASE_DB));
         {
             QSqlError err;
@@ -290,6 +298,8 @@ private slots:
     }
     void wholeFileIsCheckedAfterTheWindowShows()
     {
+        if (TestEnv::isServer())
+            QSKIP("the database file's own behaviour");
         QFETCH(bool, damaged);
         const QString dir = TestEnv::newProgramDir();
         const QString path = dir + "/Mercanta.mdb";
@@ -393,6 +403,8 @@ private slots:
     // After a clean close the database file stands alone, holding the work.
     void closingLeavesTheFileAlone()
     {
+        if (TestEnv::isServer())
+            QSKIP("the database file's own behaviour");
         const QString dir = TestEnv::newProgramDir();
         const QString path = dir + "/Mercanta.mdb";
         seedCompany("Acme", true, dir);
@@ -438,9 +450,23 @@ private slots:
         DataSource::closeAll();
         SettingsStore::write("Options", "Show Tips at Startup", "0");
         const bool root = ::geteuid() == 0;
-        QVERIFY(root ? QProcess::execute("chattr", {"+i", path}) == 0
-                     : QFile::setPermissions(path, QFile::ReadOwner));
+        // On a server: a login that may only read.
+        const QString reader = QStringLiteral("mt%1_reader").arg(QCoreApplication::applicationPid());
+        if (TestEnv::isServer()) {
+            QVERIFY(TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
+                                                        "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                                             .arg(reader)));
+            QVERIFY(TestEnv::serverAdmin(
+                QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader),
+                TestEnv::serverDatabase(dir)));
+            QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(TestEnv::serverDatabase(dir), reader)));
+        } else {
+            QVERIFY(root ? QProcess::execute("chattr", {"+i", path}) == 0
+                         : QFile::setPermissions(path, QFile::ReadOwner));
+        }
         auto undo = qScopeGuard([&] {
+            if (TestEnv::isServer())
+                return;
             if (root)
                 QProcess::execute("chattr", {"-i", path});
             else
@@ -451,7 +477,10 @@ private slots:
         Startup startup(dir);
         QCOMPARE(int(startup.start()), result);
         QVERIFY(responder.count() >= 1);
-        QVERIFY2(responder.texts()[0].contains("the file is read-only"), qPrintable(responder.texts()[0]));
+        QVERIFY2(responder.texts()[0].contains(TestEnv::isServer() ? "only read it" : "the file is read-only"),
+                 qPrintable(responder.texts()[0]));
+        QVERIFY2(responder.texts()[0].contains("You can open it for viewing only, or end Mercanta."),
+                 qPrintable(responder.texts()[0]));
         QCOMPARE(responder.buttons()[0], QMessageBox::Open | QMessageBox::Close);
         if (result == int(Startup::Result::Running)) {
             QVERIFY(startup.explorer()->isVisible());
@@ -606,6 +635,94 @@ private slots:
         QVERIFY(!SingleInstance::activateRunning(ProgramInfo::mainCaption("Acme Tpyo"), 200));
     }
 
+    // An empty server database: the start asks before it writes to the
+    // server, sets it up when told so and starts; told to end, it leaves
+    // the server as it was.
+    void anEmptyServerDatabaseIsSetUpAfterAsking_data()
+    {
+        QTest::addColumn<bool>("setUp");
+        QTest::newRow("set up") << true;
+        QTest::newRow("end") << false;
+    }
+    void anEmptyServerDatabaseIsSetUpAfterAsking()
+    {
+        if (!TestEnv::isServer())
+            QSKIP("the server's own behaviour: runs as tst_startup_server");
+        QFETCH(bool, setUp);
+        const QString dir = TestEnv::newProgramDir(false);
+        const QString empty = TestEnv::newServerDatabase(false);
+        QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(empty)));
+        CompanyName::store("Acme");
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        ModalResponder responder;
+        responder.queueButton(setUp ? QMessageBox::Yes : QMessageBox::Close);
+        responder.setOtherHandler([](QWidget *w) {
+            if (w->objectName() == QLatin1String("frmOptions"))
+                static_cast<QDialog *>(w)->reject();
+        });
+        Startup startup(dir);
+        QCOMPARE(startup.start(), setUp ? Startup::Result::Running : Startup::Result::Cancelled);
+        QVERIFY(responder.count() >= 1);
+        QCOMPARE(responder.texts().value(0), DataSource::setUpQuestion());
+        QVERIFY2(responder.texts().value(0).contains(empty), qPrintable(responder.texts().value(0)));
+        if (setUp) {
+            QVERIFY(startup.explorer()->isVisible());
+            QCOMPARE(scalar(DataSource::main(), "SELECT COUNT(*) FROM CATEGORIES").toInt(), 18);
+            QCOMPARE(systemInfoRows("Acme"), 1);
+        }
+        if (startup.explorer())
+            startup.explorer()->close();
+        DataSource::closeAll();
+        QCOMPARE(TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF (SELECT COUNT(*) FROM information_schema.tables "
+                                                     "WHERE table_schema = 'public') %1 THEN RAISE 'tables'; END IF; "
+                                                     "END$$")
+                                          .arg(setUp ? "<> 7" : "<> 0"),
+                                      empty),
+                 true);
+    }
+
+    // The set-up without a window: on an empty server database, then on
+    // one set up already, and on the delivered file; the report mode
+    // refuses an empty database with the way to set it up.
+    void initDatabaseSetsUpWithoutAsking()
+    {
+        const QString dir = TestEnv::newProgramDir(!TestEnv::isServer());
+        QVERIFY(TestEnv::placeProgram(dir));
+        QVERIFY(test::copyReportTemplates(dir));
+        QString empty;
+        if (TestEnv::isServer()) {
+            empty = TestEnv::newServerDatabase(false);
+            QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(empty)));
+            const auto refused = test::runWithoutDisplay(
+                dir, {"--report", "Customer Listing", "--pdf", TestEnv::rootDir() + "/listing.pdf"});
+            QCOMPARE(refused.status, 1);
+            QVERIFY2(refused.err.contains("mercanta --init-database") && refused.err.contains(empty),
+                     qPrintable(refused.err));
+            QVERIFY(!QFile::exists(TestEnv::rootDir() + "/listing.pdf"));
+            const auto made = test::runWithoutDisplay(dir, {"--init-database"});
+            QVERIFY2(made.status == 0, qPrintable(made.err));
+            QVERIFY2(made.out.contains("has set up") && made.out.contains(empty), qPrintable(made.out));
+            QVERIFY(made.err.isEmpty());
+        }
+        const auto again = test::runWithoutDisplay(dir, {"--init-database"});
+        QVERIFY2(again.status == 0, qPrintable(again.err));
+        QVERIFY2(again.out.contains("holds Mercanta's data already"), qPrintable(again.out));
+        const auto listed = test::runWithoutDisplay(
+            dir, {"--report", "Customer Listing", "--pdf", TestEnv::rootDir() + "/listing.pdf"});
+        QVERIFY2(listed.status == 0, qPrintable(listed.err));
+        QCOMPARE(test::runWithoutDisplay(dir, {"--init-database", "now"}).status, 2);
+        // A database that cannot be reached: the message and a failing status.
+        if (TestEnv::isServer())
+            QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(empty + "_gone")));
+        else
+            QVERIFY(QFile::remove(dir + "/Mercanta.mdb"));
+        const auto failed = test::runWithoutDisplay(dir, {"--init-database"});
+        QCOMPARE(failed.status, 1);
+        QVERIFY2(failed.err.contains(TestEnv::isServer() ? empty + "_gone" : dir + "/Mercanta.mdb"),
+                 qPrintable(failed.err));
+        QVERIFY(failed.out.isEmpty());
+    }
+
     void missingDatabaseEndsWithMessage()
     {
         const QString dir = TestEnv::newProgramDir(false);
@@ -613,7 +730,8 @@ private slots:
         Startup startup(dir);
         QCOMPARE(startup.start(), Startup::Result::Failed);
         QCOMPARE(responder.count(), 1);
-        QVERIFY(responder.texts()[0].contains(dir + "/Mercanta.mdb"));
+        QVERIFY(responder.texts()[0].contains(
+            TestEnv::isServer() ? "\"" + TestEnv::serverDatabase(dir) + "\"" : dir + "/Mercanta.mdb"));
         QVERIFY(!QFile::exists(dir + "/Mercanta.mdb"));
         QVERIFY(!CompanyName::isStored()); // no setting written
     }

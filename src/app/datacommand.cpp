@@ -85,6 +85,41 @@ int restore(const CommandLine &command, const QString &programDir, QTextStream &
 
 } // namespace
 
+bool isInitDatabase(const QStringList &arguments)
+{
+    return !arguments.isEmpty() && arguments.constFirst() == QLatin1String(InitDatabaseOption);
+}
+
+int initDatabase(const QStringList &arguments, const QString &programDir, QTextStream &out, QTextStream &err)
+{
+    if (arguments.size() != 1) {
+        err << QStringLiteral("%1 takes no other options.").arg(QLatin1String(InitDatabaseOption)) << '\n';
+        return Usage;
+    }
+    DataSource::Outcome opened = DataSource::setUpServer(programDir);
+    const DataSource::Status status = opened.status;
+    const bool madeNow = opened.setUp;
+    const QString message = opened.message;
+    opened = {};
+    if (status != DataSource::Status::Ok) {
+        DataSource::closeAll();
+        err << message << '\n';
+        return Failed;
+    }
+    const bool server = DataSource::isServer();
+    const QString where = server ? DataSource::serverDescription()
+                                 : QStringLiteral("the database \"%1\"")
+                                       .arg(QDir::toNativeSeparators(DataSource::databasePath(programDir)));
+    DataSource::closeAll();
+    if (madeNow)
+        out << QStringLiteral("Mercanta has set up %1: its tables and the delivered categories.").arg(where) << '\n';
+    else
+        out << QStringLiteral("%1 holds Mercanta's data already; it is up to date.")
+                   .arg(where.left(1).toUpper() + where.mid(1))
+            << '\n';
+    return Done;
+}
+
 int run(const CommandLine &command, const QString &programDir, QTextStream &out, QTextStream &err)
 {
     switch (command.action) {

@@ -2,6 +2,8 @@
 
 #include "reports/reportcommand.h"
 
+#include <QStringList>
+
 class QTextStream;
 
 namespace mercanta::DataCommand {
@@ -10,5 +12,14 @@ namespace mercanta::DataCommand {
 // database, without any window; messages go to err, the outcome of a
 // restore to out. Returns the exit status (ReportCommand::Status).
 int run(const CommandLine &command, const QString &programDir, QTextStream &out, QTextStream &err);
+
+// The command-line option that sets up an empty server database without
+// asking; its other options are refused.
+constexpr const char *InitDatabaseOption = "--init-database";
+bool isInitDatabase(const QStringList &arguments);
+// Sets up the data source's empty server database (schema, categories,
+// version), or brings a set-up one up to date; on the file it opens and
+// upgrades it as a start does. What it did goes to out, a failure to err.
+int initDatabase(const QStringList &arguments, const QString &programDir, QTextStream &out, QTextStream &err);
 
 } // namespace mercanta::DataCommand

@@ -63,6 +63,21 @@ int runDataCommand(char *program, const mercanta::CommandLine &command)
     return mercanta::DataCommand::run(command, QCoreApplication::applicationDirPath(), out, err);
 }
 
+// Setting up the server's database needs neither fonts nor a screen.
+int initDatabase(char *program, const QStringList &arguments)
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    int argc = 1;
+    char *argv[] = {program, nullptr};
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    QTextStream out(stdout), err(stderr);
+    return mercanta::DataCommand::initDatabase(arguments, QCoreApplication::applicationDirPath(), out, err);
+}
+
 // The export needs no display and no Qt option applies to it.
 int exportCsv(char *program, const mercanta::CsvExportCommand &command)
 {
@@ -85,6 +100,8 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    if (mercanta::DataCommand::isInitDatabase(arguments))
+        return initDatabase(argv[0], arguments);
     if (const auto csv = mercanta::CsvCommand::parse(arguments))
         return exportCsv(argv[0], *csv);
     const mercanta::CommandLine command = mercanta::ReportCommand::parse(arguments, QDate::currentDate());

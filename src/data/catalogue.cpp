@@ -1,5 +1,8 @@
 #include "data/catalogue.h"
 
+#include "data/datasource.h"
+#include "data/dialect.h"
+
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QVariant>
@@ -28,6 +31,12 @@ ColumnInfo Catalogue::normalise(const QString &name, int driverType, int size, c
     case OdbcType::TypeDate: c.odbcType = OdbcType::Date; break;
     case OdbcType::TypeTime: c.odbcType = OdbcType::Time; break;
     case OdbcType::TypeTimestamp: c.odbcType = OdbcType::Timestamp; break;
+    // ODBC's FLOAT is a double, as the server's driver names DOUBLE PRECISION.
+    case OdbcType::Float: c.odbcType = OdbcType::Double; break;
+    // A Unicode driver (the server's) reports its texts as wide ones.
+    case SQL_WCHAR: c.odbcType = OdbcType::Char; break;
+    case SQL_WVARCHAR: c.odbcType = OdbcType::VarChar; break;
+    case SQL_WLONGVARCHAR: c.odbcType = OdbcType::LongVarChar; break;
     default: break;
     }
     return c;
@@ -49,7 +58,9 @@ QList<ColumnInfo> Catalogue::columns(const QSqlDatabase &db, const QString &tabl
             *error = QStringLiteral("The catalogue could not be read.");
         return result;
     }
-    const QByteArray tableName = table.toUtf8();
+    // The server keeps unquoted names in lower case, and gives them so.
+    const bool server = DataSource::backendOf(db) == Backend::Server;
+    const QByteArray tableName = server ? table.toLower().toUtf8() : table.toUtf8();
     SQLRETURN rc = SQLColumns(stmt, nullptr, 0, nullptr, 0,
                               reinterpret_cast<SQLCHAR *>(const_cast<char *>(tableName.constData())), SQL_NTS,
                               nullptr, 0);
@@ -69,8 +80,10 @@ QList<ColumnInfo> Catalogue::columns(const QSqlDatabase &db, const QString &tabl
             size = 0;
         if (!SQL_SUCCEEDED(SQLGetData(stmt, 17, SQL_C_SLONG, &ordinal, 0, &ind)) || ind == SQL_NULL_DATA)
             ordinal = int(rows.size()) + 1;
-        rows.append({int(ordinal),
-                     normalise(QString::fromUtf8(name), dataType, int(size), QString::fromUtf8(typeName))});
+        QString columnName = QString::fromUtf8(name);
+        if (server)
+            columnName = dialect::spelledName(table, columnName);
+        rows.append({int(ordinal), normalise(columnName, dataType, int(size), QString::fromUtf8(typeName))});
     }
     if (!SQL_SUCCEEDED(rc) && error)
         *error = QStringLiteral("The columns of %1 could not be read.").arg(table);

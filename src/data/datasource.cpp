@@ -140,7 +140,7 @@ QString DataSource::connectText(const QString &programDir)
     // The server's entry holds everything the driver needs; Qt puts "DSN="
     // before it. No user or password is added: the entry names the login,
     // libpq's password file its password.
-    if (dialect::isServer())
+    if (dialect::isServer() || entryNamesServer())
         return QLatin1String(Name);
     return connectTextFor(programDir, viewOnly ? Mode::ViewOnly : Mode::ReadWrite);
 }
@@ -526,11 +526,19 @@ QString serverReadOnlyMessage()
         .arg(DataSource::serverDescription(), user.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(user));
 }
 
+// A description heading a sentence.
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 QString notSetUpMessage()
 {
     return QStringLiteral("%1 holds no Mercanta data yet.\n\nTo set it up, run \"mercanta --init-database\", or "
                           "start Mercanta and let it set the database up.")
-        .arg(DataSource::serverDescription());
+        .arg(capitalised(DataSource::serverDescription()));
 }
 
 // The server's database, opened as the file is: empty, someone else's, too
@@ -583,6 +591,7 @@ DataSource::Outcome openServer(DataSource::Access access, bool setUp)
             return fail(DataSource::Status::OtherError,
                         QStringLiteral("Mercanta could not set up %1. Nothing was stored in it.\n\n%2")
                             .arg(where, reason));
+        out.setUp = true;
     }
     {
         QSqlQuery probe(db);
@@ -680,7 +689,7 @@ QString DataSource::setUpQuestion()
 {
     return QStringLiteral("%1 holds no Mercanta data yet.\n\nSet it up now? Mercanta then creates its tables and "
                           "the delivered categories there; nothing else on the server is changed.")
-        .arg(serverDescription());
+        .arg(capitalised(serverDescription()));
 }
 
 DataSource::Outcome DataSource::setUpServer(const QString &programDir)

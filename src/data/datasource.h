@@ -50,6 +50,8 @@ public:
         // Whether opening read every page (the file was not known to be as
         // this program left it); otherwise a later check may.
         bool wholeFileChecked = false;
+        // For Ok from setUpServer: the schema was created by this call.
+        bool setUp = false;
     };
 
     static QString databasePath(const QString &programDir);

@@ -1,6 +1,7 @@
 #include "data/dialect.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -67,6 +68,30 @@ QStringList statementsOf(const QString &script)
 QStringList serverSetUp()
 {
     return statementsOf(QString::fromUtf8(ServerSchemaScript)) + statementsOf(QString::fromUtf8(CategoriesScript));
+}
+
+QString spelledName(const QString &table, const QString &column)
+{
+    // "table.column" in lower case to the name as the schema writes it.
+    static const QHash<QString, QString> spelled = [] {
+        QHash<QString, QString> names;
+        static const QRegularExpression create(QStringLiteral("^CREATE TABLE (\\w+) \\("));
+        static const QRegularExpression column(QStringLiteral("^\\s*(\\w+)\\s"));
+        for (const QString &statement : statementsOf(QString::fromUtf8(ServerSchemaScript))) {
+            const auto table = create.match(statement);
+            if (!table.hasMatch())
+                continue;
+            const QStringList lines = statement.split(QLatin1Char('\n'));
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const auto c = column.match(lines.at(i));
+                if (c.hasMatch() && !lines.at(i).trimmed().startsWith(QLatin1String("--")))
+                    names.insert(table.captured(1).toLower() + QLatin1Char('.') + c.captured(1).toLower(),
+                                 c.captured(1));
+            }
+        }
+        return names;
+    }();
+    return spelled.value(table.toLower() + QLatin1Char('.') + column.toLower(), column);
 }
 
 QString sqlState(const QSqlQuery &failed)

@@ -36,6 +36,11 @@ QStringList serverSetUp();
 // $$-quoted body; comment lines dropped.
 QStringList statementsOf(const QString &script);
 
+// A column's name as the program spells it (the server keeps its names in
+// lower case), from the server's schema; the name as given when the schema
+// has no such column.
+QString spelledName(const QString &table, const QString &column);
+
 // The server's five-character state of a statement that failed (on the
 // query's own handle, read before it runs anything else); empty when the
 // driver gave none.

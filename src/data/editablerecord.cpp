@@ -187,9 +187,11 @@ EditableRecord::SaveResult EditableRecord::insertRow(DbTransaction &transaction)
     QList<QVariant> values;
     for (int i = 0; i < m_current.count(); ++i) {
         const QString name = m_current.fieldName(i);
-        if (m_keyIsAutomatic && name == m_keyColumn)
+        // A server gives the names in its own case.
+        const bool isKey = name.compare(m_keyColumn, Qt::CaseInsensitive) == 0;
+        if (m_keyIsAutomatic && isKey)
             continue; // the database numbers it, also on a retry after a failed save
-        if (m_current.isNull(i) && name != m_keyColumn)
+        if (m_current.isNull(i) && !isKey)
             continue; // left to the column's default
         names << name;
         values << m_current.value(i);

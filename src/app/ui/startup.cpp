@@ -96,6 +96,28 @@ Startup::Result Startup::start()
 
     // The data source and the main connection.
     DataSource::Outcome opened = DataSource::openMain(m_session.programDir);
+    if (opened.status == DataSource::Status::NotSetUp) {
+        // An empty server database: set up only when the user says so, since
+        // it writes to a server others may share.
+        if (splashGuard)
+            splashGuard->hide();
+        QMessageBox ask(QMessageBox::Question, QLatin1String(ProgramInfo::title), DataSource::setUpQuestion(),
+                        QMessageBox::Yes | QMessageBox::Close);
+        ask.button(QMessageBox::Yes)->setText(QStringLiteral("&Set Up"));
+        ask.button(QMessageBox::Close)->setText(QStringLiteral("&End"));
+        ask.setDefaultButton(QMessageBox::Yes);
+        ask.setEscapeButton(QMessageBox::Close);
+        ask.setObjectName(QStringLiteral("setUpServer"));
+        if (ask.exec() != QMessageBox::Yes) {
+            closeSplash();
+            DataSource::closeAll();
+            return Result::Cancelled;
+        }
+        if (splashGuard)
+            splashGuard->show();
+        const WaitCursor wait;
+        opened = DataSource::setUpServer(m_session.programDir);
+    }
     if (opened.status == DataSource::Status::ReadOnly) {
         // Nothing could be saved: the user may still look at the data.
         if (splashGuard)
@@ -189,7 +211,7 @@ Startup::Result Startup::start()
     });
     // It begins once the first screens are drawn, so it does not compete
     // with them for the disk, and a program closed at once does not wait.
-    if (!opened.wholeFileChecked)
+    if (!opened.wholeFileChecked && !DataSource::isServer())
         QTimer::singleShot(WholeCheckDelayMs, this, [this] {
             if (!m_shutDown)
                 m_check.start(m_session.programDir);
@@ -203,8 +225,10 @@ Startup::Result Startup::start()
         told.exec();
     }
 
-    // The first start of each day keeps a backup of the data.
-    BackupWindows::automaticAtStart(m_session, m_explorer);
+    // The first start of each day keeps a backup of the data. (A server's
+    // data is the server's to back up: the copy is of the file.)
+    if (!DataSource::isServer())
+        BackupWindows::automaticAtStart(m_session, m_explorer);
 
     // The tip of the day.
     if (settings::ShowTipsAtStartup.read()) {
