@@ -154,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_AmountDisplay)
+MERCANTA_TEST_MAIN(tst_AmountDisplay)
 #include "tst_amountdisplay.moc"

@@ -383,5 +383,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Reorder)
+MERCANTA_TEST_MAIN(tst_Reorder)
 #include "tst_reorder.moc"

@@ -369,5 +369,5 @@ private slots:
     void cleanupTestCase() { DataSource::closeAll(); }
 };
 
-QTEST_MAIN(tst_ReportStream)
+MERCANTA_TEST_MAIN(tst_ReportStream)
 #include "tst_reportstream.moc"
