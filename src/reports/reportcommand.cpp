@@ -284,6 +284,7 @@ QString usage()
                "       mercanta --backup <file>\n"
                "       mercanta --restore <file>\n"
                "       mercanta --export-csv products|recipients <file>\n"
+               "       mercanta --init-database\n"
                "       mercanta --help\n"
                "\n"
                "Without options Mercanta opens its main window; Qt's own options (-style, -platform, ...)\n"
@@ -302,8 +303,12 @@ QString usage()
                "                   while Mercanta runs\n"
                "With --export-csv it writes every product or recipient, with every column, to a CSV\n"
                "file (UTF-8, comma-separated, a header row) and ends.\n"
+               "With --init-database it sets up an empty server database of the data source (its\n"
+               "tables, categories and version) without asking, or brings an older one up to date,\n"
+               "and ends.\n"
                "Each option is given once; a value that begins with \"-\" is written --pdf=-file.\n"
-               "Exit status: 0 done, 1 the report, backup or restore could not be done, 2 wrong arguments.\n")
+               "Exit status: 0 done, 1 the report, backup, restore or set-up could not be done, 2 wrong\n"
+               "arguments.\n")
         .arg(ReportCatalogue::listOrder().join(QStringLiteral(", ")), periodReports());
 }
 
