@@ -17,6 +17,7 @@
 #include <QSqlResult>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 
 #include <sql.h>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace mercanta {
@@ -75,6 +77,42 @@ bool flushToDisk(const QString &path)
     ::close(fd);
     return ok;
 }
+
+// The engine writes a copy with the level of flushing of the connection it
+// is taken on, which waits for the disk several times while the copy grows.
+// No name holds the copy until it has been flushed once, whole, before its
+// rename, so the connection writes it without flushing and gets its own
+// level back when the copy is over.
+class CopyWithoutFlushes
+{
+public:
+    explicit CopyWithoutFlushes(const QSqlDatabase &db) : m_db(db)
+    {
+        QSqlQuery read(m_db);
+        read.setForwardOnly(true);
+        bool ok = read.exec(datasql::readSynchronous()) && read.next();
+        const int level = ok ? read.value(0).toInt(&ok) : -1;
+        read.finish();
+        if (!ok || level <= 0)
+            return;
+        QSqlQuery off(m_db);
+        if (off.exec(datasql::setSynchronous(0)))
+            m_level = level;
+    }
+    ~CopyWithoutFlushes()
+    {
+        if (m_level < 0)
+            return;
+        QSqlQuery back(m_db);
+        back.exec(datasql::setSynchronous(m_level));
+    }
+    CopyWithoutFlushes(const CopyWithoutFlushes &) = delete;
+    CopyWithoutFlushes &operator=(const CopyWithoutFlushes &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    int m_level = -1; // the connection's own level, while it is lowered
+};
 
 QString refusedMessage(const QString &file, const QString &reason)
 {
@@ -285,6 +323,7 @@ DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &t
     };
 
     {
+        const CopyWithoutFlushes unflushed(db);
         QSqlQuery copy(db);
         bool ran = copy.prepare(datasql::copyInto());
         if (ran) {
@@ -323,12 +362,18 @@ DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &t
         }
     }
 
+    // The check reads the copy while it is flushed to the disk; both wait
+    // for the whole file, so side by side they take the time of the longer.
+    bool flushed = false;
+    const std::unique_ptr<QThread> flush(QThread::create([&] { flushed = flushToDisk(partPath); }));
+    flush->start();
     const Examined check = examine(partPath, path, Depth::FreshCopy);
+    flush->wait();
     if (check.verdict != Verdict::Usable) {
         dropPart();
         return fail(QStringLiteral("the copy did not pass its check. %1").arg(check.message));
     }
-    if (!flushToDisk(partPath)) {
+    if (!flushed) {
         dropPart();
         return fail(QStringLiteral("it could not be written to the disk."));
     }
@@ -344,6 +389,10 @@ DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &t
         return fail(reason);
     }
     part.setAutoRemove(false);
+    // The new name is flushed too, so a backup told done is still there
+    // after a power cut (a file system that cannot flush a folder keeps
+    // the rename as it keeps any other).
+    flushToDisk(QFileInfo(path).absolutePath());
     if (control)
         control->running(QString(), nullptr);
     out.result = Result::Done;
