@@ -289,6 +289,13 @@ private slots:
         QCOMPARE(good.changed.size(), 1);
         QCOMPARE(good.changed[0].changes[0].afterText(good.locale), QString("1,234.50"));
         QCOMPARE(good.changed[0].changes[1].afterText(good.locale), QString("-1,000.00"));
+        // Where "." groups thousands, "12.5" is no amount either; "1.234,5" is.
+        const QLocale german(QLocale::German);
+        const CsvImportPlan dotted = planOf("Code;DP;SRP\n1;12.5;1.234,5\n", CsvTarget::Products, german);
+        QCOMPARE(refusedLines(dotted), QStringList{"2 DP \"12.5\" is not a number"});
+        const CsvImportPlan grouped = planOf("Code;SRP\n1;1.234,5\n", CsvTarget::Products, german);
+        QCOMPARE(grouped.changed.size(), 1);
+        QCOMPARE(grouped.changed[0].changes[0].value.toString(), QString("1234.5000"));
     }
 
     void fileWithoutCodeIsRefused()

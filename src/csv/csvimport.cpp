@@ -3,6 +3,7 @@
 #include "common/automaticbackup.h"
 #include "common/documentcodes.h"
 #include "common/settings.h"
+#include "csv/csvnumbers.h"
 #include "csv/csvsql.h"
 #include "data/databasebackup.h"
 #include "data/dbtransaction.h"
@@ -63,12 +64,13 @@ struct Category {
 };
 
 // What a stored value and a file value compare as: null numbers are 0 and
-// null text is empty, as the sheet shows them.
-bool sameValue(const QVariant &stored, const QVariant &value, FieldKind kind)
+// null text is empty, as the sheet shows them. A money value comes with the
+// amount it was read as.
+bool sameValue(const QVariant &stored, const QVariant &value, FieldKind kind, const std::optional<Money> &amount)
 {
     switch (kind) {
     case FieldKind::Money:
-        return Money::fromVariant(stored).value_or(Money()) == Money::fromVariant(value).value_or(Money());
+        return sameStoredAmount(stored, amount.value_or(Money::fromVariant(value).value_or(Money())));
     case FieldKind::Number:
         return (stored.isNull() ? 0.0 : stored.toDouble()) == value.toDouble();
     case FieldKind::Whole:
@@ -140,7 +142,8 @@ class Planner
 public:
     Planner(const QSqlDatabase &db, const CsvTable &table, const QStringList &mapping, CsvTarget target,
             const QLocale &locale)
-        : m_db(db), m_table(table), m_mapping(mapping), m_target(target), m_locale(locale), m_separators(locale)
+        : m_db(db), m_table(table), m_mapping(mapping), m_target(target), m_locale(locale), m_separators(locale),
+          m_numbers(locale)
     {
     }
 
@@ -227,12 +230,15 @@ private:
             *error = q.lastError().text();
             return false;
         }
+        // Most files name most of the rows.
+        m_stored.reserve(m_table.records.size());
         while (q.next()) {
             QVariantList row;
             row.reserve(columns.size());
             for (int c = 0; c < columns.size(); ++c)
                 row << q.value(c);
-            m_stored.insert(q.value(0).toLongLong(), row);
+            const qint64 code = row.constFirst().toLongLong();
+            m_stored.insert(code, std::move(row));
         }
         if (q.lastError().isValid()) {
             *error = q.lastError().text();
@@ -289,6 +295,7 @@ private:
         QStringList reasons;
         // The value of each filled field, in m_plan.columns order.
         QVariantList values(m_plan.columns.size());
+        QList<std::optional<Money>> amounts(m_plan.columns.size());
         QList<bool> given(m_plan.columns.size(), false);
         for (qsizetype i = 0; i < m_plan.columns.size(); ++i) {
             const QString &column = m_plan.columns[i];
@@ -296,8 +303,12 @@ private:
             const SheetField *f = m_fields[i];
             given[i] = !text.trimmed().isEmpty();
             if (column == CodeColumn) {
-                if (text.trimmed().isEmpty())
+                if (!given[i])
                     continue;
+                if (const auto plain = m_numbers.readPlain(text, FieldKind::Whole)) {
+                    values[i] = plain->parsed.value;
+                    continue;
+                }
                 const auto p = fieldtext::parse(text, FieldKind::Whole, m_locale);
                 if (p.problem != fieldtext::Problem::None) {
                     reasons << problemText(SheetField{CodeColumn, {}, 0, FieldKind::Whole, 0}, p.problem, text,
@@ -320,6 +331,9 @@ private:
                                    .arg(text.size())
                                    .arg(f->maxLength);
                 values[i] = fieldtext::storedText(text);
+            } else if (const auto plain = m_numbers.readPlain(text, f->kind)) {
+                values[i] = plain->parsed.value;
+                amounts[i] = plain->amount;
             } else if (misplacedGroups(text, m_separators)) {
                 reasons << problemText(*f, fieldtext::Problem::NotANumber, text, m_locale);
             } else {
@@ -328,6 +342,8 @@ private:
                     reasons << problemText(*f, p.problem, text, m_locale);
                 else
                     values[i] = p.value;
+                if (f->kind == FieldKind::Money)
+                    amounts[i] = CsvNumberReader::amountOf(p);
             }
         }
         QVariant code = m_codeAt >= 0 ? values[m_codeAt] : QVariant();
@@ -351,13 +367,13 @@ private:
             return;
         }
         if (stored)
-            planChange(record, code, values, given, *stored);
+            planChange(record, code, values, amounts, given, *stored);
         else
             planNew(record, code, values, given);
     }
 
-    void planChange(const CsvRecord &record, const QVariant &code, const QVariantList &values, const QList<bool> &given,
-                    const QVariantList &stored)
+    void planChange(const CsvRecord &record, const QVariant &code, const QVariantList &values,
+                    const QList<std::optional<Money>> &amounts, const QList<bool> &given, const QVariantList &stored)
     {
         CsvImportLine l{record.line, code, {}};
         QStringList reasons;
@@ -370,7 +386,7 @@ private:
             if (f->kind == FieldKind::Choice && !given[i])
                 continue;
             const QVariant &old = stored.at(m_storedAt[i]);
-            if (sameValue(old, values[i], f->kind))
+            if (sameValue(old, values[i], f->kind, amounts[i]))
                 continue;
             if (column == CaseLotColumn && m_held.contains(code.toLongLong())) {
                 reasons << QStringLiteral("CaseLot cannot change while cases of the product are on documents not "
@@ -422,6 +438,7 @@ private:
     CsvTarget m_target;
     QLocale m_locale;
     Separators m_separators;
+    CsvNumberReader m_numbers;
     CsvImportPlan m_plan;
     QList<const SheetField *> m_fields; // for each planned column
     QList<int> m_fileColumn; // for each planned column, its file column
