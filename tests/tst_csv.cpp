@@ -120,6 +120,9 @@ private slots:
         QTest::newRow("quoted header with separator")
             << QByteArray("\"a;b\",c\n1,2\n") << QStringList{"a;b", "c"} << QList<QStringList>{{"1", "2"}}
             << QList<int>{2};
+        QTest::newRow("quote inside a plain field is text")
+            << QByteArray("a,b,c\nab\"c,5\" x,\"\"\n") << QStringList{"a", "b", "c"}
+            << QList<QStringList>{{"ab\"c", "5\" x", ""}} << QList<int>{2};
         QTest::newRow("UTF-8 text") << QByteArray("a\n\xC3\xA9t\xC3\xA9\n") << QStringList{"a"}
                                     << QList<QStringList>{{QString::fromUtf8("\xC3\xA9t\xC3\xA9")}} << QList<int>{2};
     }
@@ -165,6 +168,7 @@ private slots:
         QCOMPARE(t.records.size(), 4);
         QVERIFY(t.records[0].problem.contains("1 fields where the header has 2"));
         QVERIFY(t.records[1].problem.contains("closing quote"));
+        QCOMPARE(t.records[1].fields, (QStringList{"xy", "2"}));
         QVERIFY(t.records[2].problem.contains("3 fields"));
         QVERIFY(t.records[3].problem.isEmpty());
         QCOMPARE(t.records[3].line, 5);

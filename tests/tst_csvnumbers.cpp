@@ -121,6 +121,14 @@ private slots:
         QTest::newRow("largest stored") << QVariant(99999999999.99);
         QTest::newRow("next to largest") << QVariant(std::nextafter(99999999999.99, 1e12));
         QTest::newRow("negative") << QVariant(-7.25);
+        QTest::newRow("within half a decimal") << QVariant(112.50004);
+        QTest::newRow("on half a decimal") << QVariant(112.50005);
+        QTest::newRow("just over half a decimal") << QVariant(112.500051);
+        QTest::newRow("a thousandth away") << QVariant(112.501);
+        QTest::newRow("just under a thousandth away") << QVariant(112.5009999);
+        QTest::newRow("a cent away") << QVariant(112.49);
+        QTest::newRow("ten billion") << QVariant(1e10 + 0.0003);
+        QTest::newRow("beyond ten billion") << QVariant(5e13 + 0.25);
         QTest::newRow("whole number") << QVariant(qlonglong(112));
         QTest::newRow("text") << QVariant(QStringLiteral("112.5000"));
         QTest::newRow("null") << QVariant(QMetaType(QMetaType::Double));
@@ -134,7 +142,9 @@ private slots:
         const QList<Money> amounts = {Money(), Money::fromUnits(1125000), Money::fromUnits(3000),
                                       Money::fromUnits(26750), Money::fromUnits(26750 - 1), Money::fromUnits(1),
                                       Money::fromUnits(0), Money::largestStored(), Money::fromUnits(-72500),
-                                      Money::fromUnits(1120000)};
+                                      Money::fromUnits(1120000), Money::fromUnits(1125001), Money::fromUnits(1125010),
+                                      Money::fromUnits(1124900), Money::fromUnits(100000000003000),
+                                      Money::fromUnits(100000000000000), Money::fromUnits(500000000002500)};
         for (const Money amount : amounts) {
             const bool expected = Money::fromVariant(stored).value_or(Money()) == amount;
             QVERIFY2(sameStoredAmount(stored, amount) == expected,

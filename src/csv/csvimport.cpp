@@ -70,7 +70,7 @@ bool sameValue(const QVariant &stored, const QVariant &value, FieldKind kind, co
 {
     switch (kind) {
     case FieldKind::Money:
-        return sameStoredAmount(stored, amount.value_or(Money::fromVariant(value).value_or(Money())));
+        return sameStoredAmount(stored, amount ? *amount : Money::fromVariant(value).value_or(Money()));
     case FieldKind::Number:
         return (stored.isNull() ? 0.0 : stored.toDouble()) == value.toDouble();
     case FieldKind::Whole:

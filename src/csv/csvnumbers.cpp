@@ -126,14 +126,22 @@ std::optional<Money> CsvNumberReader::amountOf(const fieldtext::Parsed &parsed)
 }
 
 // A stored amount is read back through its shortest decimal text (fifteen
-// digits). The nearest double to a storable amount, which has at most
-// fifteen digits, gives that very amount back that way; so when the stored
-// double is that double the two are the same, and any other stored value
+// digits), then rounded to four decimals. The nearest double to a storable
+// amount, which has at most fifteen digits, gives that very amount back that
+// way; so when the stored double is that double the two are the same. Below
+// ten billion the reading moves a double by less than a ten-thousandth, so a
+// double a thousandth or more away is another amount. Any other stored value
 // takes the full comparison.
 bool sameStoredAmount(const QVariant &stored, Money amount)
 {
-    if (stored.typeId() == QMetaType::Double && stored.toDouble() == amount.toDouble())
-        return true;
+    if (stored.typeId() == QMetaType::Double) {
+        const double d = stored.toDouble();
+        const double a = amount.toDouble();
+        if (d == a)
+            return true;
+        if (std::fabs(d) < 1e10 && std::fabs(d - a) >= 1e-3)
+            return false;
+    }
     return Money::fromVariant(stored).value_or(Money()) == amount;
 }
 
