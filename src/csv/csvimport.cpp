@@ -600,11 +600,27 @@ public:
 private:
     using Group = std::pair<QStringList, QList<const CsvImportLine *>>;
 
+    static bool sameColumns(const CsvImportLine &l, const QStringList &columns)
+    {
+        if (l.changes.size() != columns.size())
+            return false;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (l.changes[i].column != columns[i])
+                return false;
+        }
+        return true;
+    }
+
     static QList<Group> grouped(const QList<CsvImportLine> &lines)
     {
         QList<Group> groups;
         QHash<QString, qsizetype> at;
         for (const CsvImportLine &l : lines) {
+            // Lines mostly change what the line before changed.
+            if (!groups.isEmpty() && sameColumns(l, groups.constLast().first)) {
+                groups.last().second.append(&l);
+                continue;
+            }
             const QStringList columns = columnsOf(l);
             const QString key = columns.join(QLatin1Char(','));
             qsizetype index = at.value(key, -1);
