@@ -369,6 +369,34 @@ private slots:
         QVERIFY(saveInvoice(db, 1));
     }
 
+    // Started, a backup holds the data as it was when its copy was taken,
+    // whatever the connection saves while the copy is checked; left
+    // unfinished, it leaves no file behind.
+    void startedBackupHoldsTheDataOfItsStart()
+    {
+        for (int n = 0; n < 3; ++n)
+            QVERIFY(saveInvoice(DataSource::main(), n));
+        const QString target = TestEnv::rootDir() + "/started.mdb";
+        QFile::remove(target);
+        std::unique_ptr<DatabaseBackup::Pending> pending = DatabaseBackup::startBackUp(DataSource::main(), target);
+        QVERIFY(saveInvoice(DataSource::main(), 3));
+        QVERIFY(!QFileInfo::exists(target));
+        const DatabaseBackup::Outcome out = pending->finish();
+        QVERIFY2(out.result == DatabaseBackup::Result::Done, qPrintable(out.message));
+        QCOMPARE(out.facts.documents, 3);
+        QCOMPARE(DatabaseBackup::examine(target).facts.documents, 3);
+        QCOMPARE(pending->finish().result, DatabaseBackup::Result::Done);
+        pending.reset();
+        QVERIFY(QFileInfo::exists(target));
+
+        const QString abandoned = TestEnv::rootDir() + "/abandoned.mdb";
+        QFile::remove(abandoned);
+        DatabaseBackup::startBackUp(DataSource::main(), abandoned).reset();
+        QVERIFY(!QFileInfo::exists(abandoned));
+        QCOMPARE(QDir(TestEnv::rootDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 4);
+    }
+
     // A restore cancelled while the data in use is being kept changes
     // nothing and leaves no kept copy behind.
     void cancelledRestoreChangesNothing()

@@ -555,9 +555,12 @@ QStringList columnsOf(const CsvImportLine &l)
 class Writer
 {
 public:
-    Writer(const QSqlDatabase &db, const CsvImportPlan &plan, const CsvProgress &progress)
+    // `mayWrite` is asked once, before the first statement that writes to
+    // the table itself; false stops the writing (its error already set).
+    Writer(const QSqlDatabase &db, const CsvImportPlan &plan, const CsvProgress &progress,
+           const std::function<bool(QString *error)> &mayWrite)
         : m_db(db), m_plan(plan), m_table(tableOf(plan.target)), m_progress(progress),
-          m_total(plan.added.size() + plan.changed.size())
+          m_total(plan.added.size() + plan.changed.size()), m_mayWrite(mayWrite)
     {
     }
 
@@ -568,7 +571,7 @@ public:
     bool insert()
     {
         for (const auto &[columns, lines] : grouped(m_plan.added)) {
-            if (!writeRows(m_table, columns, lines, false))
+            if (!allowed() || !writeRows(m_table, columns, lines, false))
                 return false;
         }
         return true;
@@ -586,7 +589,7 @@ public:
                 return false;
             QStringList withCode{CodeColumn};
             withCode += columns;
-            const bool ok = writeRows(QLatin1String(csvsql::ChangesTable), withCode, lines, true)
+            const bool ok = writeRows(QLatin1String(csvsql::ChangesTable), withCode, lines, true) && allowed()
                             && run(csvsql::updateFromChanges(m_table, columns));
             // The table goes with the connection in any case; gone here,
             // the next set can have its own.
@@ -599,6 +602,15 @@ public:
 
 private:
     using Group = std::pair<QStringList, QList<const CsvImportLine *>>;
+
+    bool allowed()
+    {
+        if (m_asked)
+            return m_allowed;
+        m_asked = true;
+        m_allowed = !m_mayWrite || m_mayWrite(&m_error);
+        return m_allowed;
+    }
 
     static bool sameColumns(const CsvImportLine &l, const QStringList &columns)
     {
@@ -694,6 +706,9 @@ private:
     qint64 m_done = 0;
     QString m_error;
     bool m_cancelled = false;
+    std::function<bool(QString *error)> m_mayWrite;
+    bool m_asked = false;
+    bool m_allowed = false;
 };
 
 } // namespace
@@ -702,36 +717,55 @@ CsvApplyResult apply(const QSqlDatabase &db, DataEvents *events, const CsvImport
                      const CsvProgress &progress)
 {
     CsvApplyResult result;
+    auto backupFailed = [](const QString &message) {
+        return QStringLiteral("Nothing was imported: the backup of the data as it is, which an import takes first, "
+                              "could not be written.\n\n")
+               + message;
+    };
     // The data as it was is kept first, so an import regretted later can be
-    // undone by restoring that copy.
+    // undone by restoring that copy. Its check runs while the changes are
+    // made ready; the rows themselves are written only once it has passed.
+    std::unique_ptr<DatabaseBackup::Pending> keeping;
+    QString target;
     if (!plan.added.isEmpty() || !plan.changed.isEmpty()) {
         const QString folder = AutomaticBackup::folder();
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
         // A second import within the same second keeps its own copy: the
         // first one's holds the data before both.
-        const QString target =
-            DatabaseBackup::unusedPath(folder, QStringLiteral("Mercanta-%1-before-import.mdb").arg(stamp));
-        const DatabaseBackup::Outcome kept =
-            QDir().mkpath(folder) ? DatabaseBackup::backUp(QSqlDatabase(db), target)
-                                  : DatabaseBackup::Outcome{DatabaseBackup::Result::Failed,
-                                                            QStringLiteral("The folder \"%1\" cannot be made.")
-                                                                .arg(QDir::toNativeSeparators(folder)),
-                                                            {}, {}};
-        if (kept.result != DatabaseBackup::Result::Done) {
-            result.error = QStringLiteral("Nothing was imported: the backup of the data as it is, which an import "
-                                          "takes first, could not be written.\n\n")
-                           + kept.message;
+        target = DatabaseBackup::unusedPath(folder, QStringLiteral("Mercanta-%1-before-import.mdb").arg(stamp));
+        if (!QDir().mkpath(folder)) {
+            result.error = backupFailed(
+                QStringLiteral("The folder \"%1\" cannot be made.").arg(QDir::toNativeSeparators(folder)));
             return result;
         }
-        result.keptCopy = target;
+        keeping = DatabaseBackup::startBackUp(QSqlDatabase(db), target);
     }
+    bool kept = false;
+    auto keep = [&](QString *error) {
+        if (!keeping)
+            return true;
+        const DatabaseBackup::Outcome out = keeping->finish();
+        kept = out.result == DatabaseBackup::Result::Done;
+        if (!kept)
+            *error = backupFailed(out.message);
+        return kept;
+    };
     DbTransaction tx(db, events);
     if (!tx.isActive()) {
-        result.error = tx.lastError().text();
+        QString error;
+        result.error = keep(&error) ? tx.lastError().text() : error;
+        result.keptCopy = kept ? target : QString();
         return result;
     }
-    Writer writer(db, plan, progress);
-    if (!writer.insert() || !writer.update()) {
+    Writer writer(db, plan, progress, keep);
+    const bool written = writer.insert() && writer.update();
+    QString keepError;
+    if (!keep(&keepError) && written) {
+        result.error = keepError;
+        return result;
+    }
+    result.keptCopy = kept ? target : QString();
+    if (!written) {
         result.cancelled = writer.cancelled();
         result.error = writer.error();
         return result;
