@@ -327,6 +327,76 @@ private slots:
         qInfo() << "whole backup" << uncancelled << "ms, cancelled one" << took << "ms";
     }
 
+    // The copy is written without the connection's flushes; the
+    // connection gets its own level back, also when the copy is cancelled.
+    void backupLeavesTheConnectionsFlushingAsItWas_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("off") << "OFF" << 0 << false;
+        QTest::newRow("normal") << "NORMAL" << 1 << false;
+        QTest::newRow("full") << "FULL" << 2 << false;
+        QTest::newRow("extra") << "EXTRA" << 3 << false;
+        QTest::newRow("extra, cancelled") << "EXTRA" << 3 << true;
+    }
+    void backupLeavesTheConnectionsFlushingAsItWas()
+    {
+        QFETCH(QString, level);
+        QFETCH(int, expected);
+        QFETCH(bool, cancel);
+        QSqlDatabase db = DataSource::main();
+        if (cancel)
+            QVERIFY(exec(db, "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                             "INSERT INTO PRODUCTS (Code, Category, Description) SELECT i, 'AA', 'P ' || i FROM n"));
+        QVERIFY(exec(db, "PRAGMA synchronous = " + level));
+        const QString target = TestEnv::rootDir() + "/flushing.mdb";
+        QFile::remove(target);
+        DatabaseBackup::Control control;
+        QThread *canceller = QThread::create([&] {
+            while (cancel && control.partFile().isEmpty())
+                QThread::usleep(200);
+            if (cancel)
+                control.cancel();
+        });
+        canceller->start();
+        const DatabaseBackup::Outcome out = DatabaseBackup::backUp(db, target, &control);
+        canceller->wait();
+        delete canceller;
+        QCOMPARE(out.result, cancel ? DatabaseBackup::Result::Cancelled : DatabaseBackup::Result::Done);
+        QCOMPARE(scalar(db, "PRAGMA synchronous").toInt(), expected);
+        // And the connection still saves.
+        QVERIFY(saveInvoice(db, 1));
+    }
+
+    // Started, a backup holds the data as it was when its copy was taken,
+    // whatever the connection saves while the copy is checked; left
+    // unfinished, it leaves no file behind.
+    void startedBackupHoldsTheDataOfItsStart()
+    {
+        for (int n = 0; n < 3; ++n)
+            QVERIFY(saveInvoice(DataSource::main(), n));
+        const QString target = TestEnv::rootDir() + "/started.mdb";
+        QFile::remove(target);
+        std::unique_ptr<DatabaseBackup::Pending> pending = DatabaseBackup::startBackUp(DataSource::main(), target);
+        QVERIFY(saveInvoice(DataSource::main(), 3));
+        QVERIFY(!QFileInfo::exists(target));
+        const DatabaseBackup::Outcome out = pending->finish();
+        QVERIFY2(out.result == DatabaseBackup::Result::Done, qPrintable(out.message));
+        QCOMPARE(out.facts.documents, 3);
+        QCOMPARE(DatabaseBackup::examine(target).facts.documents, 3);
+        QCOMPARE(pending->finish().result, DatabaseBackup::Result::Done);
+        pending.reset();
+        QVERIFY(QFileInfo::exists(target));
+
+        const QString abandoned = TestEnv::rootDir() + "/abandoned.mdb";
+        QFile::remove(abandoned);
+        DatabaseBackup::startBackUp(DataSource::main(), abandoned).reset();
+        QVERIFY(!QFileInfo::exists(abandoned));
+        QCOMPARE(QDir(TestEnv::rootDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 4);
+    }
+
     // A restore cancelled while the data in use is being kept changes
     // nothing and leaves no kept copy behind.
     void cancelledRestoreChangesNothing()

@@ -120,6 +120,9 @@ private slots:
         QTest::newRow("quoted header with separator")
             << QByteArray("\"a;b\",c\n1,2\n") << QStringList{"a;b", "c"} << QList<QStringList>{{"1", "2"}}
             << QList<int>{2};
+        QTest::newRow("quote inside a plain field is text")
+            << QByteArray("a,b,c\nab\"c,5\" x,\"\"\n") << QStringList{"a", "b", "c"}
+            << QList<QStringList>{{"ab\"c", "5\" x", ""}} << QList<int>{2};
         QTest::newRow("UTF-8 text") << QByteArray("a\n\xC3\xA9t\xC3\xA9\n") << QStringList{"a"}
                                     << QList<QStringList>{{QString::fromUtf8("\xC3\xA9t\xC3\xA9")}} << QList<int>{2};
     }
@@ -165,6 +168,7 @@ private slots:
         QCOMPARE(t.records.size(), 4);
         QVERIFY(t.records[0].problem.contains("1 fields where the header has 2"));
         QVERIFY(t.records[1].problem.contains("closing quote"));
+        QCOMPARE(t.records[1].fields, (QStringList{"xy", "2"}));
         QVERIFY(t.records[2].problem.contains("3 fields"));
         QVERIFY(t.records[3].problem.isEmpty());
         QCOMPARE(t.records[3].line, 5);
@@ -289,6 +293,13 @@ private slots:
         QCOMPARE(good.changed.size(), 1);
         QCOMPARE(good.changed[0].changes[0].afterText(good.locale), QString("1,234.50"));
         QCOMPARE(good.changed[0].changes[1].afterText(good.locale), QString("-1,000.00"));
+        // Where "." groups thousands, "12.5" is no amount either; "1.234,5" is.
+        const QLocale german(QLocale::German);
+        const CsvImportPlan dotted = planOf("Code;DP;SRP\n1;12.5;1.234,5\n", CsvTarget::Products, german);
+        QCOMPARE(refusedLines(dotted), QStringList{"2 DP \"12.5\" is not a number"});
+        const CsvImportPlan grouped = planOf("Code;SRP\n1;1.234,5\n", CsvTarget::Products, german);
+        QCOMPARE(grouped.changed.size(), 1);
+        QCOMPARE(grouped.changed[0].changes[0].value.toString(), QString("1234.5000"));
     }
 
     void fileWithoutCodeIsRefused()

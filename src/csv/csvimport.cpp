@@ -3,6 +3,7 @@
 #include "common/automaticbackup.h"
 #include "common/documentcodes.h"
 #include "common/settings.h"
+#include "csv/csvnumbers.h"
 #include "csv/csvsql.h"
 #include "data/databasebackup.h"
 #include "data/dbtransaction.h"
@@ -63,12 +64,13 @@ struct Category {
 };
 
 // What a stored value and a file value compare as: null numbers are 0 and
-// null text is empty, as the sheet shows them.
-bool sameValue(const QVariant &stored, const QVariant &value, FieldKind kind)
+// null text is empty, as the sheet shows them. A money value comes with the
+// amount it was read as.
+bool sameValue(const QVariant &stored, const QVariant &value, FieldKind kind, const std::optional<Money> &amount)
 {
     switch (kind) {
     case FieldKind::Money:
-        return Money::fromVariant(stored).value_or(Money()) == Money::fromVariant(value).value_or(Money());
+        return sameStoredAmount(stored, amount ? *amount : Money::fromVariant(value).value_or(Money()));
     case FieldKind::Number:
         return (stored.isNull() ? 0.0 : stored.toDouble()) == value.toDouble();
     case FieldKind::Whole:
@@ -140,7 +142,8 @@ class Planner
 public:
     Planner(const QSqlDatabase &db, const CsvTable &table, const QStringList &mapping, CsvTarget target,
             const QLocale &locale)
-        : m_db(db), m_table(table), m_mapping(mapping), m_target(target), m_locale(locale), m_separators(locale)
+        : m_db(db), m_table(table), m_mapping(mapping), m_target(target), m_locale(locale), m_separators(locale),
+          m_numbers(locale)
     {
     }
 
@@ -227,12 +230,15 @@ private:
             *error = q.lastError().text();
             return false;
         }
+        // Most files name most of the rows.
+        m_stored.reserve(m_table.records.size());
         while (q.next()) {
             QVariantList row;
             row.reserve(columns.size());
             for (int c = 0; c < columns.size(); ++c)
                 row << q.value(c);
-            m_stored.insert(q.value(0).toLongLong(), row);
+            const qint64 code = row.constFirst().toLongLong();
+            m_stored.insert(code, std::move(row));
         }
         if (q.lastError().isValid()) {
             *error = q.lastError().text();
@@ -289,6 +295,7 @@ private:
         QStringList reasons;
         // The value of each filled field, in m_plan.columns order.
         QVariantList values(m_plan.columns.size());
+        QList<std::optional<Money>> amounts(m_plan.columns.size());
         QList<bool> given(m_plan.columns.size(), false);
         for (qsizetype i = 0; i < m_plan.columns.size(); ++i) {
             const QString &column = m_plan.columns[i];
@@ -296,8 +303,12 @@ private:
             const SheetField *f = m_fields[i];
             given[i] = !text.trimmed().isEmpty();
             if (column == CodeColumn) {
-                if (text.trimmed().isEmpty())
+                if (!given[i])
                     continue;
+                if (const auto plain = m_numbers.readPlain(text, FieldKind::Whole)) {
+                    values[i] = plain->parsed.value;
+                    continue;
+                }
                 const auto p = fieldtext::parse(text, FieldKind::Whole, m_locale);
                 if (p.problem != fieldtext::Problem::None) {
                     reasons << problemText(SheetField{CodeColumn, {}, 0, FieldKind::Whole, 0}, p.problem, text,
@@ -320,6 +331,9 @@ private:
                                    .arg(text.size())
                                    .arg(f->maxLength);
                 values[i] = fieldtext::storedText(text);
+            } else if (const auto plain = m_numbers.readPlain(text, f->kind)) {
+                values[i] = plain->parsed.value;
+                amounts[i] = plain->amount;
             } else if (misplacedGroups(text, m_separators)) {
                 reasons << problemText(*f, fieldtext::Problem::NotANumber, text, m_locale);
             } else {
@@ -328,6 +342,8 @@ private:
                     reasons << problemText(*f, p.problem, text, m_locale);
                 else
                     values[i] = p.value;
+                if (f->kind == FieldKind::Money)
+                    amounts[i] = CsvNumberReader::amountOf(p);
             }
         }
         QVariant code = m_codeAt >= 0 ? values[m_codeAt] : QVariant();
@@ -351,13 +367,13 @@ private:
             return;
         }
         if (stored)
-            planChange(record, code, values, given, *stored);
+            planChange(record, code, values, amounts, given, *stored);
         else
             planNew(record, code, values, given);
     }
 
-    void planChange(const CsvRecord &record, const QVariant &code, const QVariantList &values, const QList<bool> &given,
-                    const QVariantList &stored)
+    void planChange(const CsvRecord &record, const QVariant &code, const QVariantList &values,
+                    const QList<std::optional<Money>> &amounts, const QList<bool> &given, const QVariantList &stored)
     {
         CsvImportLine l{record.line, code, {}};
         QStringList reasons;
@@ -370,7 +386,7 @@ private:
             if (f->kind == FieldKind::Choice && !given[i])
                 continue;
             const QVariant &old = stored.at(m_storedAt[i]);
-            if (sameValue(old, values[i], f->kind))
+            if (sameValue(old, values[i], f->kind, amounts[i]))
                 continue;
             if (column == CaseLotColumn && m_held.contains(code.toLongLong())) {
                 reasons << QStringLiteral("CaseLot cannot change while cases of the product are on documents not "
@@ -422,6 +438,7 @@ private:
     CsvTarget m_target;
     QLocale m_locale;
     Separators m_separators;
+    CsvNumberReader m_numbers;
     CsvImportPlan m_plan;
     QList<const SheetField *> m_fields; // for each planned column
     QList<int> m_fileColumn; // for each planned column, its file column
@@ -538,9 +555,12 @@ QStringList columnsOf(const CsvImportLine &l)
 class Writer
 {
 public:
-    Writer(const QSqlDatabase &db, const CsvImportPlan &plan, const CsvProgress &progress)
+    // `mayWrite` is asked once, before the first statement that writes to
+    // the table itself; false stops the writing (its error already set).
+    Writer(const QSqlDatabase &db, const CsvImportPlan &plan, const CsvProgress &progress,
+           const std::function<bool(QString *error)> &mayWrite)
         : m_db(db), m_plan(plan), m_table(tableOf(plan.target)), m_progress(progress),
-          m_total(plan.added.size() + plan.changed.size())
+          m_total(plan.added.size() + plan.changed.size()), m_mayWrite(mayWrite)
     {
     }
 
@@ -551,7 +571,7 @@ public:
     bool insert()
     {
         for (const auto &[columns, lines] : grouped(m_plan.added)) {
-            if (!writeRows(m_table, columns, lines, false))
+            if (!allowed() || !writeRows(m_table, columns, lines, false))
                 return false;
         }
         return true;
@@ -569,7 +589,7 @@ public:
                 return false;
             QStringList withCode{CodeColumn};
             withCode += columns;
-            const bool ok = writeRows(QLatin1String(csvsql::ChangesTable), withCode, lines, true)
+            const bool ok = writeRows(QLatin1String(csvsql::ChangesTable), withCode, lines, true) && allowed()
                             && run(csvsql::updateFromChanges(m_table, columns));
             // The table goes with the connection in any case; gone here,
             // the next set can have its own.
@@ -583,11 +603,36 @@ public:
 private:
     using Group = std::pair<QStringList, QList<const CsvImportLine *>>;
 
+    bool allowed()
+    {
+        if (m_asked)
+            return m_allowed;
+        m_asked = true;
+        m_allowed = !m_mayWrite || m_mayWrite(&m_error);
+        return m_allowed;
+    }
+
+    static bool sameColumns(const CsvImportLine &l, const QStringList &columns)
+    {
+        if (l.changes.size() != columns.size())
+            return false;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (l.changes[i].column != columns[i])
+                return false;
+        }
+        return true;
+    }
+
     static QList<Group> grouped(const QList<CsvImportLine> &lines)
     {
         QList<Group> groups;
         QHash<QString, qsizetype> at;
         for (const CsvImportLine &l : lines) {
+            // Lines mostly change what the line before changed.
+            if (!groups.isEmpty() && sameColumns(l, groups.constLast().first)) {
+                groups.last().second.append(&l);
+                continue;
+            }
             const QStringList columns = columnsOf(l);
             const QString key = columns.join(QLatin1Char(','));
             qsizetype index = at.value(key, -1);
@@ -661,6 +706,9 @@ private:
     qint64 m_done = 0;
     QString m_error;
     bool m_cancelled = false;
+    std::function<bool(QString *error)> m_mayWrite;
+    bool m_asked = false;
+    bool m_allowed = false;
 };
 
 } // namespace
@@ -669,36 +717,55 @@ CsvApplyResult apply(const QSqlDatabase &db, DataEvents *events, const CsvImport
                      const CsvProgress &progress)
 {
     CsvApplyResult result;
+    auto backupFailed = [](const QString &message) {
+        return QStringLiteral("Nothing was imported: the backup of the data as it is, which an import takes first, "
+                              "could not be written.\n\n")
+               + message;
+    };
     // The data as it was is kept first, so an import regretted later can be
-    // undone by restoring that copy.
+    // undone by restoring that copy. Its check runs while the changes are
+    // made ready; the rows themselves are written only once it has passed.
+    std::unique_ptr<DatabaseBackup::Pending> keeping;
+    QString target;
     if (!plan.added.isEmpty() || !plan.changed.isEmpty()) {
         const QString folder = AutomaticBackup::folder();
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
         // A second import within the same second keeps its own copy: the
         // first one's holds the data before both.
-        const QString target =
-            DatabaseBackup::unusedPath(folder, QStringLiteral("Mercanta-%1-before-import.mdb").arg(stamp));
-        const DatabaseBackup::Outcome kept =
-            QDir().mkpath(folder) ? DatabaseBackup::backUp(QSqlDatabase(db), target)
-                                  : DatabaseBackup::Outcome{DatabaseBackup::Result::Failed,
-                                                            QStringLiteral("The folder \"%1\" cannot be made.")
-                                                                .arg(QDir::toNativeSeparators(folder)),
-                                                            {}, {}};
-        if (kept.result != DatabaseBackup::Result::Done) {
-            result.error = QStringLiteral("Nothing was imported: the backup of the data as it is, which an import "
-                                          "takes first, could not be written.\n\n")
-                           + kept.message;
+        target = DatabaseBackup::unusedPath(folder, QStringLiteral("Mercanta-%1-before-import.mdb").arg(stamp));
+        if (!QDir().mkpath(folder)) {
+            result.error = backupFailed(
+                QStringLiteral("The folder \"%1\" cannot be made.").arg(QDir::toNativeSeparators(folder)));
             return result;
         }
-        result.keptCopy = target;
+        keeping = DatabaseBackup::startBackUp(QSqlDatabase(db), target);
     }
+    bool kept = false;
+    auto keep = [&](QString *error) {
+        if (!keeping)
+            return true;
+        const DatabaseBackup::Outcome out = keeping->finish();
+        kept = out.result == DatabaseBackup::Result::Done;
+        if (!kept)
+            *error = backupFailed(out.message);
+        return kept;
+    };
     DbTransaction tx(db, events);
     if (!tx.isActive()) {
-        result.error = tx.lastError().text();
+        QString error;
+        result.error = keep(&error) ? tx.lastError().text() : error;
+        result.keptCopy = kept ? target : QString();
         return result;
     }
-    Writer writer(db, plan, progress);
-    if (!writer.insert() || !writer.update()) {
+    Writer writer(db, plan, progress, keep);
+    const bool written = writer.insert() && writer.update();
+    QString keepError;
+    if (!keep(&keepError) && written) {
+        result.error = keepError;
+        return result;
+    }
+    result.keptCopy = kept ? target : QString();
+    if (!written) {
         result.cancelled = writer.cancelled();
         result.error = writer.error();
         return result;

@@ -70,8 +70,13 @@ public:
             if (fieldQuoted && record->problem.isEmpty())
                 record->problem = QStringLiteral("text follows a closing quote; a quote inside a quoted field is "
                                                  "written twice");
-            field.append(c);
-            ++m_pos;
+            // The rest of the field up to its separator or line end, at once:
+            // a quote after the field's first character is text.
+            const qsizetype start = m_pos++;
+            while (m_pos < m_text.size() && m_text[m_pos] != m_sep && m_text[m_pos] != u'\r'
+                   && m_text[m_pos] != u'\n')
+                ++m_pos;
+            field.append(m_text.sliced(start, m_pos - start));
         }
     }
 

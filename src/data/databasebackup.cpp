@@ -17,6 +17,7 @@
 #include <QSqlResult>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QUrl>
 
 #include <sql.h>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace mercanta {
@@ -75,6 +77,42 @@ bool flushToDisk(const QString &path)
     ::close(fd);
     return ok;
 }
+
+// The engine writes a copy with the level of flushing of the connection it
+// is taken on, which waits for the disk several times while the copy grows.
+// No name holds the copy until it has been flushed once, whole, before its
+// rename, so the connection writes it without flushing and gets its own
+// level back when the copy is over.
+class CopyWithoutFlushes
+{
+public:
+    explicit CopyWithoutFlushes(const QSqlDatabase &db) : m_db(db)
+    {
+        QSqlQuery read(m_db);
+        read.setForwardOnly(true);
+        bool ok = read.exec(datasql::readSynchronous()) && read.next();
+        const int level = ok ? read.value(0).toInt(&ok) : -1;
+        read.finish();
+        if (!ok || level <= 0)
+            return;
+        QSqlQuery off(m_db);
+        if (off.exec(datasql::setSynchronous(0)))
+            m_level = level;
+    }
+    ~CopyWithoutFlushes()
+    {
+        if (m_level < 0)
+            return;
+        QSqlQuery back(m_db);
+        back.exec(datasql::setSynchronous(m_level));
+    }
+    CopyWithoutFlushes(const CopyWithoutFlushes &) = delete;
+    CopyWithoutFlushes &operator=(const CopyWithoutFlushes &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    int m_level = -1; // the connection's own level, while it is lowered
+};
 
 QString refusedMessage(const QString &file, const QString &reason)
 {
@@ -249,12 +287,21 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
 
 DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &target, Control *control)
 {
-    Outcome out;
+    return startBackUp(db, target, control)->finish();
+}
+
+std::unique_ptr<DatabaseBackup::Pending> DatabaseBackup::startBackUp(QSqlDatabase db, const QString &target,
+                                                                      Control *control)
+{
+    std::unique_ptr<Pending> pending(new Pending);
+    Outcome &out = pending->m_out;
     const QString path = QFileInfo(target).absoluteFilePath();
+    pending->m_path = path;
+    pending->m_control = control;
     auto fail = [&](const QString &reason) {
         out.result = Result::Failed;
         out.message = QStringLiteral("The backup \"%1\" could not be written: %2").arg(native(path), reason);
-        return out;
+        return std::move(pending);
     };
     if (target.isEmpty())
         return fail(QStringLiteral("no file was named."));
@@ -272,19 +319,21 @@ DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &t
     // The copy is made under a name of its own beside the target and only
     // renamed over it once it has passed its check: a failed or cancelled
     // backup keeps an older file of that name as it was.
-    QTemporaryFile part(QFileInfo(path).absolutePath() + QStringLiteral("/.Mercanta-XXXXXX.part"));
+    pending->m_part = std::make_unique<QTemporaryFile>(QFileInfo(path).absolutePath()
+                                                       + QStringLiteral("/.Mercanta-XXXXXX.part"));
+    QTemporaryFile &part = *pending->m_part;
     if (!part.open())
         return fail(part.errorString());
     part.close();
     const QString partPath = part.fileName();
-    auto dropPart = [&] {
-        if (control)
-            control->running(QString(), nullptr);
-        part.remove();
-        QFile::remove(partPath + QStringLiteral("-journal"));
+    auto cancelled = [&] {
+        pending->drop();
+        out.result = Result::Cancelled;
+        return std::move(pending);
     };
 
     {
+        const CopyWithoutFlushes unflushed(db);
         QSqlQuery copy(db);
         bool ran = copy.prepare(datasql::copyInto());
         if (ran) {
@@ -292,11 +341,8 @@ DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &t
             if (control) {
                 const QVariant handle = copy.result()->handle();
                 control->running(partPath, handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr);
-                if (control->isCancelled()) {
-                    dropPart();
-                    out.result = Result::Cancelled;
-                    return out;
-                }
+                if (control->isCancelled())
+                    return cancelled();
             }
             ran = copy.exec();
         }
@@ -304,52 +350,97 @@ DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &t
             control->running(partPath, nullptr);
         if (control && control->isCancelled()) {
             copy = QSqlQuery();
-            dropPart();
-            out.result = Result::Cancelled;
-            return out;
+            return cancelled();
         }
         if (!ran) {
             const QSqlError e = copy.lastError();
             copy = QSqlQuery();
-            dropPart();
+            pending->drop();
             if (sql::isBusy(e)) {
                 out.result = Result::Busy;
                 out.message = QStringLiteral("The backup \"%1\" could not be written now: another program holds the "
                                              "database. Nothing was written; please try again.")
                                   .arg(native(path));
-                return out;
+                return pending;
             }
             return fail(e.databaseText().isEmpty() ? e.text() : e.databaseText());
         }
     }
 
-    const Examined check = examine(partPath, path, Depth::FreshCopy);
-    if (check.verdict != Verdict::Usable) {
-        dropPart();
-        return fail(QStringLiteral("the copy did not pass its check. %1").arg(check.message));
+    // The check reads the copy while it is flushed to the disk; both wait
+    // for the whole file, so side by side they take the time of the longer.
+    Pending *p = pending.get();
+    p->m_flush.reset(QThread::create([p, partPath] { p->m_flushed = flushToDisk(partPath); }));
+    p->m_check.reset(QThread::create(
+        [p, partPath, path] { p->m_checked = examine(partPath, path, Depth::FreshCopy); }));
+    p->m_checking = true;
+    p->m_flush->start();
+    p->m_check->start();
+    return pending;
+}
+
+void DatabaseBackup::Pending::drop()
+{
+    if (m_control)
+        m_control->running(QString(), nullptr);
+    if (m_part) {
+        const QString partPath = m_part->fileName();
+        m_part->remove();
+        QFile::remove(partPath + QStringLiteral("-journal"));
     }
-    if (!flushToDisk(partPath)) {
-        dropPart();
+}
+
+DatabaseBackup::Pending::~Pending()
+{
+    if (m_checking) {
+        m_check->wait();
+        m_flush->wait();
+    }
+    if (!m_finished || m_out.result != Result::Done)
+        drop();
+}
+
+DatabaseBackup::Outcome DatabaseBackup::Pending::finish()
+{
+    if (m_finished || !m_checking) {
+        m_finished = true;
+        return m_out;
+    }
+    m_finished = true;
+    m_check->wait();
+    m_flush->wait();
+    m_checking = false;
+    auto fail = [&](const QString &reason) {
+        drop();
+        m_out.result = Result::Failed;
+        m_out.message = QStringLiteral("The backup \"%1\" could not be written: %2").arg(native(m_path), reason);
+        return m_out;
+    };
+    if (m_checked.verdict != Verdict::Usable)
+        return fail(QStringLiteral("the copy did not pass its check. %1").arg(m_checked.message));
+    if (!m_flushed)
         return fail(QStringLiteral("it could not be written to the disk."));
-    }
-    if (control && control->isCancelled()) {
-        dropPart();
-        out.result = Result::Cancelled;
-        return out;
+    if (m_control && m_control->isCancelled()) {
+        drop();
+        m_out.result = Result::Cancelled;
+        return m_out;
     }
     // rename() replaces the target in one step.
-    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        dropPart();
-        return fail(reason);
-    }
-    part.setAutoRemove(false);
-    if (control)
-        control->running(QString(), nullptr);
-    out.result = Result::Done;
-    out.facts = check.facts;
-    out.facts.written = QFileInfo(path).lastModified();
-    return out;
+    const QString partPath = m_part->fileName();
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(m_path).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    m_part->setAutoRemove(false);
+    m_part.reset();
+    // The new name is flushed too, so a backup told done is still there
+    // after a power cut (a file system that cannot flush a folder keeps
+    // the rename as it keeps any other).
+    flushToDisk(QFileInfo(m_path).absolutePath());
+    if (m_control)
+        m_control->running(QString(), nullptr);
+    m_out.result = Result::Done;
+    m_out.facts = m_checked.facts;
+    m_out.facts.written = QFileInfo(m_path).lastModified();
+    return m_out;
 }
 
 namespace {

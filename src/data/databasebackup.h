@@ -9,8 +9,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <atomic>
+#include <memory>
+
+class QThread;
 
 namespace mercanta {
 
@@ -89,6 +93,34 @@ public:
     // Writes a checked copy of the database on `db` to `target`, replacing a
     // file there only once the copy is whole and has passed its check.
     static Outcome backUp(QSqlDatabase db, const QString &target, Control *control = nullptr);
+
+    // A backup whose copy has been written: its check and its flush to the
+    // disk run on in threads of their own while the caller goes on (on `db`
+    // too), and finish() waits for them and only then puts the copy under
+    // its name. Left unfinished, it leaves nothing behind.
+    class Pending
+    {
+    public:
+        ~Pending();
+        Pending(const Pending &) = delete;
+        Pending &operator=(const Pending &) = delete;
+        Outcome finish();
+
+    private:
+        friend class DatabaseBackup;
+        Pending() = default;
+        void drop();
+        Outcome m_out;          // what became of it; set early when the copy itself failed
+        bool m_checking = false; // the copy is written and being checked
+        bool m_finished = false;
+        QString m_path;
+        std::unique_ptr<QTemporaryFile> m_part;
+        Control *m_control = nullptr;
+        std::unique_ptr<QThread> m_check, m_flush;
+        Examined m_checked;
+        bool m_flushed = false;
+    };
+    static std::unique_ptr<Pending> startBackUp(QSqlDatabase db, const QString &target, Control *control = nullptr);
 
     // Replaces the data on `db` with the backup's, in one database
     // transaction, after keeping the data it replaces as a backup in

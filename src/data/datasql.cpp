@@ -244,6 +244,22 @@ QString copyInto()
     return QStringLiteral("VACUUM INTO ?");
 }
 
+QString readSynchronous()
+{
+    return QStringLiteral("PRAGMA synchronous");
+}
+
+// A pragma takes no bound value: one fixed text per level the engine knows.
+QString setSynchronous(int level)
+{
+    switch (level) {
+    case 0: return QStringLiteral("PRAGMA synchronous = OFF");
+    case 1: return QStringLiteral("PRAGMA synchronous = NORMAL");
+    case 3: return QStringLiteral("PRAGMA synchronous = EXTRA");
+    default: return QStringLiteral("PRAGMA synchronous = FULL");
+    }
+}
+
 QString integrityCheck()
 {
     return QStringLiteral("PRAGMA integrity_check");

@@ -100,6 +100,10 @@ QString raiseCounter(const QString &column);
 // Whole-database copies (DatabaseBackup), in the file back end's dialect.
 // One "?" for the target file: a consistent copy taken in one read transaction.
 QString copyInto();
+// The connection's synchronous level (one row, 0 to 3), and the statement
+// that sets a level; the copy is written with it.
+QString readSynchronous();
+QString setSynchronous(int level);
 QString integrityCheck();
 // The backup's facts: its company (the counters' row first), its documents.
 QString backupCompany();
