@@ -1,14 +1,17 @@
 // The fair baseline for the report figures: what a small hand-written
 // program does to print the same report. It reads the report's own query
-// with the sqlite3 C API, keeps the rows compactly, counts the pages, and
+// with the sqlite3 C API (or libpq, for a server), keeps the rows compactly, counts the pages, and
 // draws each row's cells as text with QPainter onto a QPdfWriter, page by
 // page, with the same paper, margins, fonts, columns, page header, group
 // headings (continued on the next page), group and report totals and a
 // "Page N of M" footer as the program's template.
 //   qpainter_report inventory DB PDF
 //   qpainter_report sales DB PDF FROM TO    (dates YYYY-MM-DD)
+// DB is a file, or libpq's connection text ("host=... dbname=...") for a server.
+#include "data/dialect.h"
 #include "reports/reportsql.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QDate>
@@ -66,7 +69,25 @@ qint64 moneyUnits(const char *s)
     return negative ? -v : v;
 }
 
-bool read(const char *file, const BoundQuery &query, const std::vector<Kind> &kinds, Rows *out)
+// The same text as the row before is kept once (a group's name), so equal
+// neighbours have equal cells.
+void addText(const char *t, Rows *out)
+{
+    t = t ? t : "";
+    const size_t n = out->cells.size();
+    if (n >= size_t(out->columns)) {
+        const qint64 before = out->cells[n - size_t(out->columns)];
+        if (std::strcmp(out->text.c_str() + before, t) == 0) {
+            out->cells.push_back(before);
+            return;
+        }
+    }
+    out->cells.push_back(qint64(out->text.size()));
+    out->text += t;
+    out->text += '\0';
+}
+
+bool readFile(const char *file, const BoundQuery &query, const std::vector<Kind> &kinds, Rows *out)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -89,24 +110,7 @@ bool read(const char *file, const BoundQuery &query, const std::vector<Kind> &ki
                 out->cells.push_back(t ? moneyUnits(reinterpret_cast<const char *>(t)) : 0);
                 break;
             }
-            case Kind::Text: {
-                // The same text as the row before is kept once (a group's
-                // name), so equal neighbours have equal cells.
-                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-                t = t ? t : "";
-                const size_t n = out->cells.size();
-                if (n >= size_t(out->columns)) {
-                    const qint64 before = out->cells[n - size_t(out->columns)];
-                    if (std::strcmp(out->text.c_str() + before, t) == 0) {
-                        out->cells.push_back(before);
-                        break;
-                    }
-                }
-                out->cells.push_back(qint64(out->text.size()));
-                out->text += t;
-                out->text += '\0';
-                break;
-            }
+            case Kind::Text: addText(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), out); break;
             }
         }
     }
@@ -116,6 +120,69 @@ bool read(const char *file, const BoundQuery &query, const std::vector<Kind> &ki
     sqlite3_finalize(st);
     sqlite3_close(db);
     return ok;
+}
+
+// The query's "?" markers as libpq's "$1", "$2", ...; quoted text is left alone.
+QByteArray numberedMarkers(const QString &sql)
+{
+    QByteArray out;
+    bool quoted = false;
+    int n = 0;
+    for (const char ch : sql.toUtf8()) {
+        if (ch == '\'')
+            quoted = !quoted;
+        if (ch == '?' && !quoted)
+            out += '$' + QByteArray::number(++n);
+        else
+            out += ch;
+    }
+    return out;
+}
+
+// The same through libpq, in one result: the whole set is fetched at once,
+// the quickest way the client library offers for rows read to their end.
+bool readServer(const char *conninfo, const BoundQuery &query, const std::vector<Kind> &kinds, Rows *out)
+{
+    PGconn *conn = PQconnectdb(conninfo);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(conn));
+        PQfinish(conn);
+        return false;
+    }
+    std::vector<QByteArray> values;
+    for (const QVariant &v : query.values)
+        values.push_back(v.toString().toUtf8());
+    std::vector<const char *> params;
+    for (const QByteArray &v : values)
+        params.push_back(v.constData());
+    PGresult *res = PQexecParams(conn, numberedMarkers(query.text).constData(), int(params.size()), nullptr,
+                                 params.data(), nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK;
+    if (ok) {
+        out->columns = int(kinds.size());
+        const int rows = PQntuples(res);
+        out->cells.reserve(size_t(rows) * kinds.size());
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < out->columns; ++c) {
+                const char *t = PQgetisnull(res, r, c) ? nullptr : PQgetvalue(res, r, c);
+                switch (kinds[size_t(c)]) {
+                case Kind::Int: out->cells.push_back(t ? std::strtoll(t, nullptr, 10) : 0); break;
+                case Kind::Money: out->cells.push_back(t ? moneyUnits(t) : 0); break;
+                case Kind::Text: addText(t, out); break;
+                }
+            }
+        }
+    } else {
+        std::fprintf(stderr, "%s", PQerrorMessage(conn));
+    }
+    PQclear(res);
+    PQfinish(conn);
+    return ok;
+}
+
+bool read(const char *db, const BoundQuery &query, const std::vector<Kind> &kinds, Rows *out)
+{
+    return std::strchr(db, '=') ? readServer(db, query, kinds, out) : readFile(db, query, kinds, out);
 }
 
 struct Column {
@@ -412,6 +479,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: qpainter_report inventory DB PDF | sales DB PDF FROM TO\n");
         return 2;
     }
+    // A server's database gets the report's query as the program sends it there.
+    if (std::strchr(argv[2], '='))
+        dialect::setCurrent(Backend::Server);
     const QLocale locale;
     Report r;
     r.company = QStringLiteral("Bench Trading");
