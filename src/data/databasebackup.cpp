@@ -5,6 +5,7 @@
 #include "data/datasql.h"
 #include "data/dbtransaction.h"
 #include "data/schemaupgrade.h"
+#include "data/serverbackup.h"
 #include "data/sqlrefusal.h"
 
 #include <QAtomicInt>
@@ -249,6 +250,8 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
 
 DatabaseBackup::Outcome DatabaseBackup::backUp(QSqlDatabase db, const QString &target, Control *control)
 {
+    if (DataSource::backendOf(db) == Backend::Server)
+        return ServerBackup::backUp(db, target, control);
     Outcome out;
     const QString path = QFileInfo(target).absoluteFilePath();
     auto fail = [&](const QString &reason) {
@@ -478,6 +481,8 @@ DatabaseBackup::Outcome DatabaseBackup::restoreInPlaceOf(const QString &database
 DatabaseBackup::Outcome DatabaseBackup::restore(QSqlDatabase db, const QString &backupFile, const QString &keepFolder,
                                                 DataEvents *events, Control *control)
 {
+    if (DataSource::backendOf(db) == Backend::Server)
+        return ServerBackup::restore(db, backupFile, keepFolder, events, control);
     Outcome out;
     const QString shown = QFileInfo(backupFile).absoluteFilePath();
     auto fail = [&](const QString &reason) {

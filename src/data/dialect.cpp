@@ -69,6 +69,11 @@ QStringList serverSetUp()
     return statementsOf(QString::fromUtf8(ServerSchemaScript)) + statementsOf(QString::fromUtf8(CategoriesScript));
 }
 
+QStringList fileSetUp()
+{
+    return statementsOf(QString::fromUtf8(FileSchemaScript));
+}
+
 QString sqlState(const QSqlQuery &failed)
 {
     const QSqlResult *result = failed.result();
