@@ -193,7 +193,9 @@ QString writeFile(QSqlDatabase server, const QString &path, DatabaseBackup::Cont
                 ok = copyRows(read, write, columns, control, stopped, &error);
             }
             // The numbers given last, so the file goes on where the server
-            // stopped, numbers of deleted rows included.
+            // stopped, numbers of deleted rows included; they replace the
+            // ones the engine recorded while the rows went in.
+            ok = ok && run(file, datasql::deleteSequences());
             for (const Keyed &k : keyedTables) {
                 if (!ok)
                     break;
