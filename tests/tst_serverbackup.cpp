@@ -3,6 +3,7 @@
 #include "data/datasql.h"
 #include "data/dbtransaction.h"
 #include "support/databasefiles.h"
+#include "support/programrun.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 
@@ -287,6 +289,48 @@ private slots:
         const DatabaseBackup::Examined asFile = DatabaseBackup::examine(back);
         QVERIFY2(asFile.verdict == DatabaseBackup::Verdict::Usable, qPrintable(asFile.message));
         QCOMPARE(asFile.facts.documents, 4);
+    }
+
+    // The command line's backup and restore reach the server the seat's
+    // data source names.
+    void commandLineBacksUpAndRestoresTheServer()
+    {
+        QVERIFY(TestEnv::placeProgram(m_dir));
+        QVERIFY(exec("INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Kept by the command')"));
+        const QString target = file("command.mdb");
+        QFile::remove(target);
+        const ProgramRun backup = runWithoutDisplay(m_dir, {"--backup", target});
+        QVERIFY2(backup.status == 0, qPrintable(backup.err));
+        const DatabaseBackup::Examined ex = DatabaseBackup::examine(target);
+        QVERIFY2(ex.verdict == DatabaseBackup::Verdict::Usable, qPrintable(ex.message));
+        {
+            Opened b(target);
+            QCOMPARE(scalar(b.db, "SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Kept by the command'").toInt(), 1);
+        }
+        QVERIFY(exec("DELETE FROM RECIPIENTS"));
+        QVERIFY(exec("INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Replaced')"));
+        const ProgramRun restore = runWithoutDisplay(m_dir, {"--restore", target});
+        QVERIFY2(restore.status == 0, qPrintable(restore.err));
+        QVERIFY2(restore.out.contains("Restored"), qPrintable(restore.out));
+        QCOMPARE(scalar("SELECT Company FROM RECIPIENTS").toString(), QStringLiteral("Kept by the command"));
+    }
+
+    // A cancelled backup leaves no file; a cancelled move changes nothing.
+    void cancelledCopiesLeaveNothing()
+    {
+        QVERIFY(exec("INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Stays')"));
+        const QString target = file("cancelled.mdb");
+        QFile::remove(target);
+        DatabaseBackup::Control control;
+        control.cancel();
+        QCOMPARE(DatabaseBackup::backUp(DataSource::main(), target, &control).result,
+                 DatabaseBackup::Result::Cancelled);
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(QDir(TestEnv::rootDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
+        const QString backup = newFile("to-cancel.mdb");
+        QCOMPARE(DatabaseBackup::restore(DataSource::main(), backup, keepFolder(), nullptr, &control).result,
+                 DatabaseBackup::Result::Cancelled);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM RECIPIENTS WHERE Company = 'Stays'").toInt(), 1);
     }
 
     // A file the program does not take leaves the server as it was and
