@@ -1,3 +1,4 @@
+#include "common/automaticbackup.h"
 #include "data/databasebackup.h"
 #include "data/datasource.h"
 #include "data/datasql.h"
@@ -313,6 +314,21 @@ private slots:
         QVERIFY2(restore.status == 0, qPrintable(restore.err));
         QVERIFY2(restore.out.contains("Restored"), qPrintable(restore.out));
         QCOMPARE(scalar("SELECT Company FROM RECIPIENTS").toString(), QStringLiteral("Kept by the command"));
+    }
+
+    // The day's automatic backup is taken from the server as from the file.
+    void automaticBackupWorksOnTheServer()
+    {
+        const QDate day(2031, 1, 31);
+        QFile::remove(QDir(AutomaticBackup::folder()).filePath(DatabaseBackup::fileNameFor(day)));
+        QVERIFY(AutomaticBackup::isDue(day));
+        QVERIFY(exec("INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Daily')"));
+        const AutomaticBackup::Outcome out = AutomaticBackup::runIfDue(DataSource::main(), day);
+        QVERIFY2(out.result == AutomaticBackup::Outcome::Result::Done, qPrintable(out.message));
+        QVERIFY(!AutomaticBackup::isDue(day));
+        QCOMPARE(DatabaseBackup::examine(out.file).verdict, DatabaseBackup::Verdict::Usable);
+        Opened b(out.file);
+        QCOMPARE(scalar(b.db, "SELECT Company FROM RECIPIENTS").toString(), QStringLiteral("Daily"));
     }
 
     // A cancelled backup leaves no file; a cancelled move changes nothing.
