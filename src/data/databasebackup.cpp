@@ -5,6 +5,7 @@
 #include "data/datasql.h"
 #include "data/dbtransaction.h"
 #include "data/schemaupgrade.h"
+#include "data/serverbackup.h"
 #include "data/sqlrefusal.h"
 
 #include <QAtomicInt>
@@ -294,6 +295,12 @@ std::unique_ptr<DatabaseBackup::Pending> DatabaseBackup::startBackUp(QSqlDatabas
                                                                       Control *control)
 {
     std::unique_ptr<Pending> pending(new Pending);
+    if (DataSource::backendOf(db) == Backend::Server) {
+        // A server's copy is written and checked at once: finish() has only
+        // to tell how it went.
+        pending->m_out = ServerBackup::backUp(db, target, control);
+        return pending;
+    }
     Outcome &out = pending->m_out;
     const QString path = QFileInfo(target).absoluteFilePath();
     pending->m_path = path;
@@ -569,6 +576,8 @@ DatabaseBackup::Outcome DatabaseBackup::restoreInPlaceOf(const QString &database
 DatabaseBackup::Outcome DatabaseBackup::restore(QSqlDatabase db, const QString &backupFile, const QString &keepFolder,
                                                 DataEvents *events, Control *control)
 {
+    if (DataSource::backendOf(db) == Backend::Server)
+        return ServerBackup::restore(db, backupFile, keepFolder, events, control);
     Outcome out;
     const QString shown = QFileInfo(backupFile).absoluteFilePath();
     auto fail = [&](const QString &reason) {

@@ -69,6 +69,7 @@ public:
 
     private:
         friend class DatabaseBackup;
+        friend class ServerBackup;
         void running(const QString &partFile, void *statement);
         std::atomic<bool> m_cancelled{false};
         mutable QMutex m_lock;
@@ -152,6 +153,7 @@ public:
     static QString unusedPath(const QString &folder, const QString &fileName);
 
 private:
+    friend class ServerBackup;
     static bool prepareCopy(const QString &backupFile, const QTemporaryDir &work, const QString &copyPath,
                             Examined *copy, Outcome *out);
 };

@@ -188,7 +188,11 @@ QString DataSource::serverDescription()
 
 QString DataSource::fileConnectText(const QString &path, FileAccess access)
 {
-    return connectTextForFile(path, access == FileAccess::Examine ? Mode::ViewOnly : Mode::ReadWrite);
+    // By the driver, not the data source: on a server seat the data
+    // source's entry names the server, and a backup file would be looked
+    // for there.
+    QString text = connectTextForFile(path, access == FileAccess::Examine ? Mode::ViewOnly : Mode::ReadWrite);
+    return text.replace(0, qstrlen(Name), QStringLiteral("DRIVER={%1}").arg(QLatin1String(Driver)));
 }
 
 QString DataSource::fileUri(const QString &path, FileAccess access)

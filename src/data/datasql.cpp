@@ -317,4 +317,85 @@ QString copySequences()
         .arg(attachedName());
 }
 
+QString fileColumns(const QString &table)
+{
+    return QStringLiteral("SELECT name, type FROM pragma_table_info('%1') ORDER BY cid").arg(table);
+}
+
+QString beginServerRead()
+{
+    // One snapshot for every table; nothing waits for it and it waits for nothing.
+    return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
+QString endServerRead()
+{
+    return QStringLiteral("COMMIT");
+}
+
+QString selectServerRows(const QString &table, const QList<CopyColumn> &columns)
+{
+    QStringList list;
+    for (const CopyColumn &c : columns)
+        list << (c.kind == CopyKind::Whole || c.kind == CopyKind::Text ? c.name
+                                                                       : QStringLiteral("CAST(%1 AS TEXT)").arg(c.name));
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(list.join(QStringLiteral(", ")), table, columns.value(0).name);
+}
+
+QString selectFileRows(const QString &table, const QList<CopyColumn> &columns)
+{
+    // quote() spells a stored binary number exactly; CAST AS TEXT keeps only 15 digits.
+    QStringList list;
+    for (const CopyColumn &c : columns) {
+        if (c.kind == CopyKind::Amount || c.kind == CopyKind::Real)
+            list << QStringLiteral("CAST(CASE WHEN typeof(%1) = 'real' THEN quote(%1) ELSE %1 END AS TEXT)").arg(c.name);
+        else if (c.kind == CopyKind::Date)
+            list << QStringLiteral("CAST(%1 AS TEXT)").arg(c.name);
+        else
+            list << c.name;
+    }
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(list.join(QStringLiteral(", ")), table, columns.value(0).name);
+}
+
+QString insertServerRow(const QString &table, const QList<CopyColumn> &columns)
+{
+    QStringList names, marks;
+    for (const CopyColumn &c : columns) {
+        names << c.name;
+        switch (c.kind) {
+        case CopyKind::Amount: marks << QStringLiteral("CAST(? AS NUMERIC(19,4))"); break;
+        case CopyKind::Real: marks << QStringLiteral("CAST(? AS DOUBLE PRECISION)"); break;
+        case CopyKind::Date: marks << QStringLiteral("CAST(? AS DATE)"); break;
+        default: marks << QStringLiteral("?"); break;
+        }
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+QString deleteServerRows(const QString &table)
+{
+    return QStringLiteral("DELETE FROM %1").arg(table);
+}
+
+QString serverSequenceValue()
+{
+    return QStringLiteral("SELECT pg_sequence_last_value(CAST(pg_get_serial_sequence(?, ?) AS regclass))");
+}
+
+QString setServerSequence()
+{
+    return QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), CAST(? AS BIGINT), CAST(? AS BOOLEAN))");
+}
+
+QString fileSequenceValue()
+{
+    return QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?");
+}
+
+QString insertFileSequence()
+{
+    return QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)");
+}
+
 } // namespace mercanta::datasql

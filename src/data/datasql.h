@@ -121,6 +121,35 @@ QString copyRows(const QString &table, const QStringList &columns);
 QString deleteSequences();
 QString copySequences();
 
+// Copies between a server database and a file (ServerBackup). A column's
+// kind decides how its values travel: as exact text for amounts, floating
+// point and dates, as themselves otherwise.
+enum class CopyKind { Whole, Text, Amount, Real, Date };
+struct CopyColumn {
+    QString name;
+    CopyKind kind = CopyKind::Text;
+};
+// The file's columns of a table, in order: name, declared type.
+QString fileColumns(const QString &table);
+// A consistent read of every table, and its end.
+QString beginServerRead();
+QString endServerRead();
+// Every row in key order, amounts, floating point and dates as exact text.
+QString selectServerRows(const QString &table, const QList<CopyColumn> &columns);
+QString selectFileRows(const QString &table, const QList<CopyColumn> &columns);
+// One "?" per column, in order, typed on the server's side.
+QString insertServerRow(const QString &table, const QList<CopyColumn> &columns);
+QString deleteServerRows(const QString &table);
+// "?" table, "?" its key column: the automatic number last given; null
+// when none has been given since the sequence was set.
+QString serverSequenceValue();
+// "?" table, "?" key column, "?" value, "?" whether it was given already.
+QString setServerSequence();
+// "?" table: the file's last automatic number of the table.
+QString fileSequenceValue();
+// "?" table, "?" value.
+QString insertFileSequence();
+
 // The year and month of a date column as text, "2024-03": what monthly
 // figures group by. The one place that spells it for the database in use.
 QString monthOfDate(const QString &column);

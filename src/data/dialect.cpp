@@ -94,6 +94,11 @@ QString spelledName(const QString &table, const QString &column)
     return spelled.value(table.toLower() + QLatin1Char('.') + column.toLower(), column);
 }
 
+QStringList fileSetUp()
+{
+    return statementsOf(QString::fromUtf8(FileSchemaScript));
+}
+
 QString sqlState(const QSqlQuery &failed)
 {
     const QSqlResult *result = failed.result();

@@ -32,6 +32,9 @@ bool isServerDriver(const QString &driver);
 // The statements that set up an empty server database: the tables, their
 // version, then the delivered categories.
 QStringList serverSetUp();
+// The statements that make an empty file a database of this schema, its
+// version stamped, without the delivered rows (a server's backup).
+QStringList fileSetUp();
 // A script's statements, each ended by ";" at the end of a line outside a
 // $$-quoted body; comment lines dropped.
 QStringList statementsOf(const QString &script);
