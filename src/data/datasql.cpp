@@ -1,5 +1,6 @@
 #include "data/datasql.h"
 
+#include <QSqlDriver>
 #include <QStringList>
 
 namespace mercanta::datasql {
@@ -128,6 +129,21 @@ QString monthOfDate(const QString &column)
     // A server's spelling is to_char(column, 'YYYY-MM'); the embedded file
     // keeps dates as ISO text, which strftime reads with or without a time.
     return QStringLiteral("strftime('%Y-%m', %1)").arg(column);
+}
+
+QString likeAnyCase(const QSqlDatabase &db, const QString &column)
+{
+    return likeAnyCase(db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms, column);
+}
+
+QString likeAnyCase(QSqlDriver::DbmsType dbms, const QString &column)
+{
+    // The file's LIKE ignores ASCII case, and its NOCASE index on the column
+    // serves a pattern with a fixed beginning; a server's LIKE is exact, so
+    // there both sides are compared in upper case.
+    if (dbms == QSqlDriver::PostgreSQL)
+        return QStringLiteral("UPPER(%1) LIKE UPPER(?) ESCAPE '\\'").arg(column);
+    return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column);
 }
 
 QString beginWrite()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +105,11 @@ QString copySequences();
 // The year and month of a date column as text, "2024-03": what monthly
 // figures group by. The one place that spells it for the database in use.
 QString monthOfDate(const QString &column);
+
+// The condition "column LIKE the bound pattern, in either case", with "\"
+// escaping the pattern's wildcards, for the database of that connection.
+QString likeAnyCase(const QSqlDatabase &db, const QString &column);
+QString likeAnyCase(QSqlDriver::DbmsType dbms, const QString &column);
 
 } // namespace datasql
 } // namespace mercanta

@@ -56,7 +56,8 @@ QString categoriesForType(qint32 trxType);
 QString productsOfCategory();
 QString productsLike();
 QString firstNames(SearchKind kind);
-QString namesBeginning(SearchKind kind);
+// Either case, for the database of that connection.
+QString namesBeginning(const QSqlDatabase &db, SearchKind kind);
 QString transactionsOf(SearchKind kind);
 // The codes among `codes` bound codes that are products' codes.
 QString productsAmong(int codes);
