@@ -19,9 +19,11 @@ bool isReferenceRefusal(const QSqlError &error)
     if (error.type() == QSqlError::NoError)
         return false;
     const QString native = firstNative(error);
-    if (native != QLatin1String("19") && native != QLatin1String("787"))
-        return false;
-    return error.databaseText().contains(QLatin1String("FOREIGN KEY constraint failed"), Qt::CaseInsensitive);
+    if (native == QLatin1String("19") || native == QLatin1String("787"))
+        return error.databaseText().contains(QLatin1String("FOREIGN KEY constraint failed"), Qt::CaseInsensitive);
+    // A server's driver gives every failed statement the same native code;
+    // the server's own message names the broken reference.
+    return error.databaseText().contains(QLatin1String("violates foreign key constraint"), Qt::CaseInsensitive);
 }
 
 bool isBusy(const QSqlError &error)
