@@ -1,6 +1,8 @@
 #include "data/datasource.h"
 #include "data/dataevents.h"
+#include "data/datasql.h"
 #include "data/dbtransaction.h"
+#include "data/money.h"
 #include "data/sqlrefusal.h"
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
@@ -33,6 +35,30 @@ bool insertProduct(QSqlDatabase db, int code, const QString &category = QStringL
 DataChanges changesOf(const QSignalSpy &spy, int i)
 {
     return spy.at(i).at(0).value<DataChanges>();
+}
+
+// What another writer runs to take the write lock, as DbTransaction does.
+bool takeWriteLock(QSqlDatabase db)
+{
+    for (const QString &statement : datasql::beginWrite(DataSource::backendOf(db))) {
+        if (!exec(db, statement))
+            return false;
+    }
+    return true;
+}
+
+// Inside an open transaction: a reference check that waits for the COMMIT,
+// then a row that fails it.
+bool breakAReferenceAtCommit(QSqlDatabase db)
+{
+    if (DataSource::backendOf(db) == Backend::File)
+        return exec(db, QStringLiteral("PRAGMA defer_foreign_keys = ON"))
+               && insertProduct(db, 2, QStringLiteral("ZZ")); // no such category: refused at COMMIT
+    // The server checks its own references at once; a deferred one is made
+    // for the test.
+    return exec(db, QStringLiteral("CREATE TABLE LATECHECK (Code INTEGER REFERENCES PRODUCTS (Code) "
+                                   "DEFERRABLE INITIALLY DEFERRED)"))
+           && exec(db, QStringLiteral("INSERT INTO LATECHECK (Code) VALUES (2)"));
 }
 
 } // namespace
@@ -118,13 +144,12 @@ private slots:
         QSignalSpy spy(&events, &DataEvents::changed);
         {
             DbTransaction t(m_db, &events);
-            QVERIFY(exec(m_db, QStringLiteral("PRAGMA defer_foreign_keys = ON")));
             QVERIFY(insertProduct(m_db, 1));
-            QVERIFY(insertProduct(m_db, 2, QStringLiteral("ZZ"))); // no such category: refused at COMMIT
+            QVERIFY(breakAReferenceAtCommit(m_db));
             t.changed(QStringLiteral("PRODUCTS"), DataChange::Kind::Inserted, {1, 2});
             QVERIFY(!t.commit());
             QVERIFY(!t.isActive());
-            QVERIFY2(t.lastError().databaseText().contains(QStringLiteral("FOREIGN KEY")),
+            QVERIFY2(t.lastError().databaseText().contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive),
                      qPrintable(t.lastError().text()));
             QVERIFY(!t.isBusy());
         }
@@ -204,7 +229,7 @@ private slots:
         QSqlError error;
         QSqlDatabase holder = DataSource::openPrivateConnection(m_dir, &error);
         QVERIFY2(holder.isOpen(), qPrintable(error.text()));
-        QVERIFY(exec(holder, QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(takeWriteLock(holder));
         QVERIFY(exec(holder, QStringLiteral("UPDATE CATEGORIES SET Description = 'outside' WHERE ID = 'AA'")));
         DataEvents events;
         QSignalSpy spy(&events, &DataEvents::changed);
@@ -231,7 +256,8 @@ private slots:
     }
 
     // The lock is taken when the transaction begins, not at its first write:
-    // what it reads cannot change before it writes.
+    // what it reads cannot change before it writes. Another writer cannot
+    // begin meanwhile; on the file not even a bare statement can write.
     void theWriteLockIsTakenAtTheStart()
     {
         DbTransaction t(m_db, nullptr);
@@ -239,11 +265,69 @@ private slots:
         QSqlError error;
         QSqlDatabase other = DataSource::openPrivateConnection(m_dir, &error);
         QVERIFY2(other.isOpen(), qPrintable(error.text()));
+        {
+            DbTransaction second(other, nullptr);
+            QVERIFY(!second.isActive());
+            QVERIFY2(second.isBusy(), qPrintable(second.lastError().text()));
+        }
         QSqlQuery q(other);
-        QVERIFY(!q.exec(QStringLiteral("INSERT INTO PRODUCTS (Code, Category) VALUES (9, 'AA')")));
-        QVERIFY(sql::isBusy(q.lastError()));
+        if (!DataSource::isServer()) {
+            QVERIFY(!q.exec(QStringLiteral("INSERT INTO PRODUCTS (Code, Category) VALUES (9, 'AA')")));
+            QVERIFY(sql::isBusy(q.lastError()));
+        }
         t.rollback();
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO PRODUCTS (Code, Category) VALUES (9, 'AA')")));
+        {
+            DbTransaction second(other, nullptr);
+            QVERIFY2(second.isActive(), qPrintable(second.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO PRODUCTS (Code, Category) VALUES (9, 'AA')")));
+            QVERIFY(second.commit());
+        }
+        QCOMPARE(scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE Code = 9")).toInt(), 1);
+    }
+
+    // Amounts come back from the database exactly as stored, on the main
+    // connection and on a private one: never through a double. The file's
+    // column keeps amounts up to the largest a document may hold; the
+    // server's keeps all nineteen digits.
+    void amountsReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("smallest") << QStringLiteral("0.0001");
+        QTest::newRow("negative") << QStringLiteral("-0.0001");
+        QTest::newRow("largest stored") << Money::largestStored().toSqlText();
+        QTest::newRow("cents") << QStringLiteral("1234567.8900");
+        if (DataSource::isServer()) {
+            QTest::newRow("fourteen digits") << QStringLiteral("12345678901234.5678");
+            QTest::newRow("fourteen digits, negative") << QStringLiteral("-45678901234567.8901");
+        }
+    }
+    void amountsReadBackExactly()
+    {
+        QFETCH(QString, amount);
+        const auto money = Money::parse(amount);
+        QVERIFY(money);
+        {
+            DbTransaction t(m_db, nullptr);
+            QSqlQuery q(m_db);
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO PRODUCTS (Code, Category, SRP, CDP) VALUES (7, 'AA', ?, ?)")));
+            q.addBindValue(money->toSqlText()); // bound as the program binds amounts
+            q.addBindValue(money->toSqlText());
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            QVERIFY(t.commit());
+        }
+        QSqlError error;
+        QSqlDatabase other = DataSource::openPrivateConnection(m_dir, &error);
+        QVERIFY2(other.isOpen(), qPrintable(error.text()));
+        for (QSqlDatabase db : {m_db, other}) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            QVERIFY(q.exec(QStringLiteral("SELECT SRP, CDP, SRP + CDP FROM PRODUCTS WHERE Code = 7")));
+            QVERIFY(q.next());
+            QCOMPARE(Money::fromVariant(q.value(0)), money);
+            QCOMPARE(Money::fromVariant(q.value(1))->toSqlText(), money->toSqlText());
+            if (DataSource::isServer()) // the server's sum is exact too
+                QCOMPARE(Money::fromVariant(q.value(2)), *money + *money);
+        }
     }
 
     void aClosedConnectionDoesNotBegin()

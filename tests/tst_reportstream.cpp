@@ -7,8 +7,12 @@
 #include "support/reportfixture.h"
 #include "support/testenv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -275,6 +279,63 @@ private slots:
         QVERIFY(preview->isCounting());
         preview->findChild<QPushButton *>(QStringLiteral("CancelLayout"))->click();
         QTRY_VERIFY(!alive);
+    }
+
+    // Saving a long report from the preview tells its progress; Cancel
+    // leaves no file and keeps the preview open for another try, and a
+    // save let run writes the whole file and closes it.
+    void previewSaveShowsProgressAndCancels()
+    {
+        if (test::scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS WHERE Code >= 100000")).toInt() == 0)
+            QVERIFY(addRows(30000, 100000, 0));
+        std::optional<PreparedReport> r = prepare(ReportRequest::named(QStringLiteral("Inventory Report")));
+        QVERIFY(r);
+        auto *preview = new ReportPreview(std::move(*r));
+        QPointer<ReportPreview> alive(preview);
+        preview->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->isCounting(), 60000);
+        const QString dir = TestEnv::rootDir() + QStringLiteral("/saved");
+        QDir().mkpath(dir);
+        const QString out = dir + QStringLiteral("/inventory.pdf");
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(out);
+
+        QStringList seen;
+        bool cancelled = false;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+            if (!progress || progress->objectName() != QLatin1String("PrintProgress"))
+                return;
+            const QString word = progress->labelText().section(QLatin1Char(' '), 0, 0);
+            if (!seen.contains(word))
+                seen << word;
+            if (!cancelled && progress->labelText().startsWith(QLatin1String("Writing page "))) {
+                cancelled = true;
+                progress->cancel();
+            }
+        });
+        watch.start();
+        QMetaObject::invokeMethod(preview, [preview] {
+            emit preview->paintRequested(preview->printer());
+            preview->accept();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(cancelled, 60000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(filesIn(dir), QStringList());
+        QVERIFY(alive && preview->isVisible());
+        QVERIFY2(seen.contains(QLatin1String("Writing")), qPrintable(seen.join(QLatin1Char(','))));
+
+        // Let run: the whole report, and the preview's work is done.
+        emit preview->paintRequested(preview->printer());
+        preview->accept();
+        watch.stop();
+        QCOMPARE(filesIn(dir), QStringList{QStringLiteral("inventory.pdf")});
+        QCOMPARE(int(test::pdfText(out).count(QLatin1Char('\f'))), preview->pageCount());
+        QTRY_VERIFY(!alive || !preview->isVisible());
+        if (alive)
+            preview->deleteLater();
     }
 
     // Ctrl+C while --report writes: the process stops and leaves neither

@@ -30,8 +30,8 @@ namespace {
 
 const QString Company = QStringLiteral("Two Copies Trading");
 
-// One copy: "open <type> <number>", "qty <row> <quantity>", "process" and
-// "save"; each answered by one line ("ok", "saved", "refused ...",
+// One copy: "open <type> <number>", "qty <row> <quantity>", "remove <row>",
+// "process" and "save"; each answered by one line ("ok", "saved", "refused ...",
 // "stale ...", "notfound").
 int copyLoop(const QString &dir)
 {
@@ -58,6 +58,9 @@ int copyLoop(const QString &dir)
                                                             : QStringLiteral("failed ") + doc->lastError());
         } else if (command == "qty" && words.size() == 3) {
             doc->setLineQuantity(words.at(1).toInt(), words.at(2).toInt());
+            answer(QStringLiteral("ok"));
+        } else if (command == "remove" && words.size() == 2) {
+            doc->removeLine(words.at(1).toInt());
             answer(QStringLiteral("ok"));
         } else if (command == "process") {
             doc->setProcessTicked(true);
@@ -97,7 +100,13 @@ public:
         }
     }
     bool started() { return m_process.waitForStarted(60000); }
-    void send(const QString &command) { m_process.write(command.toUtf8() + '\n'); }
+    // Written out at once: a QProcess otherwise sends only while it is
+    // waited on, and the other copy's answer would be waited for first.
+    void send(const QString &command)
+    {
+        m_process.write(command.toUtf8() + '\n');
+        m_process.waitForBytesWritten(10000);
+    }
     // The answer to the command sent last; empty when none comes.
     QString reply()
     {
@@ -121,14 +130,40 @@ int productInt(const char *column, int code)
     return scalar(QStringLiteral("SELECT %1 FROM PRODUCTS WHERE Code = ?").arg(QLatin1String(column)), {code}).toInt();
 }
 
-// Reserved as the stored lines of open invoices say it should be.
-int reservedByOpenLines(int code)
+bool flagOf(const QVariant &v)
 {
-    return scalar("SELECT COALESCE(SUM(CASE WHEN i.CaseQty <> 0 THEN i.Quantity * p.CaseLot ELSE i.Quantity END), 0) "
-                  "FROM TRXITEMS i INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID "
-                  "INNER JOIN PRODUCTS p ON p.Code = i.Code WHERE i.Code = ? AND t.TrxType = 1 AND t.TRXSTATUS = 0",
-                  {code})
-        .toInt();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString t = v.toString().trimmed().toLower();
+    return !(t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("f") || t == QLatin1String("false"));
+}
+
+// A product's Reserved, OnHand and HTD as the stored invoice lines say they
+// should be (from OnHand 100), worked out here from the rows.
+struct Figures {
+    int reserved = 0, onHand = 100, sold = 0;
+};
+
+Figures figuresByLines(int code)
+{
+    Figures f;
+    QSqlQuery q(DataSource::main());
+    q.prepare("SELECT i.CaseQty, i.Quantity, p.CaseLot, t.TRXSTATUS FROM TRXITEMS i "
+              "INNER JOIN TRANSACTIONS t ON t.TrxID = i.TrxID INNER JOIN PRODUCTS p ON p.Code = i.Code "
+              "WHERE i.Code = ? AND t.TrxType = 1");
+    q.addBindValue(code);
+    if (!q.exec())
+        qWarning() << q.lastError().text();
+    while (q.next()) {
+        const int units = flagOf(q.value(0)) ? q.value(1).toInt() * q.value(2).toInt() : q.value(1).toInt();
+        if (q.value(3).toInt() == 1) {
+            f.onHand -= units;
+            f.sold += units;
+        } else {
+            f.reserved += units;
+        }
+    }
+    return f;
 }
 
 } // namespace
@@ -164,8 +199,12 @@ class tst_TwoCopies : public QObject
 
     void checkStockAgreesWithLines()
     {
-        for (int code : {100, 200, 300})
-            QCOMPARE(productInt("Reserved", code), reservedByOpenLines(code));
+        for (int code : {100, 200, 300}) {
+            const Figures f = figuresByLines(code);
+            QCOMPARE(productInt("Reserved", code), f.reserved);
+            QCOMPARE(productInt("OnHand", code), f.onHand);
+            QCOMPARE(productInt("HTD", code), f.sold);
+        }
         TrxDocument stored;
         QCOMPARE(stored.open(DataSource::main(), TrxType::Invoice, 12, Company), TrxDocument::OpenResult::Opened);
         QCOMPARE(stored.header().total.format(QLocale::c()), stored.totals().total.format(QLocale::c()));
@@ -189,55 +228,64 @@ private slots:
 
     void cleanup() { DataSource::closeAll(); }
 
-    // A changes a line and saves; B, still showing the old lines, changes
-    // another line and saves, or ticks Processed and saves.
+    // A changes the invoice and saves; B, still showing it as it was,
+    // changes a line, or ticks Processed, and saves: refused, nothing of B's
+    // stored. Reloaded, B's change goes onto A's where the invoice is still
+    // open.
     void staleCopyIsRefused_data()
     {
-        QTest::addColumn<bool>("process");
-        QTest::newRow("B edits another line") << false;
-        QTest::newRow("B processes") << true;
+        QTest::addColumn<QString>("aDoes");
+        QTest::addColumn<QString>("bDoes");
+        QTest::addColumn<QString>("refusal");
+        const QString meanwhile =
+            QStringLiteral(" meanwhile (by another copy of the program), so nothing was saved.");
+        const QString line1Changed = QStringLiteral("Line 1 (product 100) of this invoice was changed") + meanwhile;
+        QTest::newRow("B edits another line") << "qty 0 4" << "qty 1 9" << line1Changed;
+        QTest::newRow("B processes") << "qty 0 4" << "process" << line1Changed;
+        QTest::newRow("A removes the line B edits")
+            << "remove 2" << "qty 2 7" << QStringLiteral("Line 3 (product 300) of this invoice was removed") + meanwhile;
+        QTest::newRow("A processes, B edits")
+            << "process" << "qty 1 9" << QStringLiteral("This invoice was changed and processed") + meanwhile;
+        QTest::newRow("both process")
+            << "process" << "process" << QStringLiteral("This invoice was changed and processed") + meanwhile;
     }
 
     void staleCopyIsRefused()
     {
-        QFETCH(bool, process);
+        QFETCH(QString, aDoes);
+        QFETCH(QString, bDoes);
+        QFETCH(QString, refusal);
         Copy a(m_dir), b(m_dir);
         QVERIFY(a.started() && b.started());
         QCOMPARE(a.ask("open 1 12"), QStringLiteral("ok"));
         QCOMPARE(b.ask("open 1 12"), QStringLiteral("ok"));
-        QCOMPARE(a.ask("qty 0 4"), QStringLiteral("ok")); // 4 cases of 6
+        QCOMPARE(a.ask(aDoes), QStringLiteral("ok"));
         QCOMPARE(a.ask("save"), QStringLiteral("saved"));
         const QString afterA = storedState();
-        QCOMPARE(productInt("Reserved", 100), 24);
-
-        QCOMPARE(b.ask(process ? "process" : "qty 1 9"), QStringLiteral("ok"));
-        const QString refused = b.ask("save");
-        QVERIFY2(refused.startsWith("stale Line 1 (product 100) of this invoice was changed meanwhile (by another "
-                                    "copy of the program), so nothing was saved."),
-                 qPrintable(refused));
-        // Nothing of B's: not the reservation, not the total, not a posting.
-        QCOMPARE(storedState(), afterA);
-        QCOMPARE(productInt("OnHand", 100), 100);
-        QCOMPARE(productInt("HTD", 200), 0);
         checkStockAgreesWithLines();
 
-        // Reloaded, B's change goes onto A's.
+        QCOMPARE(b.ask(bDoes), QStringLiteral("ok"));
+        QCOMPARE(b.ask("save"), QStringLiteral("stale ") + refusal);
+        // Nothing of B's: not the line, not the reservation, not the total,
+        // not a posting.
+        QCOMPARE(storedState(), afterA);
+        checkStockAgreesWithLines();
+        if (aDoes == QLatin1String("process"))
+            return;
+
         QCOMPARE(b.ask("open 1 12"), QStringLiteral("ok"));
-        QCOMPARE(b.ask(process ? "process" : "qty 1 9"), QStringLiteral("ok"));
+        QCOMPARE(b.ask(bDoes == QLatin1String("qty 2 7") ? QStringLiteral("qty 1 7") : bDoes), QStringLiteral("ok"));
         QCOMPARE(b.ask("save"), QStringLiteral("saved"));
-        if (process) {
-            QCOMPARE(productInt("OnHand", 100), 100 - 24);
-            QCOMPARE(productInt("Reserved", 100), 0);
-            QCOMPARE(productInt("HTD", 200), 3);
+        QVERIFY(storedState() != afterA);
+        checkStockAgreesWithLines();
+        if (bDoes == QLatin1String("process"))
             QCOMPARE(scalar("SELECT TRXSTATUS FROM TRANSACTIONS").toInt(), 1);
-        } else {
-            QCOMPARE(productInt("Reserved", 100), 24);
-            QCOMPARE(productInt("Reserved", 200), 9);
-            checkStockAgreesWithLines();
-        }
+        else
+            QCOMPARE(productInt("Reserved", 200), bDoes == QLatin1String("qty 1 9") ? 9 : 7);
         // A, now the stale one, is refused in turn.
-        QCOMPARE(a.ask("qty 2 1"), QStringLiteral("ok"));
+        QCOMPARE(a.ask("qty 0 1"), QStringLiteral("ok"));
         QVERIFY(a.ask("save").startsWith("stale "));
+        checkStockAgreesWithLines();
     }
 
     // Both save at the same moment, over and over: one of each pair is
@@ -250,8 +298,10 @@ private slots:
         for (int round = 0; round < 12; ++round) {
             QCOMPARE(a.ask("open 1 12"), QStringLiteral("ok"));
             QCOMPARE(b.ask("open 1 12"), QStringLiteral("ok"));
-            QCOMPARE(a.ask(QStringLiteral("qty 0 %1").arg(1 + round % 5)), QStringLiteral("ok"));
-            QCOMPARE(b.ask(QStringLiteral("qty 1 %1").arg(2 + round % 7)), QStringLiteral("ok"));
+            // Quantities no round stored before: a change that stores what is
+            // stored already changes nothing, and the other may then save too.
+            QCOMPARE(a.ask(QStringLiteral("qty 0 %1").arg(10 + round)), QStringLiteral("ok"));
+            QCOMPARE(b.ask(QStringLiteral("qty 1 %1").arg(30 + round)), QStringLiteral("ok"));
             // Each is the first to ask in turn.
             Copy &first = round % 2 ? b : a;
             Copy &second = round % 2 ? a : b;

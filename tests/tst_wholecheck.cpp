@@ -187,7 +187,7 @@ private slots:
     {
         const QString dir = manyPages();
         QCOMPARE(DataSource::openMain(dir).status, DataSource::Status::Ok);
-        QVERIFY(exec(datasql::beginWrite()));
+        QVERIFY(exec(datasql::beginWrite(Backend::File).constFirst()));
         QVERIFY(exec("UPDATE PRODUCTS SET Description = 'Changed' WHERE Code = 5"));
         const auto result = DataSource::checkWholeFile(dir);
         QCOMPARE(result.result, DataSource::WholeCheck::Result::Sound);

@@ -511,7 +511,7 @@ void TestWizardLogic::searchNamesReadAPageThroughAnIndex()
         QSqlQuery q(m_session.db());
         QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
                           + (typed.isEmpty() ? wizardsql::firstNames(SearchKind::Product)
-                                             : wizardsql::namesBeginning(m_session.db(), SearchKind::Product))));
+                                             : wizardsql::namesBeginning(SearchKind::Product))));
         if (!typed.isEmpty())
             q.addBindValue(typed + QLatin1Char('%'));
         q.addBindValue(wizardsql::NamePageSize);
@@ -540,16 +540,16 @@ void TestWizardLogic::nameSearchIgnoresCaseWhereLikeIsExact()
 {
     QVERIFY(openSandboxSession(m_session));
     QSqlDatabase db = m_session.db();
-    const bool server = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    const bool server = dialect::isServer();
     if (!server)
         QVERIFY(exec(db, QStringLiteral("PRAGMA case_sensitive_like = ON")));
     addRecipient("CA", "Acme");
     addRecipient("CB", "acme west");
     addRecipient("CA", "Beta");
-    const auto companies = [&](QSqlDriver::DbmsType dbms, const QString &typed) {
+    const auto companies = [&](Backend backend, const QString &typed) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT COMPANY FROM RECIPIENTS WHERE %1 ORDER BY CODE")
-                      .arg(datasql::likeAnyCase(dbms, QStringLiteral("COMPANY"))));
+                      .arg(datasql::likeAnyCase(backend, QStringLiteral("COMPANY"))));
         q.addBindValue(typed);
         QStringList out;
         if (!q.exec())
@@ -559,11 +559,11 @@ void TestWizardLogic::nameSearchIgnoresCaseWhereLikeIsExact()
         return out;
     };
     const QStringList both{"Acme", "acme west"};
-    QCOMPARE(companies(QSqlDriver::PostgreSQL, "ACME%"), both);
-    QCOMPARE(companies(QSqlDriver::PostgreSQL, "acme%"), both);
-    QCOMPARE(companies(QSqlDriver::PostgreSQL, "a\\%"), QStringList{});
+    QCOMPARE(companies(Backend::Server, "ACME%"), both);
+    QCOMPARE(companies(Backend::Server, "acme%"), both);
+    QCOMPARE(companies(Backend::Server, "a\\%"), QStringList{});
     // The file's own condition leans on its LIKE ignoring case.
-    QCOMPARE(companies(QSqlDriver::SQLite, "ACME%"), QStringList{});
+    QCOMPARE(companies(Backend::File, "ACME%"), QStringList{});
     if (!server)
         QVERIFY(exec(db, QStringLiteral("PRAGMA case_sensitive_like = OFF")));
     // And the search itself, on the database in use.

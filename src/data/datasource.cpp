@@ -3,6 +3,7 @@
 #include "data/cleanclose.h"
 #include "data/databasefile.h"
 #include "data/datasql.h"
+#include "data/dbtransaction.h"
 #include "data/editablerecord.h"
 #include "data/schemaupgrade.h"
 #include "data/sqlrefusal.h"
@@ -13,7 +14,11 @@
 #include <QSqlQuery>
 #include <QAtomicInt>
 
+#include <QSqlDriver>
+
 #include <odbcinst.h>
+#include <sql.h>
+#include <sqlext.h>
 
 namespace mercanta {
 
@@ -132,7 +137,53 @@ QString DataSource::databasePath(const QString &programDir)
 
 QString DataSource::connectText(const QString &programDir)
 {
+    // The server's entry holds everything the driver needs; Qt puts "DSN="
+    // before it. No user or password is added: the entry names the login,
+    // libpq's password file its password.
+    if (dialect::isServer())
+        return QLatin1String(Name);
     return connectTextFor(programDir, viewOnly ? Mode::ViewOnly : Mode::ReadWrite);
+}
+
+bool DataSource::entryNamesServer()
+{
+    const QString driver = registeredDriver();
+    return !driver.isEmpty() && dialect::isServerDriver(driver);
+}
+
+Backend DataSource::backendOf(const QSqlDatabase &db)
+{
+    // Every file connection of ours names its file; a server connection
+    // only the data source. Any other is asked what it reaches.
+    const QString text = db.databaseName();
+    if (text == QLatin1String(Name))
+        return Backend::Server;
+    if (text.contains(QLatin1String(";DATABASE=file:")) || !db.isOpen() || !db.driver())
+        return Backend::File;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return Backend::File;
+    SQLHDBC dbc = *static_cast<const SQLHDBC *>(handle.data());
+    char name[64] = {0};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &length)))
+        return Backend::File;
+    return qstrnicmp(name, "PostgreSQL", 10) == 0 ? Backend::Server : Backend::File;
+}
+
+QString DataSource::serverDescription()
+{
+    QString server = profileString(Name, "Servername", "odbc.ini");
+    if (server.isEmpty())
+        server = profileString(Name, "Server", "odbc.ini");
+    const QString port = profileString(Name, "Port", "odbc.ini");
+    QString database = profileString(Name, "Database", "odbc.ini");
+    if (database.isEmpty())
+        database = profileString(Name, "Username", "odbc.ini");
+    const QString where = server.isEmpty() ? QStringLiteral("the server on this computer")
+                                           : QStringLiteral("the server \"%1\"").arg(server);
+    return QStringLiteral("the database \"%1\" on %2%3")
+        .arg(database, where, port.isEmpty() ? QString() : QStringLiteral(" (port %1)").arg(port));
 }
 
 QString DataSource::fileConnectText(const QString &path, FileAccess access)
@@ -163,10 +214,32 @@ QSqlDatabase DataSource::openConnection(const QString &connectText, const QStrin
         QSqlDatabase::removeDatabase(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
     db.setDatabaseName(connectText);
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_WRITE"));
+    const bool server = backendOf(db) == Backend::Server;
+    // A server that does not answer is given up after a few seconds, not
+    // waited for.
+    db.setConnectOptions(server ? QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_WRITE;SQL_ATTR_LOGIN_TIMEOUT=%1")
+                                      .arg(LoginTimeoutSeconds)
+                                : QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_WRITE"));
     if (!db.open()) {
         if (error)
             *error = db.lastError();
+        return db;
+    }
+    if (server) {
+        // Amounts come as the server's decimal text, never through a double.
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        for (const QString &statement : datasql::serverSession()) {
+            QSqlQuery q(db);
+            if (!q.exec(statement)) {
+                if (error)
+                    *error = dialect::errorOf(q);
+                q = QSqlQuery();
+                db.close();
+                return db;
+            }
+        }
+        if (error)
+            *error = QSqlError();
         return db;
     }
     // WAL lets the main connection read while a private one writes (each
@@ -226,14 +299,14 @@ bool DataSource::isOurDriver(const QString &value)
            && QFileInfo(value).fileName() == QFileInfo(library).fileName();
 }
 
-bool DataSource::isDriverInstalled()
+bool DataSource::isDriverInstalled(const QString &driver)
 {
     char buffer[16384] = {0};
     if (!SQLGetInstalledDrivers(buffer, sizeof buffer - 1, nullptr))
         return false;
     // A list of names, each ended by a zero, the list by another.
     for (const char *p = buffer; *p; p += qstrlen(p) + 1) {
-        if (QString::fromLocal8Bit(p).compare(QLatin1String(Driver), Qt::CaseInsensitive) == 0)
+        if (QString::fromLocal8Bit(p).compare(driver, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -382,6 +455,267 @@ bool ensureRegistered(const QString &programDir, DataSource::Outcome *out)
 
 } // namespace
 
+namespace {
+
+// The password file libpq reads, as the user's messages name it.
+QString passwordFile()
+{
+    const QString named = qEnvironmentVariable("PGPASSFILE");
+    if (!named.isEmpty())
+        return QStringLiteral("\"%1\"").arg(native(named));
+    return QStringLiteral("\"%1\"").arg(native(QDir::home().filePath(QStringLiteral(".pgpass"))));
+}
+
+QString entryValue(const char *entry)
+{
+    return profileString(DataSource::Name, entry, "odbc.ini");
+}
+
+// What a failed connect to the server tells the user, from libpq's words
+// (its codes say only that the connect failed).
+void explainServerConnect(const QSqlError &error, DataSource::Outcome *out)
+{
+    const QString said = error.databaseText().trimmed();
+    const QString where = DataSource::serverDescription();
+    const QString answer = said.isEmpty() ? QString() : QStringLiteral("\n\nThe server's answer: %1").arg(said);
+    QString server = entryValue("Servername");
+    if (server.isEmpty())
+        server = entryValue("Server");
+    if (said.contains(QLatin1String("timeout expired"))) {
+        out->status = DataSource::Status::Unreachable;
+        out->message = QStringLiteral("Mercanta cannot reach %1: the server did not answer within %2 seconds.\n\n"
+                                      "Check that the server is running and that this computer can reach it, "
+                                      "then start Mercanta again.")
+                           .arg(where)
+                           .arg(DataSource::LoginTimeoutSeconds);
+    } else if (said.contains(QLatin1String("database \"")) && said.contains(QLatin1String("does not exist"))) {
+        out->status = DataSource::Status::Unreachable;
+        out->message = QStringLiteral("Mercanta cannot open %1: the server has no such database.\n\n"
+                                      "Create it (an empty database will do: Mercanta sets it up), or correct the "
+                                      "database's name in the data source \"%2\", then start Mercanta again.")
+                           .arg(where, QLatin1String(DataSource::Name));
+    } else if (said.contains(QLatin1String("password")) || said.contains(QLatin1String("authentication"))
+               || said.contains(QLatin1String("role \"")) || said.contains(QLatin1String("pg_hba.conf"))
+               || said.contains(QLatin1String("not permitted to log in"))) {
+        out->status = DataSource::Status::LoginRefused;
+        const QString user = entryValue("Username");
+        out->message = QStringLiteral("The server refused Mercanta's login to %1%2.%3\n\n"
+                                      "Mercanta never stores a password: it takes it from the PostgreSQL password "
+                                      "file %4. Put the right password for this login there, or ask the server's "
+                                      "administrator to let the login in, then start Mercanta again.")
+                           .arg(where, user.isEmpty() ? QString() : QStringLiteral(" as \"%1\"").arg(user), answer,
+                                passwordFile());
+    } else if (error.nativeErrorCode().split(QLatin1Char(';')).value(0).trimmed() == QLatin1String(UnknownDsnNative)
+               && said.contains(QLatin1String("Can't open lib"))) {
+        out->status = DataSource::Status::DriverMissing;
+        out->message = DataSource::driverMissingMessage();
+    } else {
+        out->status = DataSource::Status::Unreachable;
+        out->message = QStringLiteral("Mercanta cannot reach %1: the server is not running, or this computer "
+                                      "cannot reach it.%2\n\nStart the server, or correct its name in the data "
+                                      "source \"%3\", then start Mercanta again.")
+                           .arg(where, answer, QLatin1String(DataSource::Name));
+    }
+}
+
+QString serverReadOnlyMessage()
+{
+    const QString user = entryValue("Username");
+    return QStringLiteral("Mercanta cannot save anything in %1: the server lets the login%2 only read it.\n\n"
+                          "You can open it for viewing only, or end Mercanta.")
+        .arg(DataSource::serverDescription(), user.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(user));
+}
+
+QString notSetUpMessage()
+{
+    return QStringLiteral("%1 holds no Mercanta data yet.\n\nTo set it up, run \"mercanta --init-database\", or "
+                          "start Mercanta and let it set the database up.")
+        .arg(DataSource::serverDescription());
+}
+
+// The server's database, opened as the file is: empty, someone else's, too
+// new, read-only, or brought up to date. With setUp an empty database is
+// first given the schema.
+DataSource::Outcome openServer(DataSource::Access access, bool setUp)
+{
+    DataSource::Outcome out;
+    dialect::setCurrent(Backend::Server);
+    const QString driver = DataSource::registeredDriver();
+    if (!QDir::isAbsolutePath(driver) && !DataSource::isDriverInstalled(driver)) {
+        out.status = DataSource::Status::DriverMissing;
+        out.message = DataSource::driverMissingMessage();
+        return out;
+    }
+    const QString where = DataSource::serverDescription();
+    QSqlError error;
+    QSqlDatabase db = DataSource::openConnection(DataSource::connectText(QString()),
+                                                 QLatin1String(DataSource::MainConnection), &error);
+    auto fail = [&](DataSource::Status status, const QString &message) {
+        out.status = status;
+        out.message = message;
+        db.close();
+        return out;
+    };
+    if (!db.isOpen()) {
+        explainServerConnect(error, &out);
+        return out;
+    }
+    auto queryFailed = [&](const QSqlQuery &q) {
+        const QSqlError e = dialect::errorOf(q);
+        return fail(DataSource::Status::OtherError,
+                    dialect::isConnectionLost(e.nativeErrorCode())
+                        ? DataSource::connectionLostMessage()
+                        : QStringLiteral("Mercanta cannot use %1:\n\n%2").arg(where, e.databaseText().trimmed()));
+    };
+    int tables = 0;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(datasql::serverTableCount()) || !q.next())
+            return queryFailed(q);
+        tables = q.value(0).toInt();
+    }
+    if (tables == 0 && !setUp)
+        return fail(DataSource::Status::NotSetUp, notSetUpMessage());
+    if (tables == 0) {
+        QString reason;
+        if (!DataSource::createServerSchema(db, &reason))
+            return fail(DataSource::Status::OtherError,
+                        QStringLiteral("Mercanta could not set up %1. Nothing was stored in it.\n\n%2")
+                            .arg(where, reason));
+    }
+    {
+        QSqlQuery probe(db);
+        probe.setForwardOnly(true);
+        if (!probe.exec(datasql::probe()))
+            return fail(DataSource::Status::NotADatabase,
+                        QStringLiteral("Mercanta cannot use %1: it holds other tables than Mercanta's.\n\n"
+                                       "Give Mercanta a database of its own (an empty one will do) in the data "
+                                       "source \"%2\".")
+                            .arg(where, QLatin1String(DataSource::Name)));
+    }
+    QString failure;
+    const int version = SchemaUpgrade::version(db, &failure);
+    if (version < 0)
+        return fail(DataSource::Status::NotADatabase,
+                    QStringLiteral("Mercanta cannot use %1: it records no schema version.\n\n%2")
+                        .arg(where, failure));
+    const int latest = datasql::schemaVersion();
+    if (version > latest)
+        return fail(DataSource::Status::TooNew, SchemaUpgrade::tooNewMessage(where, version, latest, Backend::Server));
+    bool writable = false;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(datasql::serverWriteCheck()) || !q.next())
+            return queryFailed(q);
+        writable = q.value(0).toInt() == 0 && q.value(1).toString() != QLatin1String("on");
+    }
+    if (access == DataSource::Access::ReadWrite && !writable)
+        return fail(DataSource::Status::ReadOnly, serverReadOnlyMessage());
+    if (access == DataSource::Access::ViewOnly && version < latest)
+        return fail(DataSource::Status::UpgradeFailed,
+                    QStringLiteral("Mercanta cannot show %1: it must first be brought up to date (from version %2 "
+                                   "to %3), and that needs a login that may change it.")
+                        .arg(where)
+                        .arg(version)
+                        .arg(latest));
+    viewOnly = access == DataSource::Access::ViewOnly;
+    if (!viewOnly) {
+        const SchemaUpgrade::Outcome upgrade = SchemaUpgrade::bringUpToDate(db, where);
+        if (upgrade.result == SchemaUpgrade::Result::Busy)
+            return fail(DataSource::Status::Busy,
+                        QStringLiteral("Mercanta cannot open %1 now: another seat is writing to it.\n\nNothing in it "
+                                       "was changed. %2")
+                            .arg(where, EditableRecord::busyAdvice()));
+        if (upgrade.result == SchemaUpgrade::Result::TooNew || upgrade.result == SchemaUpgrade::Result::Failed)
+            return fail(upgrade.result == SchemaUpgrade::Result::TooNew ? DataSource::Status::TooNew
+                                                                         : DataSource::Status::UpgradeFailed,
+                        upgrade.message);
+        const SharedNumbers::Notice notice = SharedNumbers::notice(upgrade.renumbered, QString());
+        out.notice = notice.text;
+        out.noticeDetails = notice.details;
+    }
+    // The server keeps its own pages; nothing of the file's checks applies.
+    out.wholeFileChecked = true;
+    out.connection = db;
+    return out;
+}
+
+} // namespace
+
+bool DataSource::createServerSchema(const QSqlDatabase &db, QString *error)
+{
+    DbTransaction work(db, nullptr);
+    if (!work.isActive()) {
+        if (error)
+            *error = work.lastError().text();
+        return false;
+    }
+    // A second seat setting it up at the same moment waited for the lock
+    // above and finds the tables made.
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.exec(datasql::serverTableCount()) && q.next() && q.value(0).toInt() > 0)
+            return true;
+    }
+    for (const QString &statement : dialect::serverSetUp()) {
+        QSqlQuery q(db);
+        if (!q.exec(statement)) {
+            if (error)
+                *error = q.lastError().databaseText().trimmed();
+            return false;
+        }
+    }
+    if (!work.commit()) {
+        if (error)
+            *error = work.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString DataSource::setUpQuestion()
+{
+    return QStringLiteral("%1 holds no Mercanta data yet.\n\nSet it up now? Mercanta then creates its tables and "
+                          "the delivered categories there; nothing else on the server is changed.")
+        .arg(serverDescription());
+}
+
+DataSource::Outcome DataSource::setUpServer(const QString &programDir)
+{
+    if (!entryNamesServer())
+        return openMain(programDir);
+    viewOnly = false;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
+        Outcome out;
+        out.status = Status::OdbcMissing;
+        out.message = odbcMissingMessage();
+        return out;
+    }
+    return openServer(Access::ReadWrite, true);
+}
+
+QString DataSource::connectionLostMessage()
+{
+    return QStringLiteral("The connection to %1 was lost, so nothing of this change was stored.\n\nCheck that the "
+                          "server is running and that this computer can reach it, then end Mercanta and start it "
+                          "again.")
+        .arg(serverDescription());
+}
+
+QString DataSource::viewOnlyRefusal()
+{
+    if (dialect::isServer())
+        return QStringLiteral("Mercanta opened its database for viewing only, so nothing can be stored. To make "
+                              "changes, ask the server's administrator for a login that may change the data, and "
+                              "start Mercanta again.");
+    return QStringLiteral("Mercanta opened its database for viewing only, so nothing can be stored. "
+                          "To make changes, end Mercanta, make the database file and its folder "
+                          "writable, and start Mercanta again.");
+}
+
 DataSource::Outcome DataSource::openMainToRead(const QString &programDir)
 {
     Outcome opened = openMain(programDir);
@@ -399,6 +733,9 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
         out.message = odbcMissingMessage();
         return out;
     }
+    if (entryNamesServer())
+        return openServer(access, false);
+    dialect::setCurrent(Backend::File);
     const QString path = databasePath(programDir);
 
     // The file is read as plain bytes first: nothing the engine would write
@@ -600,6 +937,11 @@ DataSource::WholeCheck DataSource::checkWholeFile(const QString &programDir)
     const QString name = QLatin1String(WholeCheckPrefix) + QString::number(counter.fetchAndAddRelaxed(1) + 1);
     const QString path = databasePath(programDir);
     WholeCheck out;
+    if (dialect::isServer()) {
+        out.result = WholeCheck::Result::NotRun;
+        out.problem = QStringLiteral("The data is on a server, which keeps its own pages.");
+        return out;
+    }
     QString damage, failure;
     bool busy = false;
     {

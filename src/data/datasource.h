@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/dialect.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -7,7 +9,9 @@
 namespace mercanta {
 
 // The ODBC data source "mdbMercanta" over the SQLite3 driver, and the
-// connections the program opens on it.
+// connections the program opens on it. An entry of the user's that names the
+// PostgreSQL driver is kept and used: the data then lives on that server,
+// and the password comes from libpq's password file, never from the program.
 class DataSource
 {
 public:
@@ -29,6 +33,8 @@ public:
         TooNew,         // made by a newer program's schema
         UpgradeFailed,  // an older schema could not be brought up to date
         Busy,           // another program holds the file's lock; nothing changed
+        LoginRefused,   // the server did not accept the login
+        NotSetUp,       // an empty server database: it may be set up
         OtherError,
     };
 
@@ -47,6 +53,15 @@ public:
     };
 
     static QString databasePath(const QString &programDir);
+    // Whether the data source's entry names the server's driver, and the
+    // back end a connection of ours reaches.
+    static bool entryNamesServer();
+    static Backend backendOf(const QSqlDatabase &db);
+    static bool isServer() { return dialect::isServer(); }
+    // The server's database as the user's messages name it: its database
+    // and server (socket folder or host, and port), never the password.
+    static QString serverDescription();
+    static constexpr int LoginTimeoutSeconds = 5;
     // The connect text; Qt's ODBC plugin supplies the leading "DSN=". The file
     // is given as an escaped URI, which also carries read-only access when
     // the program only views the database.
@@ -71,13 +86,22 @@ public:
     // For a command that only reads: a file or folder that cannot be written
     // is opened for viewing, without asking.
     static Outcome openMainToRead(const QString &programDir);
+    // For an empty server database: creates the schema, its version and the
+    // delivered categories in one transaction, then opens it as openMain
+    // does. A database that holds Mercanta's tables already is just opened.
+    static Outcome setUpServer(const QString &programDir);
+    // The set-up's statements on an open connection to an empty server
+    // database, in one transaction; false with the reason otherwise.
+    static bool createServerSchema(const QSqlDatabase &db, QString *error);
+    // The question start-up asks before it sets an empty server database up.
+    static QString setUpQuestion();
 
     // Whether the main connection (and so every private one) only reads.
     static bool isViewOnly();
 
     enum class RegisterResult { Registered, DriverMissing, Failed };
     static RegisterResult registerDataSource(const QString &programDir, QString *detail = nullptr);
-    static bool isDriverInstalled();
+    static bool isDriverInstalled(const QString &driver = QLatin1String(Driver));
     static bool isRegistered();
     // The driver the data source's entry names; empty when there is none.
     static QString registeredDriver();
@@ -93,6 +117,10 @@ public:
     static QString busyMessage(const QString &path);
     // Why the data source could not be registered, naming the ODBC file.
     static QString odbcFileMessage(const QString &detail);
+    // A server connection that broke or was ended by the server.
+    static QString connectionLostMessage();
+    // Why nothing can be stored while the database is open for viewing only.
+    static QString viewOnlyRefusal();
 
     static QSqlDatabase main();
     // Closes every connection but a whole-file check's, and records a clean

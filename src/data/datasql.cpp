@@ -1,6 +1,5 @@
 #include "data/datasql.h"
 
-#include <QSqlDriver>
 #include <QStringList>
 
 namespace mercanta::datasql {
@@ -15,8 +14,13 @@ namespace mercanta::datasql {
 //   of the file was kept as "Mercanta.mdb.bak-<old version>".
 // - The statements must work on the database as the entries before left it;
 //   they run with foreign keys enforced.
+// - A server database records its version in SCHEMAVERSION and begins at
+//   version 4 (schema-server.sql); a later step runs there too, in the same
+//   text where it can, or in serverStatements where the server spells it
+//   otherwise. Raise the version schema-server.sql inserts with it.
 // - Make the same change in schema.sql (new columns at the end of their
-//   table, as ALTER TABLE puts them): the delivered database is made from it,
+//   table, as ALTER TABLE puts them) and in schema-server.sql: the delivered
+//   database and a new server database are made from them,
 //   and tst_schemaupgrade checks that an upgraded database matches it.
 const QList<Migration> &migrations()
 {
@@ -55,13 +59,17 @@ QString probe()
     return QStringLiteral("SELECT COUNT(*) FROM CATEGORIES");
 }
 
-QString readVersion()
+QString readVersion(Backend backend)
 {
+    if (backend == Backend::Server)
+        return QStringLiteral("SELECT Version FROM SCHEMAVERSION");
     return QStringLiteral("PRAGMA user_version");
 }
 
-QString writeVersion(int version)
+QString writeVersion(int version, Backend backend)
 {
+    if (backend == Backend::Server)
+        return QStringLiteral("UPDATE SCHEMAVERSION SET Version = %1").arg(version);
     return QStringLiteral("PRAGMA user_version = %1").arg(version);
 }
 
@@ -83,6 +91,27 @@ QString checkpointTruncate()
 QString quickCheck()
 {
     return QStringLiteral("PRAGMA quick_check");
+}
+
+QStringList serverSession()
+{
+    // The file's driver waits up to a few seconds for another writer; the
+    // server waits as long for any lock, the writers' one included.
+    return {QStringLiteral("SET lock_timeout = 4000")};
+}
+
+QString serverTableCount()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()");
+}
+
+QString serverWriteCheck()
+{
+    return QStringLiteral(
+        "SELECT COUNT(*) FILTER (WHERE NOT (has_table_privilege(t.n, 'INSERT') AND has_table_privilege(t.n, "
+        "'UPDATE') AND has_table_privilege(t.n, 'DELETE'))), MAX(current_setting('transaction_read_only')) "
+        "FROM (VALUES ('categories'), ('products'), ('recipients'), ('transactions'), ('trxitems'), "
+        "('systeminfo'), ('schemaversion')) AS t (n)");
 }
 
 QString insertFirstCompanyRow()
@@ -126,29 +155,43 @@ QString raiseCounter(const QString &column)
 
 QString monthOfDate(const QString &column)
 {
-    // A server's spelling is to_char(column, 'YYYY-MM'); the embedded file
-    // keeps dates as ISO text, which strftime reads with or without a time.
+    if (dialect::isServer())
+        return QStringLiteral("to_char(%1, 'YYYY-MM')").arg(column);
+    // The embedded file keeps dates as ISO text, which strftime reads with
+    // or without a time.
     return QStringLiteral("strftime('%Y-%m', %1)").arg(column);
 }
 
-QString likeAnyCase(const QSqlDatabase &db, const QString &column)
+QString likeAnyCase(const QString &column)
 {
-    return likeAnyCase(db.driver() ? db.driver()->dbmsType() : QSqlDriver::UnknownDbms, column);
+    return likeAnyCase(dialect::current(), column);
 }
 
-QString likeAnyCase(QSqlDriver::DbmsType dbms, const QString &column)
+QString likeAnyCase(Backend backend, const QString &column)
 {
     // The file's LIKE ignores ASCII case, and its NOCASE index on the column
     // serves a pattern with a fixed beginning; a server's LIKE is exact, so
-    // there both sides are compared in upper case.
-    if (dbms == QSqlDriver::PostgreSQL)
-        return QStringLiteral("UPPER(%1) LIKE UPPER(?) ESCAPE '\\'").arg(column);
+    // there both sides are compared in lower case, as its index holds them.
+    if (backend == Backend::Server)
+        return QStringLiteral("LOWER(%1) LIKE LOWER(?) ESCAPE '\\'").arg(column);
     return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column);
 }
 
-QString beginWrite()
+QString caseless(const QString &column)
 {
-    return QStringLiteral("BEGIN IMMEDIATE");
+    if (dialect::isServer())
+        return QStringLiteral("LOWER(%1)").arg(column);
+    return QStringLiteral("%1 COLLATE NOCASE").arg(column);
+}
+
+QStringList beginWrite(Backend backend)
+{
+    if (backend == Backend::Server)
+        // The lock's number is the program's own ("Merc"); it is held until
+        // the transaction ends, whichever way.
+        return {QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"),
+                QStringLiteral("SELECT pg_advisory_xact_lock(1298494051)")};
+    return {QStringLiteral("BEGIN IMMEDIATE")};
 }
 
 QString commitWrite()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/dialect.h"
+
 #include <QList>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QString>
 #include <QStringList>
 
@@ -16,12 +16,14 @@ enum class Repair {
 };
 
 // One step of the schema's history: the statements that bring a database of
-// version (version - 1) to `version`, after its repair.
+// version (version - 1) to `version`, after its repair. They run on both back
+// ends, unless serverStatements spells the server's own.
 struct Migration {
     int version;
     QString summary;
     QStringList statements;
     Repair before = Repair::None;
+    QStringList serverStatements = {};
 };
 
 // The data store's own SQL text: the statements that open and end database
@@ -30,7 +32,10 @@ struct Migration {
 // names come from the program, never from the user; values are bound.
 namespace datasql {
 
-QString beginWrite();   // takes the write lock at once
+// Takes the write lock at once: the file's own lock, or on the server the
+// one lock every writer takes first, so writers follow one another as on
+// the file and a check read after it sees every committed change.
+QStringList beginWrite(Backend backend = dialect::current());
 QString commitWrite();
 QString rollbackWrite();
 QString savepoint(const QString &name);
@@ -52,9 +57,9 @@ int schemaVersion();
 
 // A statement that only a Mercanta database answers.
 QString probe();
-QString readVersion();
+QString readVersion(Backend backend = dialect::current());
 // PRAGMA takes no bound values; the version is the program's own number.
-QString writeVersion(int version);
+QString writeVersion(int version, Backend backend = dialect::current());
 QString walJournal();
 // Each commit copies its pages into the database file at once, without
 // waiting for readers, so the file alone always holds the committed work.
@@ -62,6 +67,16 @@ QString checkpointEveryCommit();
 // One row: busy, frames in the log, frames copied into the file.
 QString checkpointTruncate();
 QString quickCheck();
+
+// The server's side of a connection: the statements each connection runs
+// once it is open (a writer waits for the write lock as long as the file
+// waits for its own, then is told the database is busy).
+QStringList serverSession();
+// How many tables the server database holds in the schema in use.
+QString serverTableCount();
+// One row: how many of the program's tables the login may not change, and
+// whether its transactions are read-only.
+QString serverWriteCheck();
 
 // The company's row with the details the options dialog starts from, when
 // there is no row of its name: the name, the three type codes (invoice,
@@ -105,11 +120,13 @@ QString copySequences();
 // The year and month of a date column as text, "2024-03": what monthly
 // figures group by. The one place that spells it for the database in use.
 QString monthOfDate(const QString &column);
+// A text column for ordering without regard to case.
+QString caseless(const QString &column);
 
 // The condition "column LIKE the bound pattern, in either case", with "\"
-// escaping the pattern's wildcards, for the database of that connection.
-QString likeAnyCase(const QSqlDatabase &db, const QString &column);
-QString likeAnyCase(QSqlDriver::DbmsType dbms, const QString &column);
+// escaping the pattern's wildcards: for the back end in use, or the one named.
+QString likeAnyCase(const QString &column);
+QString likeAnyCase(Backend backend, const QString &column);
 
 } // namespace datasql
 } // namespace mercanta

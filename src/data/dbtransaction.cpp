@@ -2,6 +2,7 @@
 
 #include "data/datasource.h"
 #include "data/datasql.h"
+#include "data/dialect.h"
 #include "data/sqlrefusal.h"
 
 #include <QHash>
@@ -26,9 +27,26 @@ int nextSavepoint()
     return ++counter;
 }
 
+// A server's failure in words the user can act on, keeping the server's
+// state as its code; other failures as they came.
+QSqlError explained(const QSqlError &error)
+{
+    const QString state = error.nativeErrorCode();
+    QString text;
+    if (dialect::isLostRace(state))
+        text = QStringLiteral("Another seat changed the same data at the same moment, so the server refused this "
+                              "change; nothing of it was stored. Please try again.");
+    else if (dialect::isConnectionLost(state))
+        text = DataSource::connectionLostMessage();
+    if (text.isEmpty())
+        return error;
+    return QSqlError(QString(), text, error.type(), state);
+}
+
 } // namespace
 
-DbTransaction::DbTransaction(const QSqlDatabase &db, DataEvents *events) : m_db(db), m_events(events)
+DbTransaction::DbTransaction(const QSqlDatabase &db, DataEvents *events)
+    : m_db(db), m_events(events), m_backend(DataSource::backendOf(db))
 {
     if (!m_db.isOpen()) {
         m_error = QSqlError(QStringLiteral("The database is not open."), QString(), QSqlError::ConnectionError);
@@ -37,10 +55,7 @@ DbTransaction::DbTransaction(const QSqlDatabase &db, DataEvents *events) : m_db(
     // Refused here in words the user can act on; the engine would only say
     // that the database is read-only.
     if (DataSource::isViewOnly()) {
-        m_error = QSqlError(QStringLiteral("Mercanta opened its database for viewing only, so nothing can be stored. "
-                                           "To make changes, end Mercanta, make the database file and its folder "
-                                           "writable, and start Mercanta again."),
-                            QString(), QSqlError::TransactionError);
+        m_error = QSqlError(DataSource::viewOnlyRefusal(), QString(), QSqlError::TransactionError);
         return;
     }
     m_outer = openTransactions().value(m_db.connectionName(), nullptr);
@@ -48,8 +63,16 @@ DbTransaction::DbTransaction(const QSqlDatabase &db, DataEvents *events) : m_db(
         m_savepoint = QStringLiteral("mercanta_sp%1").arg(nextSavepoint());
         if (!run(datasql::savepoint(m_savepoint), &m_error))
             return;
-    } else if (!run(datasql::beginWrite(), &m_error)) {
-        return;
+    } else {
+        const QStringList begin = datasql::beginWrite(m_backend);
+        for (qsizetype i = 0; i < begin.size(); ++i) {
+            if (!run(begin.at(i), &m_error)) {
+                // The lock not had: the transaction begun before it ends.
+                if (i > 0)
+                    run(datasql::rollbackWrite(), nullptr);
+                return;
+            }
+        }
     }
     m_active = true;
     openTransactions().insert(m_db.connectionName(), this);
@@ -82,7 +105,7 @@ bool DbTransaction::run(const QString &statement, QSqlError *error)
     if (q.exec(statement))
         return true;
     if (error)
-        *error = q.lastError();
+        *error = m_backend == Backend::Server ? explained(dialect::errorOf(q)) : q.lastError();
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "data/dataevents.h"
+#include "data/dialect.h"
 
 namespace mercanta {
 
@@ -15,6 +16,10 @@ namespace mercanta {
 // the connection is left outside any transaction whatever failed, so the next
 // save starts clean. After a successful commit the changes recorded with
 // changed() are announced to the data events.
+//
+// On a server the write lock is the one every writer takes first; a change
+// the server refuses because another seat raced it, or a lost connection,
+// comes back as a clear refusal and nothing of it is stored.
 //
 // A transaction begun while another is open on the same connection becomes a
 // savepoint inside it: its commit keeps its work for the outer one, which
@@ -51,6 +56,7 @@ private:
 
     QSqlDatabase m_db;
     DataEvents *m_events = nullptr;
+    Backend m_backend = Backend::File;
     DbTransaction *m_outer = nullptr;
     QString m_savepoint;
     bool m_active = false;

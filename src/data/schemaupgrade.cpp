@@ -1,5 +1,6 @@
 #include "data/schemaupgrade.h"
 
+#include "data/datasource.h"
 #include "data/dbtransaction.h"
 #include "data/sqlrefusal.h"
 
@@ -49,11 +50,20 @@ bool copyFile(const QString &from, const QString &to, QString *error)
     return true;
 }
 
-QString failedMessage(const QString &databasePath, int from, int to, const QString &reason)
+// The database as a message names it: the file by its path, a server's
+// database by its own description.
+QString named(const QString &databasePath, Backend backend)
 {
-    return QStringLiteral("Mercanta could not bring its database \"%1\" up to date (from version %2 to %3). "
+    return backend == Backend::Server ? databasePath
+                                      : QStringLiteral("its database \"%1\"").arg(native(databasePath));
+}
+
+QString failedMessage(const QString &databasePath, int from, int to, const QString &reason,
+                      Backend backend = Backend::File)
+{
+    return QStringLiteral("Mercanta could not bring %1 up to date (from version %2 to %3). "
                           "Nothing in it was changed.\n\n%4")
-        .arg(native(databasePath))
+        .arg(named(databasePath, backend))
         .arg(from)
         .arg(to)
         .arg(reason);
@@ -67,7 +77,7 @@ int SchemaUpgrade::version(const QSqlDatabase &db, QString *error, bool *busy)
     q.setForwardOnly(true);
     if (busy)
         *busy = false;
-    if (!q.exec(datasql::readVersion()) || !q.next()) {
+    if (!q.exec(datasql::readVersion(DataSource::backendOf(db))) || !q.next()) {
         if (error)
             *error = q.lastError().text();
         if (busy)
@@ -82,11 +92,14 @@ QString SchemaUpgrade::backupPath(const QString &databasePath, int version)
     return databasePath + QStringLiteral(".bak-%1").arg(version);
 }
 
-QString SchemaUpgrade::tooNewMessage(const QString &databasePath, int version, int known)
+QString SchemaUpgrade::tooNewMessage(const QString &databasePath, int version, int known, Backend backend)
 {
-    return QStringLiteral("The database \"%1\" was made by a newer version of Mercanta (schema version %2; this "
+    QString what = backend == Backend::Server ? databasePath
+                                              : QStringLiteral("the database \"%1\"").arg(native(databasePath));
+    what[0] = what[0].toUpper();
+    return QStringLiteral("%1 was made by a newer version of Mercanta (schema version %2; this "
                           "program knows versions up to %3). It was left as it is: please use the newer program.")
-        .arg(native(databasePath))
+        .arg(what)
         .arg(version)
         .arg(known);
 }
@@ -95,6 +108,7 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
                                                     const QList<Migration> &steps)
 {
     Outcome out;
+    const Backend backend = DataSource::backendOf(db);
     const int latest = steps.isEmpty() ? 0 : steps.constLast().version;
     QString error;
     bool busy = false;
@@ -105,7 +119,7 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
         return out;
     }
     if (out.from < 0) {
-        out.message = failedMessage(databasePath, out.from, latest, error);
+        out.message = failedMessage(databasePath, out.from, latest, error, backend);
         return out;
     }
     if (out.from == latest) {
@@ -114,13 +128,13 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
     }
     if (out.from > latest) {
         out.result = Result::TooNew;
-        out.message = tooNewMessage(databasePath, out.from, latest);
+        out.message = tooNewMessage(databasePath, out.from, latest, backend);
         return out;
     }
 
     // The copy is taken from the file alone, so everything committed must be
     // in it first.
-    {
+    if (backend == Backend::File) {
         QSqlQuery cp(db);
         cp.setForwardOnly(true);
         const bool ran = cp.exec(datasql::checkpointTruncate()) && cp.next();
@@ -137,13 +151,15 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
             return out;
         }
     }
-    out.backupPath = backupPath(databasePath, out.from);
-    if (!copyFile(databasePath, out.backupPath, &error)) {
-        out.message = failedMessage(databasePath, out.from, latest,
-                                    QStringLiteral("The copy \"%1\" could not be written: %2")
-                                        .arg(native(out.backupPath), error));
-        out.backupPath.clear();
-        return out;
+    if (backend == Backend::File) {
+        out.backupPath = backupPath(databasePath, out.from);
+        if (!copyFile(databasePath, out.backupPath, &error)) {
+            out.message = failedMessage(databasePath, out.from, latest,
+                                        QStringLiteral("The copy \"%1\" could not be written: %2")
+                                            .arg(native(out.backupPath), error));
+            out.backupPath.clear();
+            return out;
+        }
     }
 
     DbTransaction work(db, nullptr);
@@ -152,14 +168,14 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
         return out;
     }
     if (!work.isActive()) {
-        out.message = failedMessage(databasePath, out.from, latest, work.lastError().text());
+        out.message = failedMessage(databasePath, out.from, latest, work.lastError().text(), backend);
         return out;
     }
     auto fail = [&](const QString &reason) {
         work.rollback();
         out.result = Result::Failed;
         out.renumbered.clear();
-        out.message = failedMessage(databasePath, out.from, latest, reason);
+        out.message = failedMessage(databasePath, out.from, latest, reason, backend);
         return out;
     };
     int reached = out.from;
@@ -171,7 +187,9 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
         if (step.before == Repair::SharedDocumentNumbers
             && !SharedNumbers::renumber(db, &out.renumbered, &error))
             return fail(QStringLiteral("Step %1 (%2): %3").arg(step.version).arg(step.summary, error));
-        for (const QString &statement : step.statements) {
+        const QStringList &statements =
+            backend == Backend::Server && !step.serverStatements.isEmpty() ? step.serverStatements : step.statements;
+        for (const QString &statement : statements) {
             QSqlQuery q(db);
             if (!q.exec(statement))
                 return fail(QStringLiteral("Step %1 (%2): %3").arg(step.version).arg(step.summary,
@@ -181,7 +199,7 @@ SchemaUpgrade::Outcome SchemaUpgrade::bringUpToDate(QSqlDatabase db, const QStri
     }
     {
         QSqlQuery q(db);
-        if (!q.exec(datasql::writeVersion(latest)))
+        if (!q.exec(datasql::writeVersion(latest, backend)))
             return fail(q.lastError().text());
     }
     if (!work.commit())

@@ -36,11 +36,14 @@ public:
 
     // Runs every step above the file's version, in order, in one database
     // transaction, after copying the file beside it. The connection must be
-    // the only one open on the file.
+    // the only one open on the file. On a server connection there is no file
+    // to copy: databasePath is then the database as messages name it, and
+    // the server's own transaction keeps every step or none.
     static Outcome bringUpToDate(QSqlDatabase db, const QString &databasePath,
                                  const QList<Migration> &steps = datasql::migrations());
 
-    static QString tooNewMessage(const QString &databasePath, int version, int known);
+    static QString tooNewMessage(const QString &databasePath, int version, int known,
+                                 Backend backend = Backend::File);
 };
 
 } // namespace mercanta

@@ -19,11 +19,15 @@ bool isReferenceRefusal(const QSqlError &error)
     if (error.type() == QSqlError::NoError)
         return false;
     const QString native = firstNative(error);
-    if (native == QLatin1String("19") || native == QLatin1String("787"))
-        return error.databaseText().contains(QLatin1String("FOREIGN KEY constraint failed"), Qt::CaseInsensitive);
-    // A server's driver gives every failed statement the same native code;
-    // the server's own message names the broken reference.
-    return error.databaseText().contains(QLatin1String("violates foreign key constraint"), Qt::CaseInsensitive);
+    // The server's state, where it was read, or its words: its driver's own
+    // code says only that the statement failed.
+    if (native == QLatin1String("23503"))
+        return true;
+    if (error.databaseText().contains(QLatin1String("violates foreign key constraint")))
+        return true;
+    if (native != QLatin1String("19") && native != QLatin1String("787"))
+        return false;
+    return error.databaseText().contains(QLatin1String("FOREIGN KEY constraint failed"), Qt::CaseInsensitive);
 }
 
 bool isBusy(const QSqlError &error)
@@ -31,6 +35,9 @@ bool isBusy(const QSqlError &error)
     if (error.type() == QSqlError::NoError)
         return false;
     const QString native = firstNative(error);
+    // The server: a lock not had in time (its state, or its words).
+    if (native == QLatin1String("55P03") || error.databaseText().contains(QLatin1String("due to lock timeout")))
+        return true;
     // 5 busy, 6 locked, and their extended forms (busy in recovery, snapshot, ...).
     bool ok = false;
     const int code = native.toInt(&ok);

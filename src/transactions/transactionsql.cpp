@@ -457,7 +457,7 @@ QList<ProductFacts> searchProducts(const QSqlDatabase &db, const QString &input,
     if (run(q,
             QStringLiteral("SELECT ") + ProductColumns
                 + QStringLiteral(" FROM PRODUCTS WHERE %1 ORDER BY Description, Code LIMIT ?")
-                      .arg(datasql::likeAnyCase(db, QStringLiteral("Description"))),
+                      .arg(datasql::likeAnyCase(QStringLiteral("Description"))),
             {pattern + QLatin1Char('%'), limit}))
         while (q.next())
             out.append(productAt(q, 0));

@@ -104,13 +104,13 @@ QString firstNames(SearchKind kind)
 
 // The names beginning with a text, in either case, which the description's
 // index serves.
-QString namesBeginning(const QSqlDatabase &db, SearchKind kind)
+QString namesBeginning(SearchKind kind)
 {
     if (kind == SearchKind::Product)
         return QStringLiteral("SELECT CODE, DESCRIPTION FROM PRODUCTS WHERE %1 ORDER BY CATEGORY, CODE LIMIT ?")
-            .arg(datasql::likeAnyCase(db, QStringLiteral("DESCRIPTION")));
+            .arg(datasql::likeAnyCase(QStringLiteral("DESCRIPTION")));
     return QStringLiteral("SELECT CODE, COMPANY FROM RECIPIENTS WHERE %1 AND %2 ORDER BY CODE LIMIT ?")
-        .arg(datasql::likeAnyCase(db, QStringLiteral("COMPANY")), recipientsWhereKind(kind));
+        .arg(datasql::likeAnyCase(QStringLiteral("COMPANY")), recipientsWhereKind(kind));
 }
 
 QString transactionsOf(SearchKind kind)
@@ -188,7 +188,7 @@ bool namesBeginningWith(const QSqlDatabase &db, SearchKind kind, const QString &
         pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
             .replace(QLatin1Char('%'), QLatin1String("\\%"))
             .replace(QLatin1Char('_'), QLatin1String("\\_"));
-        ok = run(q, namesBeginning(db, kind), {pattern + QLatin1Char('%'), limit}, error);
+        ok = run(q, namesBeginning(kind), {pattern + QLatin1Char('%'), limit}, error);
     }
     if (!ok)
         return false;

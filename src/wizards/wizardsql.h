@@ -56,8 +56,8 @@ QString categoriesForType(qint32 trxType);
 QString productsOfCategory();
 QString productsLike();
 QString firstNames(SearchKind kind);
-// Either case, for the database of that connection.
-QString namesBeginning(const QSqlDatabase &db, SearchKind kind);
+// Either case, on the back end in use.
+QString namesBeginning(SearchKind kind);
 QString transactionsOf(SearchKind kind);
 // The codes among `codes` bound codes that are products' codes.
 QString productsAmong(int codes);

@@ -9,6 +9,11 @@ namespace mercanta::test {
 // A sandbox for one test program: its own settings folder, ODBC user file,
 // runtime folder and a fresh copy of the program directory, so no test ever
 // reads or writes the real home.
+//
+// With MERCANTA_TEST_SERVER naming a server's socket folder (tests/support/
+// pgcluster), every program directory has a fresh server database instead of
+// the file, holding the delivered data, and the data source's entry names it;
+// the databases go when the test program ends.
 class TestEnv
 {
 public:
@@ -16,6 +21,20 @@ public:
     static void setUpProcess();
 
     static QString rootDir();
+    // Whether the tests run against a server, and its socket folder.
+    static bool isServer();
+    static QString serverSocketDir();
+    // The server database a program directory was given; empty on the file.
+    static QString serverDatabase(const QString &programDir);
+    // A new, empty server database (its name), or one holding the delivered
+    // data; dropped when the test program ends.
+    static QString newServerDatabase(bool delivered);
+    // The data source's entry for a server database, as a seat's own file
+    // holds it; the login is the trusted "mercanta" unless given.
+    static QByteArray serverEntry(const QString &database, const QString &user = QString());
+    // A statement run as the server's superuser on its maintenance database
+    // (roles, databases); false with a warning when it fails.
+    static bool serverAdmin(const QString &statement, const QString &database = QString());
     // A new program directory holding a copy of the delivered database.
     static QString newProgramDir(bool withDatabase = true);
     static QString deliveredDatabase();

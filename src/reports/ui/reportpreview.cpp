@@ -1,5 +1,7 @@
 #include "reports/ui/reportpreview.h"
 
+#include "reports/ui/printprogress.h"
+
 #include "common/programinfo.h"
 #include "common/ui/waitcursor.h"
 #include "reports/reportlayout.h"
@@ -315,9 +317,9 @@ bool ReportPreview::savesToFile(QPrinter *printer)
 
 void ReportPreview::done(int result)
 {
-    // The dialog closes once it has printed; after a failed save it stays,
-    // so that another file can be chosen.
-    if (std::exchange(m_saveFailed, false))
+    // The dialog closes once it has printed; after a failed or cancelled
+    // save it stays, so that another file can be chosen.
+    if (std::exchange(m_stayOpen, false))
         return;
     m_timer->stop();
     // The rows' statements end with the window, not when it is deleted
@@ -328,21 +330,23 @@ void ReportPreview::done(int result)
 
 void ReportPreview::paintPages(QPrinter *printer)
 {
-    WaitCursor wait;
     QString error;
     if (savesToFile(printer)) {
         // Qt's PDF printer writes straight into the file and keeps quiet
         // about a full disk; the runner writes it whole or not at all.
-        m_saveFailed = !writeReportPdf(m_report, printer->outputFileName(), printer->pageLayout(), &error);
-        if (m_saveFailed) {
-            NormalCursor normal;
+        PrintProgress progress(this, PrintProgress::Target::File);
+        m_stayOpen = !writeReportPdf(m_report, printer->outputFileName(), printer->pageLayout(), &error,
+                                     progress.callback());
+        if (m_stayOpen && !progress.wasCancelled())
             QMessageBox::warning(this, QLatin1String(ProgramInfo::title), error);
-        }
         return;
     }
-    if (!m_report.paint(printer, &error) && !m_failureShown) {
+    PrintProgress progress(this, PrintProgress::Target::Printer);
+    const bool printed = m_report.paint(printer, &error, progress.callback());
+    // Cancelled while counting: nothing reached the printer.
+    m_stayOpen = progress.wasCancelled();
+    if (!printed && !progress.wasCancelled() && !m_failureShown) {
         m_failureShown = true;
-        NormalCursor normal;
         QMessageBox::warning(this, QLatin1String(ProgramInfo::title), error);
     }
 }

@@ -91,7 +91,7 @@ private:
     int m_current = 0;
     double m_zoom = 1; // 1: the page's width fits the window
     bool m_failureShown = false;
-    bool m_saveFailed = false;
+    bool m_stayOpen = false;
 };
 
 } // namespace mercanta

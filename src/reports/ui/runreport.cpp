@@ -5,6 +5,7 @@
 #include "common/ui/waitcursor.h"
 #include "reports/reportprompts.h"
 #include "reports/reportrunner.h"
+#include "reports/ui/printprogress.h"
 #include "reports/ui/reportpreview.h"
 
 #include <QApplication>
@@ -106,11 +107,11 @@ void RunReport(const Session &session, const ReportRequest &asked, QWidget *pare
             preview(std::move(*report));
         return;
     }
-    WaitCursor wait;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(def->name);
     ReportLayout::applyPage(report->layout, &printer);
-    if (!report->paint(&printer, &error))
+    PrintProgress progress(parent, PrintProgress::Target::Printer);
+    if (!report->paint(&printer, &error, progress.callback()) && !progress.wasCancelled())
         inform(parent, error);
 }
 
