@@ -208,58 +208,6 @@ private slots:
         QCOMPARE(r.headers.last().key, QStringLiteral("R"));
     }
 
-    // A server reports folded names and its own type codes; the list, its
-    // headings and the search for "Code" see the program's columns all the same.
-    void catalogueAsAServerReportsIt_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("driverType");
-        QTest::addColumn<QString>("typeName");
-        QTest::addColumn<QString>("spelled");
-        QTest::addColumn<int>("odbcType");
-        QTest::addColumn<bool>("text");
-        QTest::newRow("key") << "code" << int(OdbcType::Integer) << "int4" << "Code" << int(OdbcType::Integer) << false;
-        QTest::newRow("mixed case") << "caselot" << int(OdbcType::Integer) << "int4" << "CaseLot"
-                                                  << int(OdbcType::Integer) << false;
-        QTest::newRow("Unicode varchar") << "description" << int(OdbcType::WVarChar) << "varchar" << "Description"
-                                         << int(OdbcType::VarChar) << true;
-        QTest::newRow("Unicode char") << "category" << int(OdbcType::WChar) << "bpchar" << "Category"
-                                      << int(OdbcType::Char) << true;
-        QTest::newRow("Unicode long text") << "status" << int(OdbcType::WLongVarChar) << "text" << "Status"
-                                           << int(OdbcType::LongVarChar) << true;
-        QTest::newRow("money") << "csrp" << int(OdbcType::Numeric) << "numeric" << "CSRP" << int(OdbcType::Numeric)
-                               << false;
-        QTest::newRow("double precision as FLOAT") << "cpv" << int(OdbcType::Float) << "float8" << "CPV"
-                                                   << int(OdbcType::Double) << false;
-        QTest::newRow("upper-case column") << "listview" << int(OdbcType::WVarChar) << "varchar" << "LISTVIEW"
-                                           << int(OdbcType::VarChar) << true;
-        QTest::newRow("already spelled") << "ReOrderLvl" << int(OdbcType::Integer) << "INTEGER" << "ReOrderLvl"
-                                         << int(OdbcType::Integer) << false;
-        QTest::newRow("not one of ours") << "extra_note" << int(OdbcType::VarChar) << "varchar" << "extra_note"
-                                         << int(OdbcType::VarChar) << true;
-    }
-
-    void catalogueAsAServerReportsIt()
-    {
-        QFETCH(QString, name);
-        QFETCH(int, driverType);
-        QFETCH(QString, typeName);
-        QFETCH(QString, spelled);
-        QFETCH(int, odbcType);
-        QFETCH(bool, text);
-        const ColumnInfo c = Catalogue::normalise(name, driverType, 50, typeName);
-        QCOMPARE(c.name, spelled);
-        QCOMPARE(c.odbcType, odbcType);
-        QCOMPARE(c.isText(), text);
-        // What the heading and the search for the key column then find.
-        const QList<ColumnInfo> columns{Catalogue::normalise(QStringLiteral("code"), OdbcType::Integer, 10, "int4"), c};
-        const SelectStatement s = BuildSelect(columns, QString(), QStringLiteral("Products"), {}, {});
-        QCOMPARE(s.headers.value(0).text, QStringLiteral("Code"));
-        QCOMPARE(s.headers.value(1).text, spelled);
-        if (text)
-            QVERIFY(s.headers.value(1).width > 0);
-    }
-
     void cellKinds()
     {
         using namespace OdbcType;

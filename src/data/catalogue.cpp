@@ -1,6 +1,5 @@
 #include "data/catalogue.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QVariant>
@@ -15,42 +14,9 @@ bool ColumnInfo::isText() const
     return odbcType == OdbcType::Char || odbcType == OdbcType::VarChar || odbcType == OdbcType::LongVarChar;
 }
 
-namespace {
-
-// Every column of the six tables in the program's letter case, which list
-// headings, the options dialog's captions and the search for the heading
-// "Code" rely on; a server folds unquoted names to lower case.
-const QHash<QString, QString> &spellings()
-{
-    static const QHash<QString, QString> names = [] {
-        QHash<QString, QString> out;
-        for (const char *name :
-             {"Address1", "Address2", "Address3", "AddressCode", "BV", "BusValue", "CBV", "CDP", "CMP", "CPV",
-              "CSRP", "CaseLot", "CaseQty", "Category", "CellularPhone", "Code", "Company", "CompanyName",
-              "CompanyReg", "Contact", "CreditFor", "DP", "Description", "Discount", "EMAIL", "Facsimile", "HTD",
-              "ID", "LISTVIEW", "MP", "MTD", "Maximum", "MobilePhone", "NEXTCREDIT", "NEXTINVOICE", "NEXTORDER",
-              "Name", "OnHand", "OnOrder", "PV", "Phone", "Points", "Postal1", "Postal2", "Postal3", "PostalCode",
-              "Price", "Quantity", "ReOrderLvl", "ReOrderQty", "Reserved", "SPONSOR", "SRP", "Status", "TRXSTATUS",
-              "TaxName", "TaxRate", "TaxReg", "Telephone", "TrxDate", "TrxDiscount", "TrxID", "TrxNote",
-              "TrxNumber", "TrxRecipient", "TrxRef", "TrxTotal", "TrxType", "TrxVat", "YTD"}) {
-            const QString n = QString::fromLatin1(name);
-            out.insert(n.toLower(), n);
-        }
-        return out;
-    }();
-    return names;
-}
-
-} // namespace
-
-QString Catalogue::programSpelling(const QString &reported)
-{
-    return spellings().value(reported.toLower(), reported);
-}
-
 ColumnInfo Catalogue::normalise(const QString &name, int driverType, int size, const QString &typeName)
 {
-    ColumnInfo c{programSpelling(name), driverType, size, typeName};
+    ColumnInfo c{name, driverType, size, typeName};
     static const QRegularExpression money(QStringLiteral("^\\s*(NUMERIC|DECIMAL|CURRENCY|MONEY)\\s*(\\(\\s*(\\d+))?"),
                                           QRegularExpression::CaseInsensitiveOption);
     const auto m = money.match(typeName);
@@ -58,14 +24,7 @@ ColumnInfo Catalogue::normalise(const QString &name, int driverType, int size, c
         c.odbcType = OdbcType::Numeric;
         c.size = m.captured(3).isEmpty() ? 19 : m.captured(3).toInt();
     }
-    // The ODBC 3 date codes count as the older ones, a Unicode driver's text
-    // types as text, and FLOAT, which a server reports for DOUBLE PRECISION,
-    // as the double it is.
-    switch (c.odbcType) {
-    case OdbcType::Float: c.odbcType = OdbcType::Double; break;
-    case OdbcType::WChar: c.odbcType = OdbcType::Char; break;
-    case OdbcType::WVarChar: c.odbcType = OdbcType::VarChar; break;
-    case OdbcType::WLongVarChar: c.odbcType = OdbcType::LongVarChar; break;
+    switch (c.odbcType) { // the ODBC 3 date codes count as the older ones
     case OdbcType::TypeDate: c.odbcType = OdbcType::Date; break;
     case OdbcType::TypeTime: c.odbcType = OdbcType::Time; break;
     case OdbcType::TypeTimestamp: c.odbcType = OdbcType::Timestamp; break;
@@ -90,38 +49,29 @@ QList<ColumnInfo> Catalogue::columns(const QSqlDatabase &db, const QString &tabl
             *error = QStringLiteral("The catalogue could not be read.");
         return result;
     }
+    const QByteArray tableName = table.toUtf8();
+    SQLRETURN rc = SQLColumns(stmt, nullptr, 0, nullptr, 0,
+                              reinterpret_cast<SQLCHAR *>(const_cast<char *>(tableName.constData())), SQL_NTS,
+                              nullptr, 0);
     struct Row { int ordinal; ColumnInfo info; };
     QList<Row> rows;
-    const auto read = [&](const QString &asStored) {
-        const QByteArray tableName = asStored.toUtf8();
-        SQLFreeStmt(stmt, SQL_CLOSE);
-        SQLRETURN rc = SQLColumns(stmt, nullptr, 0, nullptr, 0,
-                                  reinterpret_cast<SQLCHAR *>(const_cast<char *>(tableName.constData())), SQL_NTS,
-                                  nullptr, 0);
-        while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(stmt))) {
-            char name[256] = {0};
-            char typeName[256] = {0};
-            SQLSMALLINT dataType = 0;
-            SQLINTEGER size = 0;
-            SQLINTEGER ordinal = 0;
-            SQLLEN ind = 0;
-            SQLGetData(stmt, 4, SQL_C_CHAR, name, sizeof name, &ind);
-            SQLGetData(stmt, 5, SQL_C_SSHORT, &dataType, 0, &ind);
-            SQLGetData(stmt, 6, SQL_C_CHAR, typeName, sizeof typeName, &ind);
-            if (!SQL_SUCCEEDED(SQLGetData(stmt, 7, SQL_C_SLONG, &size, 0, &ind)) || ind == SQL_NULL_DATA)
-                size = 0;
-            if (!SQL_SUCCEEDED(SQLGetData(stmt, 17, SQL_C_SLONG, &ordinal, 0, &ind)) || ind == SQL_NULL_DATA)
-                ordinal = int(rows.size()) + 1;
-            rows.append({int(ordinal),
-                         normalise(QString::fromUtf8(name), dataType, int(size), QString::fromUtf8(typeName))});
-        }
-        return rc;
-    };
-    // The catalogue holds a table's name as it was stored: as written in the
-    // file, in lower case on a server, which folds unquoted names.
-    SQLRETURN rc = read(table);
-    if (SQL_SUCCEEDED(rc) && rows.isEmpty() && table.toLower() != table)
-        rc = read(table.toLower());
+    while (SQL_SUCCEEDED(rc) && SQL_SUCCEEDED(SQLFetch(stmt))) {
+        char name[256] = {0};
+        char typeName[256] = {0};
+        SQLSMALLINT dataType = 0;
+        SQLINTEGER size = 0;
+        SQLINTEGER ordinal = 0;
+        SQLLEN ind = 0;
+        SQLGetData(stmt, 4, SQL_C_CHAR, name, sizeof name, &ind);
+        SQLGetData(stmt, 5, SQL_C_SSHORT, &dataType, 0, &ind);
+        SQLGetData(stmt, 6, SQL_C_CHAR, typeName, sizeof typeName, &ind);
+        if (!SQL_SUCCEEDED(SQLGetData(stmt, 7, SQL_C_SLONG, &size, 0, &ind)) || ind == SQL_NULL_DATA)
+            size = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(stmt, 17, SQL_C_SLONG, &ordinal, 0, &ind)) || ind == SQL_NULL_DATA)
+            ordinal = int(rows.size()) + 1;
+        rows.append({int(ordinal),
+                     normalise(QString::fromUtf8(name), dataType, int(size), QString::fromUtf8(typeName))});
+    }
     if (!SQL_SUCCEEDED(rc) && error)
         *error = QStringLiteral("The columns of %1 could not be read.").arg(table);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);

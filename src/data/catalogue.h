@@ -10,8 +10,8 @@ namespace mercanta {
 namespace OdbcType {
 constexpr int Char = 1, Numeric = 2, Decimal = 3, Integer = 4, SmallInt = 5, Float = 6, Real = 7, Double = 8,
               Date = 9, Time = 10, Timestamp = 11, VarChar = 12, LongVarChar = -1, Binary = -2, VarBinary = -3,
-              LongVarBinary = -4, BigInt = -5, TinyInt = -6, Bit = -7, WChar = -8, WVarChar = -9,
-              WLongVarChar = -10, TypeDate = 91, TypeTime = 92, TypeTimestamp = 93;
+              LongVarBinary = -4, BigInt = -5, TinyInt = -6, Bit = -7, TypeDate = 91, TypeTime = 92,
+              TypeTimestamp = 93;
 }
 
 struct ColumnInfo {
@@ -32,9 +32,6 @@ public:
     static QList<ColumnInfo> columns(const QSqlDatabase &db, const QString &table, QString *error = nullptr);
     // Maps what the driver reported to the type the program works with.
     static ColumnInfo normalise(const QString &name, int driverType, int size, const QString &typeName);
-    // A column of the program's tables as the program spells it, whatever
-    // case the database reports; any other name as reported.
-    static QString programSpelling(const QString &reported);
 };
 
 } // namespace mercanta
