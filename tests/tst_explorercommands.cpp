@@ -227,6 +227,40 @@ private slots:
         QVERIFY(!sql::isReferenceRefusal(QSqlError()));
     }
 
+    // Each back end words a refused reference its own way.
+    void refusalsAsEachDriverReportsThem_data()
+    {
+        QTest::addColumn<QString>("native");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refusal");
+        QTest::newRow("file: foreign key") << "787" << "FOREIGN KEY constraint failed" << true;
+        QTest::newRow("file: constraint") << "19" << "FOREIGN KEY constraint failed" << true;
+        QTest::newRow("file: duplicate key") << "19" << "UNIQUE constraint failed: PRODUCTS.Code" << false;
+        QTest::newRow("server: still referenced")
+            << "1"
+            << "ERROR: update or delete on table \"products\" violates foreign key constraint "
+               "\"trxitems_code_fkey\" on table \"trxitems\"\nDETAIL: Key (code)=(5) is still referenced from "
+               "table \"trxitems\".;\nError while executing the query"
+            << true;
+        QTest::newRow("server: no such category")
+            << "1"
+            << "ERROR: insert or update on table \"products\" violates foreign key constraint "
+               "\"products_category_fkey\"\nDETAIL: Key (category)=(ZZ) is not present in table \"categories\"."
+            << true;
+        QTest::newRow("server: duplicate key")
+            << "1" << "ERROR: duplicate key value violates unique constraint \"products_pkey\"" << false;
+        QTest::newRow("server: no such table") << "1" << "ERROR: relation \"nowhere\" does not exist" << false;
+    }
+    void refusalsAsEachDriverReportsThem()
+    {
+        QFETCH(QString, native);
+        QFETCH(QString, text);
+        QFETCH(bool, refusal);
+        QCOMPARE(sql::isReferenceRefusal(QSqlError(QStringLiteral("QODBC: Unable to execute statement"), text,
+                                                   QSqlError::StatementError, native)),
+                 refusal);
+    }
+
     void nodesThatMayNotBeDeleted_data()
     {
         QTest::addColumn<QString>("key");

@@ -9,6 +9,7 @@
 #include "wizards/searchresultmodel.h"
 #include "wizards/wizardsql.h"
 #include "wizards/wizardtexts.h"
+#include "data/datasql.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -71,6 +72,7 @@ private slots:
     void searchNamesBeginningWith_data();
     void searchNamesBeginningWith();
     void searchNamesReadAPageThroughAnIndex();
+    void nameSearchIgnoresCaseWhereLikeIsExact();
     void searchFindsExactlyTheName_data();
     void searchFindsExactlyTheName();
     void searchResultOrder();
@@ -529,6 +531,46 @@ void TestWizardLogic::searchNamesReadAPageThroughAnIndex()
                                               &rows, &error));
         QCOMPARE(rows.size(), typed.isEmpty() ? wizardsql::NamePageSize : 10);
     }
+}
+
+// A server's LIKE tells the cases apart, where the file's does not: the
+// search's condition there compares both sides in upper case. The file's
+// LIKE is made exact for the while, as a server's is.
+void TestWizardLogic::nameSearchIgnoresCaseWhereLikeIsExact()
+{
+    QVERIFY(openSandboxSession(m_session));
+    QSqlDatabase db = m_session.db();
+    const bool server = dialect::isServer();
+    if (!server)
+        QVERIFY(exec(db, QStringLiteral("PRAGMA case_sensitive_like = ON")));
+    addRecipient("CA", "Acme");
+    addRecipient("CB", "acme west");
+    addRecipient("CA", "Beta");
+    const auto companies = [&](Backend backend, const QString &typed) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT COMPANY FROM RECIPIENTS WHERE %1 ORDER BY CODE")
+                      .arg(datasql::likeAnyCase(backend, QStringLiteral("COMPANY"))));
+        q.addBindValue(typed);
+        QStringList out;
+        if (!q.exec())
+            return QStringList{q.lastError().text()};
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    const QStringList both{"Acme", "acme west"};
+    QCOMPARE(companies(Backend::Server, "ACME%"), both);
+    QCOMPARE(companies(Backend::Server, "acme%"), both);
+    QCOMPARE(companies(Backend::Server, "a\\%"), QStringList{});
+    // The file's own condition leans on its LIKE ignoring case.
+    QCOMPARE(companies(Backend::File, "ACME%"), QStringList{});
+    if (!server)
+        QVERIFY(exec(db, QStringLiteral("PRAGMA case_sensitive_like = OFF")));
+    // And the search itself, on the database in use.
+    QList<NameChoice> rows;
+    QString error;
+    QVERIFY2(wizardsql::namesBeginningWith(db, SearchKind::Client, "ACME", 10, &rows, &error), qPrintable(error));
+    QCOMPARE(rows.size(), 2);
 }
 
 MERCANTA_TEST_MAIN(TestWizardLogic)

@@ -162,6 +162,21 @@ QString monthOfDate(const QString &column)
     return QStringLiteral("strftime('%Y-%m', %1)").arg(column);
 }
 
+QString likeAnyCase(const QString &column)
+{
+    return likeAnyCase(dialect::current(), column);
+}
+
+QString likeAnyCase(Backend backend, const QString &column)
+{
+    // The file's LIKE ignores ASCII case, and its NOCASE index on the column
+    // serves a pattern with a fixed beginning; a server's LIKE is exact, so
+    // there both sides are compared in lower case, as its index holds them.
+    if (backend == Backend::Server)
+        return QStringLiteral("LOWER(%1) LIKE LOWER(?) ESCAPE '\\'").arg(column);
+    return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column);
+}
+
 QString caseless(const QString &column)
 {
     if (dialect::isServer())

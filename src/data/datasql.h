@@ -156,5 +156,10 @@ QString monthOfDate(const QString &column);
 // A text column for ordering without regard to case.
 QString caseless(const QString &column);
 
+// The condition "column LIKE the bound pattern, in either case", with "\"
+// escaping the pattern's wildcards: for the back end in use, or the one named.
+QString likeAnyCase(const QString &column);
+QString likeAnyCase(Backend backend, const QString &column);
+
 } // namespace datasql
 } // namespace mercanta

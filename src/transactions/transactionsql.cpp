@@ -1,5 +1,6 @@
 #include "transactions/transactionsql.h"
 
+#include "data/datasql.h"
 #include "data/dbtransaction.h"
 #include "data/editablerecord.h"
 #include "common/companyrow.h"
@@ -455,7 +456,8 @@ QList<ProductFacts> searchProducts(const QSqlDatabase &db, const QString &input,
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
     if (run(q,
             QStringLiteral("SELECT ") + ProductColumns
-                + QStringLiteral(" FROM PRODUCTS WHERE Description LIKE ? ESCAPE '\\' ORDER BY Description, Code LIMIT ?"),
+                + QStringLiteral(" FROM PRODUCTS WHERE %1 ORDER BY Description, Code LIMIT ?")
+                      .arg(datasql::likeAnyCase(QStringLiteral("Description"))),
             {pattern + QLatin1Char('%'), limit}))
         while (q.next())
             out.append(productAt(q, 0));

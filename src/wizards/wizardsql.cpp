@@ -102,15 +102,15 @@ QString firstNames(SearchKind kind)
         .arg(recipientsWhereKind(kind));
 }
 
-// The names beginning with a text, which the description's index serves.
+// The names beginning with a text, in either case, which the description's
+// index serves.
 QString namesBeginning(SearchKind kind)
 {
     if (kind == SearchKind::Product)
-        return QStringLiteral("SELECT CODE, DESCRIPTION FROM PRODUCTS WHERE DESCRIPTION LIKE ? ESCAPE '\\' "
-                              "ORDER BY CATEGORY, CODE LIMIT ?");
-    return QStringLiteral("SELECT CODE, COMPANY FROM RECIPIENTS WHERE COMPANY LIKE ? ESCAPE '\\' AND %1 "
-                          "ORDER BY CODE LIMIT ?")
-        .arg(recipientsWhereKind(kind));
+        return QStringLiteral("SELECT CODE, DESCRIPTION FROM PRODUCTS WHERE %1 ORDER BY CATEGORY, CODE LIMIT ?")
+            .arg(datasql::likeAnyCase(QStringLiteral("DESCRIPTION")));
+    return QStringLiteral("SELECT CODE, COMPANY FROM RECIPIENTS WHERE %1 AND %2 ORDER BY CODE LIMIT ?")
+        .arg(datasql::likeAnyCase(QStringLiteral("COMPANY")), recipientsWhereKind(kind));
 }
 
 QString transactionsOf(SearchKind kind)

@@ -56,6 +56,7 @@ QString categoriesForType(qint32 trxType);
 QString productsOfCategory();
 QString productsLike();
 QString firstNames(SearchKind kind);
+// Either case, on the back end in use.
 QString namesBeginning(SearchKind kind);
 QString transactionsOf(SearchKind kind);
 // The codes among `codes` bound codes that are products' codes.
