@@ -450,14 +450,34 @@ DatabaseBackup::Outcome DatabaseBackup::Pending::finish()
     return m_out;
 }
 
-namespace {
-
-QString restoreFailure(const QString &shown, const QString &reason)
+QString DatabaseBackup::restoreFailure(const QString &shown, const QString &reason)
 {
     return QStringLiteral("\"%1\" could not be restored: %2\n\nNothing was changed.").arg(native(shown), reason);
 }
 
-} // namespace
+DatabaseBackup::Outcome DatabaseBackup::restoreEnded(const RestoreEnd &end)
+{
+    Outcome out;
+    if (end.error.isEmpty() && !end.stopped) {
+        out.result = Result::Done;
+        out.facts = end.facts;
+        out.keptCopy = end.kept;
+        return out;
+    }
+    QFile::remove(end.kept);
+    if (end.stopped) {
+        out.result = Result::Cancelled;
+    } else if (end.busy) {
+        out.result = Result::Busy;
+        out.message = QStringLiteral("\"%1\" could not be restored now: the database is in use by another window or "
+                                     "program. Close it and try again. Nothing was changed.")
+                          .arg(native(end.shown));
+    } else {
+        out.result = Result::Failed;
+        out.message = restoreFailure(end.shown, end.error);
+    }
+    return out;
+}
 
 // Examined first where it lies, so a refusal names the user's file and
 // nothing is copied; then every later step reads a private copy, which the
@@ -683,23 +703,7 @@ DatabaseBackup::Outcome DatabaseBackup::restore(QSqlDatabase db, const QString &
         }
     }
     detach();
-    if (error.isEmpty() && !stopped) {
-        out.result = Result::Done;
-        out.facts = copy.facts;
-        out.keptCopy = kept;
-        return out;
-    }
-    QFile::remove(kept);
-    if (stopped)
-        return cancelled();
-    if (busy) {
-        out.result = Result::Busy;
-        out.message = QStringLiteral("\"%1\" could not be restored now: the database is in use by another window or "
-                                     "program. Close it and try again. Nothing was changed.")
-                          .arg(native(shown));
-        return out;
-    }
-    return fail(error);
+    return restoreEnded({shown, kept, error, copy.facts, stopped, busy});
 }
 
 } // namespace mercanta

@@ -156,6 +156,15 @@ private:
     friend class ServerBackup;
     static bool prepareCopy(const QString &backupFile, const QTemporaryDir &work, const QString &copyPath,
                             Examined *copy, Outcome *out);
+    static QString restoreFailure(const QString &shown, const QString &reason);
+    // How a restore that ran ends, on either back end: done, with the copy
+    // kept of what it replaced, or nothing changed and that copy gone.
+    struct RestoreEnd {
+        QString shown, kept, error;
+        Facts facts;
+        bool stopped = false, busy = false;
+    };
+    static Outcome restoreEnded(const RestoreEnd &end);
 };
 
 } // namespace mercanta

@@ -377,11 +377,6 @@ SequenceValue fileSequence(QSqlDatabase file, const Keyed &k)
     return out;
 }
 
-QString restoreFailure(const QString &shown, const QString &reason)
-{
-    return QStringLiteral("\"%1\" could not be restored: %2\n\nNothing was changed.").arg(native(shown), reason);
-}
-
 } // namespace
 
 Outcome ServerBackup::restore(QSqlDatabase db, const QString &backupFile, const QString &keepFolder,
@@ -391,7 +386,7 @@ Outcome ServerBackup::restore(QSqlDatabase db, const QString &backupFile, const 
     const QString shown = QFileInfo(backupFile).absoluteFilePath();
     auto fail = [&](const QString &reason) {
         out.result = Result::Failed;
-        out.message = restoreFailure(shown, reason);
+        out.message = DatabaseBackup::restoreFailure(shown, reason);
         return out;
     };
     auto cancelled = [&] {
@@ -506,23 +501,7 @@ Outcome ServerBackup::restore(QSqlDatabase db, const QString &backupFile, const 
         file.close();
     }
     QSqlDatabase::removeDatabase(name);
-    if (error.isEmpty() && !stopped) {
-        out.result = Result::Done;
-        out.facts = copy.facts;
-        out.keptCopy = kept;
-        return out;
-    }
-    QFile::remove(kept);
-    if (stopped)
-        return cancelled();
-    if (busy) {
-        out.result = Result::Busy;
-        out.message = QStringLiteral("\"%1\" could not be restored now: the database is in use by another window or "
-                                     "program. Close it and try again. Nothing was changed.")
-                          .arg(native(shown));
-        return out;
-    }
-    return fail(error);
+    return DatabaseBackup::restoreEnded({shown, kept, error, copy.facts, stopped, busy});
 }
 
 } // namespace mercanta
