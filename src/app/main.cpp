@@ -48,8 +48,10 @@ int writeReport(char *program, const mercanta::CommandLine &command)
     return mercanta::ReportCommand::run(command, QCoreApplication::applicationDirPath(), company, err);
 }
 
-// A backup or a restore needs neither fonts nor a screen.
-int runDataCommand(char *program, const mercanta::CommandLine &command)
+// A command on the data alone (a backup, a restore, setting up a server's
+// database) needs neither fonts nor a screen.
+template <typename Command>
+int runWithoutScreen(char *program, Command command)
 {
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -60,22 +62,21 @@ int runDataCommand(char *program, const mercanta::CommandLine &command)
     QCoreApplication app(argc, argv);
     nameApplication();
     QTextStream out(stdout), err(stderr);
-    return mercanta::DataCommand::run(command, QCoreApplication::applicationDirPath(), out, err);
+    return command(QCoreApplication::applicationDirPath(), out, err);
 }
 
-// Setting up the server's database needs neither fonts nor a screen.
+int runDataCommand(char *program, const mercanta::CommandLine &command)
+{
+    return runWithoutScreen(program, [&](const QString &dir, QTextStream &out, QTextStream &err) {
+        return mercanta::DataCommand::run(command, dir, out, err);
+    });
+}
+
 int initDatabase(char *program, const QStringList &arguments)
 {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
+    return runWithoutScreen(program, [&](const QString &dir, QTextStream &out, QTextStream &err) {
+        return mercanta::DataCommand::initDatabase(arguments, dir, out, err);
     });
-    int argc = 1;
-    char *argv[] = {program, nullptr};
-    QCoreApplication app(argc, argv);
-    nameApplication();
-    QTextStream out(stdout), err(stderr);
-    return mercanta::DataCommand::initDatabase(arguments, QCoreApplication::applicationDirPath(), out, err);
 }
 
 // The export needs no display and no Qt option applies to it.

@@ -198,14 +198,7 @@ bool ServerEntry::isServerDriver(const QString &driver)
 
 bool ServerEntry::isDriverInstalled(const QString &driver)
 {
-    char buffer[16384] = {0};
-    if (!SQLGetInstalledDrivers(buffer, sizeof buffer - 1, nullptr))
-        return false;
-    for (const char *p = buffer; *p; p += qstrlen(p) + 1) {
-        if (QString::fromLocal8Bit(p).compare(driver, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return DataSource::isDriverInstalled(driver);
 }
 
 ServerEntry::Entry ServerEntry::read()
