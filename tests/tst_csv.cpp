@@ -224,8 +224,8 @@ private slots:
         QSignalSpy told(&m_events, &DataEvents::changed);
         const CsvApplyResult r = csvimport::apply(DataSource::main(), &m_events, p);
         QVERIFY2(r.applied, qPrintable(r.error));
-        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 100").toString(), QString("11.5"));
-        QCOMPARE(scalar("SELECT SRP FROM PRODUCTS WHERE Code = 102").toString(), QString("1.5"));
+        QCOMPARE(test::amountOf("SELECT DP FROM PRODUCTS WHERE Code = 100"), QString("11.5000"));
+        QCOMPARE(test::amountOf("SELECT SRP FROM PRODUCTS WHERE Code = 102"), QString("1.5000"));
         QCOMPARE(scalar("SELECT Description FROM PRODUCTS WHERE Code = 101").toString(), QString("Shampoo"));
         QCOMPARE(told.size(), 1);
         // Applied once, the same file changes nothing more.
@@ -278,8 +278,8 @@ private slots:
         QVERIFY2(r.applied, qPrintable(r.error));
         QCOMPARE(scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), 3);
         QCOMPARE(scalar("SELECT Category FROM PRODUCTS WHERE Code = 11").toString(), QString("AB"));
-        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 11").toString(), QString("1234.5"));
-        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("11"));
+        QCOMPARE(test::amountOf("SELECT DP FROM PRODUCTS WHERE Code = 11"), QString("1234.5000"));
+        QCOMPARE(test::amountOf("SELECT DP FROM PRODUCTS WHERE Code = 1"), QString("11.0000"));
     }
 
     // Where "," groups thousands, "12,5" is no amount: it is refused, not read as 125.
@@ -428,7 +428,7 @@ private slots:
         QCOMPARE(QFileInfo(first.keptCopy).absolutePath(), folder);
         QVERIFY2(name.match(QFileInfo(first.keptCopy).fileName()).hasMatch(), qPrintable(first.keptCopy));
         QCOMPARE(priceIn(first.keptCopy, 1).toString(), QString("10"));
-        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("12.5"));
+        QCOMPARE(test::amountOf("SELECT DP FROM PRODUCTS WHERE Code = 1"), QString("12.5000"));
 
         const CsvApplyResult second = csvimport::apply(DataSource::main(), &m_events, planOf("Code,DP\n1,13\n"));
         QVERIFY2(second.applied, qPrintable(second.error));
@@ -440,7 +440,7 @@ private slots:
                  qPrintable(second.keptCopy));
         QCOMPARE(priceIn(second.keptCopy, 1).toString(), QString("12.5"));
         QCOMPARE(priceIn(first.keptCopy, 1).toString(), QString("10"));
-        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("13"));
+        QCOMPARE(test::amountOf("SELECT DP FROM PRODUCTS WHERE Code = 1"), QString("13.0000"));
 
         // A file that changes nothing writes nothing, and keeps no copy.
         const CsvApplyResult none = csvimport::apply(DataSource::main(), &m_events, planOf("Code,DP\n1,13\n"));
@@ -479,7 +479,7 @@ private slots:
                                     "first, could not be written."),
                  qPrintable(r.error));
         QVERIFY2(r.error.contains(QDir::toNativeSeparators(root + "/" + folder)), qPrintable(r.error));
-        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("10"));
+        QCOMPARE(test::amountOf("SELECT DP FROM PRODUCTS WHERE Code = 1"), QString("10.0000"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), 1);
         QCOMPARE(told.size(), 0);
         QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"file"});
@@ -504,7 +504,7 @@ private slots:
         p = planOf(file);
         QCOMPARE(p.changed.size(), 100000);
         QVERIFY(csvimport::apply(DataSource::main(), &m_events, p).applied);
-        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 976").toString(), QString("977.25"));
+        QCOMPARE(test::amountOf("SELECT DP FROM PRODUCTS WHERE Code = 976"), QString("977.2500"));
     }
 };
 

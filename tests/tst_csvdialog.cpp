@@ -94,8 +94,8 @@ private slots:
             QCOMPARE(responder.icons(), QList<QMessageBox::Icon>{QMessageBox::NoIcon});
             QCOMPARE(responder.titles(), QStringList{"Mercanta"});
         }
-        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("12.5"));
-        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 2").toString(), QString("20"));
+        QCOMPARE(test::amountOf("SELECT DP FROM PRODUCTS WHERE Code = 1"), QString("12.5000"));
+        QCOMPARE(test::amountOf("SELECT DP FROM PRODUCTS WHERE Code = 2"), QString("20.0000"));
 
         // The next file with the same headers finds its columns by itself.
         writeFile("Artikel;Preis\r\n2;21\r\n");
@@ -110,7 +110,7 @@ private slots:
         CsvImportDialog d(CsvTarget::Products, m_session, file);
         QVERIFY(d.findChild<QPushButton *>("cmdImport")->isEnabled());
         d.reject();
-        QCOMPARE(scalar("SELECT DP FROM PRODUCTS WHERE Code = 1").toString(), QString("10"));
+        QCOMPARE(test::amountOf("SELECT DP FROM PRODUCTS WHERE Code = 1"), QString("10.0000"));
     }
 
     void unreadableFile()

@@ -574,6 +574,49 @@ private slots:
         QCOMPARE(again.explorer()->windowTitle(), ProgramInfo::mainCaption("Acme"));
     }
 
+    // A seat whose own settings hold no name, on a database that already
+    // names one business (another seat set it up), is offered that name, so
+    // that Enter keeps one company row; with two businesses in the database
+    // nothing is offered, and a name typed over the offer is the user's.
+    void aNamedDatabaseOffersItsName_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("typed"); // empty: the offer is taken as it is
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one business, Enter") << QStringList{"Seat Try Shop"} << "Seat Try Shop" << "" << 1;
+        QTest::newRow("one business in two rows") << QStringList{"Seat Try Shop", "Seat Try Shop"} << "Seat Try Shop"
+                                                  << "" << 2;
+        QTest::newRow("one business, typed over") << QStringList{"Seat Try Shop"} << "Seat Try Shop" << "Other Shop"
+                                                  << 2;
+        QTest::newRow("two businesses") << QStringList{"Seat Try Shop", "Other Shop"} << "" << "Third Shop" << 3;
+        QTest::newRow("unnamed row only") << QStringList{""} << "" << "Named Now" << 2;
+    }
+    void aNamedDatabaseOffersItsName()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, offered);
+        QFETCH(QString, typed);
+        QFETCH(int, rows);
+        const QString dir = TestEnv::newProgramDir();
+        for (const QString &name : stored)
+            seedCompany(name, true, dir);
+        TestEnv::resetSettings();
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        ModalResponder responder;
+        const QString name = typed.isEmpty() ? offered : typed;
+        responder.queueText(name);
+        responder.setOtherHandler([](QWidget *w) {
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+        });
+        Startup startup(dir);
+        QCOMPARE(startup.start(), Startup::Result::Running);
+        QCOMPARE(responder.offeredTexts().value(0), offered);
+        QCOMPARE(CompanyName::stored(), name);
+        QCOMPARE(test::scalar(QStringLiteral("SELECT COUNT(*) FROM SYSTEMINFO")).toInt(), rows);
+    }
+
     void nameStoredEmptyIsAskedAndKeepsItsDetails()
     {
         // What an earlier version left after Cancel at the first question.

@@ -7,6 +7,13 @@ QString companyRowId()
     return QStringLiteral("SELECT MIN(ID) FROM SYSTEMINFO WHERE CompanyName = ?");
 }
 
+QString namedCompanies()
+{
+    // Two rows are enough to know that the name is not the only one.
+    return QStringLiteral("SELECT DISTINCT CompanyName FROM SYSTEMINFO "
+                          "WHERE CompanyName IS NOT NULL AND CompanyName <> '' ORDER BY CompanyName LIMIT 2");
+}
+
 QString adoptUnnamedCompanyRow()
 {
     return QStringLiteral("UPDATE SYSTEMINFO SET CompanyName = ? WHERE ID = "

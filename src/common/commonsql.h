@@ -12,6 +12,7 @@ inline constexpr const char *SystemInfoCompany = "CompanyName";
 // The company's row: ID of the first row whose CompanyName is bound to the "?".
 QString companyRowId();
 // Names the first row without a name: the new name bound.
+QString namedCompanies();
 QString adoptUnnamedCompanyRow();
 // One counter column, as text, of the row whose ID is bound (the column is one of the three counters).
 QString companyCounter(const QString &counterColumn);

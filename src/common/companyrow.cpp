@@ -46,6 +46,16 @@ std::optional<qint64> CompanyRow::find(const QSqlDatabase &db, const QString &co
     return q.value(0).toLongLong();
 }
 
+QString CompanyRow::onlyName(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(commonsql::namedCompanies()) || !q.next())
+        return QString();
+    const QString name = q.value(0).toString();
+    return q.next() ? QString() : name;
+}
+
 bool CompanyRow::adoptUnnamed(const QSqlDatabase &db, const QString &companyName)
 {
     if (companyName.isEmpty())

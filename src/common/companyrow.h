@@ -18,6 +18,10 @@ public:
     // The row's ID; nullopt when there is none or the read failed (error set).
     static std::optional<qint64> find(const QSqlDatabase &db, const QString &companyName, QSqlError *error = nullptr);
 
+    // The company name when the database holds rows of exactly one named
+    // company; empty when it holds none, several, or could not be read.
+    static QString onlyName(const QSqlDatabase &db);
+
     // Gives the first row without a company name this name, when no row has
     // it yet (the details an unnamed company kept stay its own); false when
     // nothing was renamed.

@@ -60,6 +60,7 @@ void ModalResponder::poll()
         m_titles.append(input->windowTitle());
         m_buttons.append(QMessageBox::NoButton);
         m_defaults.append(QMessageBox::NoButton);
+        m_offered.append(input->textValue());
         input->setTextValue(a.text);
         if (a.accept)
             input->accept();

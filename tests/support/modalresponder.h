@@ -39,6 +39,8 @@ public:
     const QStringList &titles() const { return m_titles; }
     QList<QMessageBox::StandardButtons> buttons() const { return m_buttons; }
     QList<QMessageBox::StandardButton> defaultButtons() const { return m_defaults; }
+    // The text each input dialog offered before it was answered.
+    QStringList offeredTexts() const { return m_offered; }
     // Per message box: how many wait pointers stood while it waited for the user.
     QList<int> waitPointers() const { return m_waitPointers; }
     int count() const { return int(m_texts.size()); }
@@ -56,6 +58,7 @@ private:
     QStringList m_titles;
     QList<QMessageBox::StandardButtons> m_buttons;
     QList<QMessageBox::StandardButton> m_defaults;
+    QStringList m_offered;
     QList<int> m_waitPointers;
     std::function<void(QWidget *)> m_other;
     // The widget answered last, until it hides: a guard, since a later box may

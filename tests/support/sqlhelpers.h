@@ -11,6 +11,7 @@
 #include <QVariantList>
 
 #include "data/datasource.h"
+#include "data/money.h"
 
 namespace mercanta::test {
 
@@ -60,6 +61,14 @@ inline QVariant scalar(const QString &sql, const QVariantList &values = {})
     if (!q.exec() || !q.next())
         return {};
     return q.value(0);
+}
+
+// A stored amount as four-decimal text, as either back end hands it over
+// ("11.5" from the file, "11.5000" from the server).
+inline QString amountOf(const QString &sql, const QVariantList &values = {})
+{
+    const std::optional<Money> m = Money::fromVariant(scalar(sql, values));
+    return m ? m->toSqlText() : QStringLiteral("(no amount)");
 }
 
 // Everything a document save can touch, as text: the documents, their

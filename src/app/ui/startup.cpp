@@ -59,13 +59,17 @@ bool Startup::obtainCompanyName()
     // A name stored empty by an earlier version still has its row of details
     // and counters: the name typed now becomes that row's name.
     const bool adoptEmptyRow = settings::CompanyName.isStored();
+    // A database that already names one business (set up by another seat, or
+    // brought from another computer) offers that name: another would start a
+    // second company row, with counters of its own, beside the first.
+    const QString offered = CompanyRow::onlyName(m_session.db());
     QString name;
     {
         const NormalCursor normal; // the splash's hourglass gives way while the user types
         while (name.isEmpty()) {
             bool ok = false;
             const QString typed = QInputDialog::getText(nullptr, QLatin1String(ProgramInfo::title),
-                                                        CompanyName::promptText(), QLineEdit::Normal, QString(), &ok);
+                                                        CompanyName::promptText(), QLineEdit::Normal, offered, &ok);
             if (!ok)
                 return false; // nothing is stored; the program ends
             name = CompanyName::cleaned(typed);
