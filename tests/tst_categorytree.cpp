@@ -70,13 +70,20 @@ private slots:
         QCOMPARE(products->at(0), (CategoryRow{"AA", "Personal Care"}));
         QCOMPARE(products->at(3).id, QStringLiteral("AD"));
         // Only that master's, in ID order.
-        QVERIFY(exec("INSERT INTO CATEGORIES (ID, Description) VALUES ('A0', 'First'), ('AAB', 'Inner')"));
+        // The server's two-character ID column cannot hold a longer ID.
+        const bool inner = !TestEnv::isServer();
+        QVERIFY(exec("INSERT INTO CATEGORIES (ID, Description) VALUES ('A0', 'First')"));
+        if (inner)
+            QVERIFY(exec("INSERT INTO CATEGORIES (ID, Description) VALUES ('AAB', 'Inner')"));
         const auto all = readCategories(m_session.db(), "A", &error);
         QVERIFY(all);
         QStringList ids;
         for (const CategoryRow &c : *all)
             ids.append(c.id);
-        QCOMPARE(ids, (QStringList{"A0", "AA", "AAB", "AB", "AC", "AD"}));
+        QStringList expected{"A0", "AA", "AB", "AC", "AD"};
+        if (inner)
+            expected.insert(2, QStringLiteral("AAB"));
+        QCOMPARE(ids, expected);
         QCOMPARE(readCategories(m_session.db(), "S", &error)->size(), 1);
         QVERIFY(error.isEmpty());
     }
@@ -84,7 +91,7 @@ private slots:
     void aDatabaseThatCannotBeRead()
     {
         QVERIFY(openSandboxSession(m_session));
-        QVERIFY(exec("DROP TABLE CATEGORIES"));
+        QVERIFY(exec("ALTER TABLE CATEGORIES RENAME TO GONE"));
         QString error;
         QVERIFY(!readCategories(m_session.db(), "C", &error));
         QVERIFY(!error.isEmpty());

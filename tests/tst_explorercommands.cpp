@@ -113,7 +113,10 @@ private slots:
         QTest::newRow("delete category, always true") << "deleteCategory" << "' OR '1'='1" << done << 2 << 1;
         QTest::newRow("delete category with its items") << "deleteCategory" << "AB" << done << 1 << 1;
         QTest::newRow("move, quote") << "move" << "A'" << refused << 2 << 0;
-        QTest::newRow("move, always true") << "move" << "AB' WHERE '1'='1" << refused << 2 << 0;
+        // The server's two-character column refuses the longer ID before its reference is looked up.
+        QTest::newRow("move, always true") << "move" << "AB' WHERE '1'='1"
+                                           << (TestEnv::isServer() ? int(ItemCommands::Change::Failed) : refused) << 2
+                                           << 0;
         QTest::newRow("move") << "move" << "AC" << done << 2 << 1;
         QTest::newRow("delete") << "delete" << "" << done << 1 << 1;
     }
@@ -1068,8 +1071,15 @@ private slots:
         QVERIFY(addProduct(1, "AA", "First"));
         QVERIFY(addProduct(2, "AA", "Fails"));
         QVERIFY(addProduct(3, "AA", "Third"));
-        QVERIFY(exec("CREATE TRIGGER no_delete BEFORE DELETE ON PRODUCTS WHEN OLD.Code = 2 "
-                     "BEGIN SELECT RAISE(ABORT, 'locked by the test'); END"));
+        if (TestEnv::isServer()) {
+            QVERIFY(exec("CREATE FUNCTION no_delete() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$BEGIN RAISE EXCEPTION 'locked by the test'; END$$"));
+            QVERIFY(exec("CREATE TRIGGER no_delete BEFORE DELETE ON PRODUCTS FOR EACH ROW WHEN (OLD.Code = 2) "
+                         "EXECUTE FUNCTION no_delete()"));
+        } else {
+            QVERIFY(exec("CREATE TRIGGER no_delete BEFORE DELETE ON PRODUCTS WHEN OLD.Code = 2 "
+                         "BEGIN SELECT RAISE(ABORT, 'locked by the test'); END"));
+        }
         auto w = start();
         clickNode(*w, "AA");
         w->ListSelectAll();
@@ -1189,8 +1199,15 @@ private slots:
     void failedCategoryDeleteKeepsTheNode()
     {
         QVERIFY(addProduct(1, "BF", "Order pad"));
-        QVERIFY(exec("CREATE TRIGGER keep_bf BEFORE DELETE ON CATEGORIES WHEN OLD.ID = 'BF' "
-                     "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END"));
+        if (TestEnv::isServer()) {
+            QVERIFY(exec("CREATE FUNCTION keep_bf() RETURNS trigger LANGUAGE plpgsql AS "
+                         "$$BEGIN RAISE EXCEPTION 'kept by the test'; END$$"));
+            QVERIFY(exec("CREATE TRIGGER keep_bf BEFORE DELETE ON CATEGORIES FOR EACH ROW WHEN (OLD.ID = 'BF') "
+                         "EXECUTE FUNCTION keep_bf()"));
+        } else {
+            QVERIFY(exec("CREATE TRIGGER keep_bf BEFORE DELETE ON CATEGORIES WHEN OLD.ID = 'BF' "
+                         "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END"));
+        }
         auto w = start();
         const int entries = combo(*w)->count();
         clickNode(*w, "BF");

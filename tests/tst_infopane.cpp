@@ -380,6 +380,8 @@ private slots:
         // requests, not their speed, decides whether reading is linear.
         QFETCH(QString, text);
         QFETCH(int, maxCalls);
+        if (TestEnv::isServer() && text.size() > 30)
+            QSKIP("the server refuses a text longer than its column at the insert");
         QVERIFY(exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (900, 'AA', ?)", {text}));
         {
             RowReader reader(m_db);
@@ -434,7 +436,11 @@ private slots:
                              "WHERE Code = ? AND Description = ?",
                              QVariantList{101, QStringLiteral("Shower Gel")}),
                  qPrintable(reader.error()));
-        QCOMPARE(reader.columnName(1), QStringLiteral("Description"));
+        // The server folds an unquoted name to lower case; records look names up either way.
+        if (TestEnv::isServer())
+            QCOMPARE(reader.columnName(1), QStringLiteral("description"));
+        else
+            QCOMPARE(reader.columnName(1), QStringLiteral("Description"));
         QVERIFY(reader.next());
         const QSqlRecord r = reader.record();
         QCOMPARE(r.value("Code"), QVariant(qlonglong(101)));

@@ -92,7 +92,7 @@ private slots:
     {
         Fixture f(m_session);
         f.listing.listCategory("AA", "Personal Care");
-        QVERIFY(exec("DROP TABLE PRODUCTS"));
+        QVERIFY(exec("ALTER TABLE PRODUCTS RENAME TO GONE"));
         ModalResponder responder;
         f.listing.listCategory("AB", "Home Care");
         QCOMPARE(responder.texts().size(), 1);

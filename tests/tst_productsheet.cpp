@@ -365,11 +365,14 @@ private slots:
             QCOMPARE(edit(s, "Available")->text(), QStringLiteral("0"));
             button(s, "cmdOK")->click();
         });
-        QVERIFY(exec(db(), "UPDATE PRODUCTS SET Reserved = 'x' WHERE Code = 200"));
-        show("200", [&](frmProducts *s) {
-            QCOMPARE(edit(s, "Available")->text(), QString());
-            button(s, "cmdCancel")->click();
-        });
+        // The server's number column cannot hold a text.
+        if (!TestEnv::isServer()) {
+            QVERIFY(exec(db(), "UPDATE PRODUCTS SET Reserved = 'x' WHERE Code = 200"));
+            show("200", [&](frmProducts *s) {
+                QCOMPARE(edit(s, "Available")->text(), QString());
+                button(s, "cmdCancel")->click();
+            });
+        }
         showNew("AA", [&](frmProducts *s) {
             QCOMPARE(edit(s, "Available")->text(), QString());
             button(s, "cmdCancel")->click();
@@ -830,6 +833,8 @@ private slots:
     {
         // Read through the reader that costs two driver calls per value.
         const QString text = QString(1 << 20, QLatin1Char('\\')) + QStringLiteral("{end}");
+        if (TestEnv::isServer())
+            QSKIP("the server refuses a text longer than its column at the insert");
         QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (500, 'AA', ?)", {text}));
         ProductRecord record(db());
         QVERIFY(record.load("500"));
