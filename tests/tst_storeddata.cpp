@@ -60,10 +60,15 @@ int productInt(const char *column, int code)
 // Runs statements as another tool would, with the database's references unchecked.
 bool unchecked(const QStringList &statements)
 {
-    bool ok = exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // The server checks references in system triggers, which a replica's
+    // session leaves unfired.
+    const bool server = TestEnv::isServer();
+    bool ok = exec(server ? QStringLiteral("SET session_replication_role = replica")
+                          : QStringLiteral("PRAGMA foreign_keys = OFF"));
     for (const QString &s : statements)
         ok = exec(s) && ok;
-    return exec(QStringLiteral("PRAGMA foreign_keys = ON")) && ok;
+    return exec(server ? QStringLiteral("SET session_replication_role = DEFAULT")
+                       : QStringLiteral("PRAGMA foreign_keys = ON")) && ok;
 }
 
 TrxLine lineOf(int code, int quantity, const char *discount)
@@ -372,6 +377,8 @@ private slots:
     {
         QFETCH(QString, status);
         QFETCH(QString, shown);
+        if (TestEnv::isServer() && (status == "0.5" || status == "'posted'"))
+            QSKIP("the server's integer column cannot hold such a status");
         storeInvoice({QStringLiteral("100, 1, 2, 0, 120")}, status);
         const QString before = storedRows();
         TrxDocument d = opened();
@@ -424,6 +431,8 @@ private slots:
 
     void unreadableValuesOpenReadOnly()
     {
+        if (TestEnv::isServer())
+            QSKIP("the server's typed columns cannot hold such a value");
         QFETCH(QString, change);
         QFETCH(QString, named);
         storeInvoice({QStringLiteral("100, 1, 2, 0, 120")});
@@ -470,6 +479,8 @@ private slots:
 
     void productWithUnreadablePriceIsNotUsed()
     {
+        if (TestEnv::isServer())
+            QSKIP("the server's typed columns cannot hold such a value");
         QFETCH(QString, change);
         QFETCH(QString, named);
         QVERIFY(exec(QStringLiteral("UPDATE PRODUCTS SET %1 WHERE Code = 100").arg(change)));
@@ -507,6 +518,8 @@ private slots:
 
     void windowShowsAReadOnlyDocumentWithItsNote()
     {
+        if (TestEnv::isServer())
+            QSKIP("the server's typed columns cannot hold such a value");
         storeInvoice({QStringLiteral("100, 1, 2, 0, 120")});
         QVERIFY(exec("UPDATE TRXITEMS SET Price = '12,50'"));
         frmTransactions w(m_session, nullptr);
@@ -531,6 +544,8 @@ private slots:
 
     void windowShowsUnreadableHeaderValuesAsStored()
     {
+        if (TestEnv::isServer())
+            QSKIP("the server's typed columns cannot hold such a value");
         storeInvoice({QStringLiteral("100, 1, 2, 0, 120")});
         QVERIFY(exec("UPDATE TRANSACTIONS SET TrxDate = 'yesterday', TrxDiscount = '5,5'"));
         const QString before = storedRows();
@@ -570,6 +585,8 @@ private slots:
 
     void wizardLeavesOutAProductThatCannotBeRead()
     {
+        if (TestEnv::isServer())
+            QSKIP("the server's typed columns cannot hold such a value");
         QVERIFY(exec("UPDATE PRODUCTS SET SRP = '8,50' WHERE Code = 200"));
         frmTransactions w(m_session, nullptr);
         w.show();

@@ -1,6 +1,7 @@
 // The transaction window and its line grid, driven headless against the real driver.
 #include "data/dataevents.h"
 #include "data/datasource.h"
+#include "data/datasql.h"
 #include "editors/ui/frmclients.h"
 #include "help/helpbook.h"
 #include "help/ui/frmhelp.h"
@@ -501,13 +502,20 @@ private slots:
             QSqlError error;
             other = DataSource::openPrivateConnection(m_dir, &error);
             QVERIFY2(other.isOpen(), qPrintable(error.text()));
-            QVERIFY(mercanta::test::exec(other, "BEGIN IMMEDIATE"));
+            for (const QString &statement : mercanta::datasql::beginWrite())
+                QVERIFY(mercanta::test::exec(other, statement));
         } else {
             action("Save")->trigger(); // stored unprocessed, then processed below
             QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 1);
-            if (fault == "refused")
+            if (fault == "refused" && TestEnv::isServer()) {
+                QVERIFY(exec("CREATE FUNCTION refuse_100() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                             "RAISE EXCEPTION 'stock figures locked'; END$$"));
+                QVERIFY(exec("CREATE TRIGGER refuse_100 BEFORE UPDATE OF OnHand ON PRODUCTS FOR EACH ROW "
+                             "WHEN (NEW.Code = 100) EXECUTE FUNCTION refuse_100()"));
+            } else if (fault == "refused") {
                 QVERIFY(exec("CREATE TRIGGER refuse_100 BEFORE UPDATE OF OnHand ON PRODUCTS WHEN NEW.Code = 100 "
                              "BEGIN SELECT RAISE(ABORT, 'stock figures locked'); END"));
+            }
             child<QCheckBox>("chkProcessed")->click();
         }
         const QString before = databaseContent();

@@ -881,8 +881,15 @@ private slots:
             QVERIFY(exec("UPDATE PRODUCTS SET OnHand = 32767 WHERE Code = 300"));
         } else if (fault == "refused") {
             // The database refuses to store the second line's product row.
-            QVERIFY(exec("CREATE TRIGGER refuse_300 BEFORE UPDATE OF OnHand ON PRODUCTS WHEN NEW.Code = 300 "
-                         "BEGIN SELECT RAISE(ABORT, 'stock figures locked'); END"));
+            if (TestEnv::isServer()) {
+                QVERIFY(exec("CREATE FUNCTION refuse_300() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                             "RAISE EXCEPTION 'stock figures locked'; END$$"));
+                QVERIFY(exec("CREATE TRIGGER refuse_300 BEFORE UPDATE OF OnHand ON PRODUCTS FOR EACH ROW "
+                             "WHEN (NEW.Code = 300) EXECUTE FUNCTION refuse_300()"));
+            } else {
+                QVERIFY(exec("CREATE TRIGGER refuse_300 BEFORE UPDATE OF OnHand ON PRODUCTS WHEN NEW.Code = 300 "
+                             "BEGIN SELECT RAISE(ABORT, 'stock figures locked'); END"));
+            }
         } else {
             // Gone meanwhile: the line is taken off the stored document by
             // hand and the product deleted, while the window still shows it.
@@ -1216,6 +1223,8 @@ private slots:
         QFETCH(bool, firstStored);
         QFETCH(int, number);
         QFETCH(QString, message);
+        if (TestEnv::isServer() && (stored == "''" || stored == "'abc'" || stored == "1e10" || stored == "2.5"))
+            QSKIP("the server's integer column cannot hold this value");
         if (firstStored)
             QCOMPARE(saveNew(TrxType::Invoice, {{300, false, 1}}), 1);
         QVERIFY(exec(QStringLiteral("UPDATE SYSTEMINFO SET NEXTINVOICE = %1").arg(stored)));

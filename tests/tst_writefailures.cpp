@@ -1,5 +1,6 @@
 #include "common/session.h"
 #include "data/datasource.h"
+#include "data/datasql.h"
 #include "data/editablerecord.h"
 #include "editors/optionsrecord.h"
 #include "editors/productrecord.h"
@@ -141,6 +142,8 @@ private slots:
     void afterAFailedWriteEverySaveTellsTheTruth()
     {
         QFETCH(WriteBlock, how);
+        if (TestEnv::isServer())
+            QSKIP("the server's files are not the program's to block");
         if (!blockWrites(how, path(), true))
             QSKIP("making files immutable needs chattr and root");
 
@@ -259,7 +262,8 @@ private slots:
         QSqlError error;
         QSqlDatabase holder = DataSource::openPrivateConnection(m_dir, &error);
         QVERIFY2(holder.isOpen(), qPrintable(error.text()));
-        QVERIFY(exec(holder, "BEGIN IMMEDIATE"));
+        for (const QString &statement : datasql::beginWrite())
+            QVERIFY(exec(holder, statement));
         QCOMPARE(save(), EditableRecord::busyMessage());
         QVERIFY(exec(holder, "ROLLBACK"));
         QCOMPARE(scalar(db(), stored).toInt(), 0);
@@ -277,24 +281,32 @@ private slots:
     // and the other program's change to another row stays.
     void anOutsideWriteLockIsReportedBusy()
     {
-        const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (sqlite.isEmpty())
-            QSKIP("the sqlite3 shell is not installed");
+        const bool server = TestEnv::isServer();
+        const QString shell = QStandardPaths::findExecutable(server ? QStringLiteral("psql") : QStringLiteral("sqlite3"));
+        if (shell.isEmpty())
+            QSKIP("the database's shell is not installed");
         QProcess outside;
-        outside.setProgram(sqlite);
-        outside.setArguments({path()});
+        outside.setProgram(shell);
+        if (server)
+            outside.setArguments({QStringLiteral("-q"), QStringLiteral("-h"), TestEnv::serverSocketDir(),
+                                  QStringLiteral("-U"), QStringLiteral("mercanta"), QStringLiteral("-d"),
+                                  TestEnv::serverDatabase(m_dir)});
+        else
+            outside.setArguments({path()});
         outside.start();
         QVERIFY(outside.waitForStarted());
         // The shell says through a file of its own when it holds the lock.
         const QString locked = m_dir + QStringLiteral("/locked");
-        outside.write("BEGIN IMMEDIATE;\n"
-                      "UPDATE PRODUCTS SET Description = 'outside' WHERE Code = 2;\n"
-                      ".shell touch '"
-                      + QFile::encodeName(locked)
-                      + "'\n"
-                        ".shell sleep 8\n"
+        QByteArray begin;
+        for (const QString &statement : datasql::beginWrite())
+            begin += statement.toUtf8() + ";\n";
+        const QByteArray run = server ? "\\! " : ".shell ";
+        outside.write(begin
+                      + "UPDATE PRODUCTS SET Description = 'outside' WHERE Code = 2;\n"
+                      + run + "touch '" + QFile::encodeName(locked) + "'\n"
+                      + run + "sleep 8\n"
                         "COMMIT;\n"
-                        ".quit\n");
+                      + (server ? "\\q\n" : ".quit\n"));
         outside.closeWriteChannel();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(locked), 10000);
 
