@@ -43,7 +43,7 @@ QString planOf(const BoundQuery &bq)
 {
     QSqlQuery q(DataSource::main());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + bq.text))
+    if (!q.prepare((TestEnv::isServer() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + bq.text))
         return QStringLiteral("not prepared: ") + q.lastError().text();
     for (const QVariant &v : bq.values)
         q.addBindValue(v);
@@ -51,7 +51,7 @@ QString planOf(const BoundQuery &bq)
         return QStringLiteral("not run: ") + q.lastError().text();
     QStringList steps;
     while (q.next())
-        steps << q.value(3).toString();
+        steps << q.value(TestEnv::isServer() ? 0 : 3).toString();
     return steps.join(QLatin1Char('\n'));
 }
 
@@ -144,13 +144,22 @@ private slots:
     {
         QFETCH(int, report);
         // Enough history that a scan would cost more than the index.
-        QVERIFY(exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                     "INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient, TrxDate) "
-                     "SELECT i, i % 3 - 1, 1, date('2016-01-01', '+' || i || ' days') FROM n"));
+        QVERIFY(DataSource::main().transaction());
+        for (int i = 1; i <= 3000; ++i)
+            QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient, TrxDate) VALUES (?, ?, 1, ?)",
+                         {i, i % 3 - 1, QDate(2016, 1, 1).addDays(i)}));
+        QVERIFY(DataSource::main().commit());
         ReportSql::Arguments args;
         args.from = QDate(2020, 3, 1);
         args.to = QDate(2020, 3, 31);
         const QString plan = planOf(ReportSql::forReport(ReportDef::Id(report), args));
+        // The server's planner says the same in its own words; a bitmap
+        // scan over the date index counts as reading through it.
+        if (TestEnv::isServer()) {
+            QVERIFY2(plan.contains(QRegularExpression("(Index (Only )?Scan using|Bitmap Index Scan on) transactions_(type)?date\\b.*\n\\s*Index Cond: .*trxdate >= .*trxdate < ", QRegularExpression::CaseInsensitiveOption)), qPrintable(plan));
+            QVERIFY2(!plan.contains(QRegularExpression("Seq Scan on transactions\\b", QRegularExpression::CaseInsensitiveOption)), qPrintable(plan));
+            return;
+        }
         QVERIFY2(plan.contains(QRegularExpression("INDEX TRANSACTIONS_(Type)?Date \\(.*TrxDate>\\? AND TrxDate<\\?\\)")), qPrintable(plan));
         QVERIFY2(!plan.contains(QRegularExpression("SCAN (TRANSACTIONS|Transactions)\\b")), qPrintable(plan));
     }

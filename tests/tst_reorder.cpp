@@ -168,11 +168,14 @@ private slots:
         QCOMPARE(list.lines.at(0).figures.available(), 5);
         QVERIFY(list.unreadable.isEmpty());
 
-        // A figure that is no number leaves its product out, named.
-        QVERIFY(exec("UPDATE PRODUCTS SET OnOrder = 'x' WHERE Code = 21"));
-        const ReorderList bad = readReorderList(m_session.db());
-        QCOMPARE(orderText(bad.lines), QStringLiteral("20:7 11:20 30:0 31:0"));
-        QCOMPARE(bad.unreadable, QStringList{"21 (Lotion)"});
+        // A figure that is no number leaves its product out, named. (A
+        // server's number column cannot hold one.)
+        if (!TestEnv::isServer()) {
+            QVERIFY(exec("UPDATE PRODUCTS SET OnOrder = 'x' WHERE Code = 21"));
+            const ReorderList bad = readReorderList(m_session.db());
+            QCOMPARE(orderText(bad.lines), QStringLiteral("20:7 11:20 30:0 31:0"));
+            QCOMPARE(bad.unreadable, QStringList{"21 (Lotion)"});
+        }
 
         QVERIFY(exec("UPDATE PRODUCTS SET ReOrderLvl = -100"));
         QVERIFY(readReorderList(m_session.db()).lines.isEmpty());
@@ -220,6 +223,8 @@ private slots:
         QCOMPARE(m.index(0, InventoryModel::Available).data(Qt::BackgroundRole).value<QColor>(),
                  InventoryModel::ShortColour);
         // A figure that is no number: nothing worked out, nothing coloured.
+        if (TestEnv::isServer())
+            QSKIP("a server's number column holds no text");
         QVERIFY(exec("UPDATE PRODUCTS SET Reserved = 'x' WHERE Code = 11"));
         QVERIFY(m.reload(m_session.db(), &error));
         QCOMPARE(m.index(3, InventoryModel::Available).data().toString(), QString());

@@ -504,10 +504,15 @@ void TestWizardLogic::searchNamesBeginningWith()
 void TestWizardLogic::searchNamesReadAPageThroughAnIndex()
 {
     QVERIFY(openSandboxSession(m_session));
-    QVERIFY(exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                "INSERT INTO PRODUCTS (Code, Category, Description) "
-                                "SELECT i, 'AA', printf('Item %05d', i) FROM n")));
+    QVERIFY(m_session.db().transaction());
+    for (int i = 1; i <= 3000; ++i)
+        QVERIFY(exec(QStringLiteral("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (?, 'AA', ?)"),
+                     {i, QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0'))}));
+    QVERIFY(m_session.db().commit());
     for (const QString &typed : {QString(), QStringLiteral("Item 0299")}) {
+        // The plan is read in the file's own words; the server's planner
+        // is checked only for the page it returns.
+        if (!TestEnv::isServer()) {
         QSqlQuery q(m_session.db());
         QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
                           + (typed.isEmpty() ? wizardsql::firstNames(SearchKind::Product)
@@ -525,6 +530,7 @@ void TestWizardLogic::searchNamesReadAPageThroughAnIndex()
         if (!typed.isEmpty())
             QVERIFY2(text.contains(QLatin1String("PRODUCTS_Description (Description>? AND Description<?)")),
                      qPrintable(text));
+        }
         QList<NameChoice> rows;
         QString error;
         QVERIFY(wizardsql::namesBeginningWith(m_session.db(), SearchKind::Product, typed, wizardsql::NamePageSize,

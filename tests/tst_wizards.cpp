@@ -829,8 +829,9 @@ void TestWizards::searchResultsAreNotCut()
 // finds that item's documents, even beside another of the same name.
 void TestWizards::searchBoxCompletesFromAPage()
 {
-    QVERIFY(exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                 "INSERT INTO PRODUCTS (Code, Category, Description) SELECT 1000 + i, 'AA', printf('Item %04d', i) FROM n"));
+    for (int i = 1; i <= 1000; ++i)
+        QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (?, 'AA', ?)",
+                     {1000 + i, QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'))}));
     QVERIFY(exec("INSERT INTO PRODUCTS (Code, Category, Description) VALUES (3001, 'AB', 'Twin'), (3002, 'AB', 'Twin')"));
     const int shop = addRecipient("CA", "Corner Cafe");
     QVERIFY(exec("INSERT INTO TRANSACTIONS (TrxNumber, TrxType, TrxRecipient) VALUES (77, 1, ?)", {shop}));
