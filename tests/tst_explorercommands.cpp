@@ -1071,15 +1071,7 @@ private slots:
         QVERIFY(addProduct(1, "AA", "First"));
         QVERIFY(addProduct(2, "AA", "Fails"));
         QVERIFY(addProduct(3, "AA", "Third"));
-        if (TestEnv::isServer()) {
-            QVERIFY(exec("CREATE FUNCTION no_delete() RETURNS trigger LANGUAGE plpgsql AS "
-                         "$$BEGIN RAISE EXCEPTION 'locked by the test'; END$$"));
-            QVERIFY(exec("CREATE TRIGGER no_delete BEFORE DELETE ON PRODUCTS FOR EACH ROW WHEN (OLD.Code = 2) "
-                         "EXECUTE FUNCTION no_delete()"));
-        } else {
-            QVERIFY(exec("CREATE TRIGGER no_delete BEFORE DELETE ON PRODUCTS WHEN OLD.Code = 2 "
-                         "BEGIN SELECT RAISE(ABORT, 'locked by the test'); END"));
-        }
+        QVERIFY(addRefusingTrigger("no_delete", "BEFORE DELETE ON PRODUCTS", "OLD.Code = 2", "locked by the test"));
         auto w = start();
         clickNode(*w, "AA");
         w->ListSelectAll();
@@ -1199,15 +1191,7 @@ private slots:
     void failedCategoryDeleteKeepsTheNode()
     {
         QVERIFY(addProduct(1, "BF", "Order pad"));
-        if (TestEnv::isServer()) {
-            QVERIFY(exec("CREATE FUNCTION keep_bf() RETURNS trigger LANGUAGE plpgsql AS "
-                         "$$BEGIN RAISE EXCEPTION 'kept by the test'; END$$"));
-            QVERIFY(exec("CREATE TRIGGER keep_bf BEFORE DELETE ON CATEGORIES FOR EACH ROW WHEN (OLD.ID = 'BF') "
-                         "EXECUTE FUNCTION keep_bf()"));
-        } else {
-            QVERIFY(exec("CREATE TRIGGER keep_bf BEFORE DELETE ON CATEGORIES WHEN OLD.ID = 'BF' "
-                         "BEGIN SELECT RAISE(ABORT, 'kept by the test'); END"));
-        }
+        QVERIFY(addRefusingTrigger("keep_bf", "BEFORE DELETE ON CATEGORIES", "OLD.ID = 'BF'", "kept by the test"));
         auto w = start();
         const int entries = combo(*w)->count();
         clickNode(*w, "BF");

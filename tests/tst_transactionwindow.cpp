@@ -507,14 +507,9 @@ private slots:
         } else {
             action("Save")->trigger(); // stored unprocessed, then processed below
             QCOMPARE(count("SELECT COUNT(*) FROM TRXITEMS"), 1);
-            if (fault == "refused" && TestEnv::isServer()) {
-                QVERIFY(exec("CREATE FUNCTION refuse_100() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
-                             "RAISE EXCEPTION 'stock figures locked'; END$$"));
-                QVERIFY(exec("CREATE TRIGGER refuse_100 BEFORE UPDATE OF OnHand ON PRODUCTS FOR EACH ROW "
-                             "WHEN (NEW.Code = 100) EXECUTE FUNCTION refuse_100()"));
-            } else if (fault == "refused") {
-                QVERIFY(exec("CREATE TRIGGER refuse_100 BEFORE UPDATE OF OnHand ON PRODUCTS WHEN NEW.Code = 100 "
-                             "BEGIN SELECT RAISE(ABORT, 'stock figures locked'); END"));
+            if (fault == "refused") {
+                QVERIFY(mercanta::test::addRefusingTrigger("refuse_100", "BEFORE UPDATE OF OnHand ON PRODUCTS",
+                                                           "NEW.Code = 100", "stock figures locked"));
             }
             child<QCheckBox>("chkProcessed")->click();
         }

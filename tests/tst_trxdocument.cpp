@@ -881,15 +881,8 @@ private slots:
             QVERIFY(exec("UPDATE PRODUCTS SET OnHand = 32767 WHERE Code = 300"));
         } else if (fault == "refused") {
             // The database refuses to store the second line's product row.
-            if (TestEnv::isServer()) {
-                QVERIFY(exec("CREATE FUNCTION refuse_300() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
-                             "RAISE EXCEPTION 'stock figures locked'; END$$"));
-                QVERIFY(exec("CREATE TRIGGER refuse_300 BEFORE UPDATE OF OnHand ON PRODUCTS FOR EACH ROW "
-                             "WHEN (NEW.Code = 300) EXECUTE FUNCTION refuse_300()"));
-            } else {
-                QVERIFY(exec("CREATE TRIGGER refuse_300 BEFORE UPDATE OF OnHand ON PRODUCTS WHEN NEW.Code = 300 "
-                             "BEGIN SELECT RAISE(ABORT, 'stock figures locked'); END"));
-            }
+            QVERIFY(mercanta::test::addRefusingTrigger("refuse_300", "BEFORE UPDATE OF OnHand ON PRODUCTS",
+                                                       "NEW.Code = 300", "stock figures locked"));
         } else {
             // Gone meanwhile: the line is taken off the stored document by
             // hand and the product deleted, while the window still shows it.

@@ -12,6 +12,7 @@
 
 #include "data/datasource.h"
 #include "data/money.h"
+#include "support/testenv.h"
 
 namespace mercanta::test {
 
@@ -61,6 +62,22 @@ inline QVariant scalar(const QString &sql, const QVariantList &values = {})
     if (!q.exec() || !q.next())
         return {};
     return q.value(0);
+}
+
+// A trigger that refuses with `message`, standing in for any error the
+// database may raise: on `event` ("BEFORE DELETE ON PRODUCTS"), where `when`
+// holds, in the back end's own form.
+inline bool addRefusingTrigger(const QString &name, const QString &event, const QString &when,
+                               const QString &message)
+{
+    if (TestEnv::isServer())
+        return exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                                   "$$BEGIN RAISE EXCEPTION '%2'; END$$")
+                        .arg(name, message))
+            && exec(QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION %1()")
+                        .arg(name, event, when));
+    return exec(QStringLiteral("CREATE TRIGGER %1 %2 WHEN %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                    .arg(name, event, when, message));
 }
 
 // A stored amount as four-decimal text, as either back end hands it over
