@@ -123,8 +123,10 @@ class tst_ReportCommand : public QObject
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        const QString in = dir.isEmpty() ? m_dir : dir;
+        env.insert(QStringLiteral("ODBCINI"), TestEnv::odbcIniFor(in));
         p.setProcessEnvironment(env);
-        p.start((dir.isEmpty() ? m_dir : dir) + QStringLiteral("/mercanta"), args);
+        p.start(in + QStringLiteral("/mercanta"), args);
         if (!p.waitForFinished(60000))
             p.kill();
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
@@ -146,11 +148,11 @@ class tst_ReportCommand : public QObject
     // A program directory with its own copy of the seeded database.
     QString programDirWithData()
     {
-        const QString dir = programDir();
-        QFile::remove(dir + QStringLiteral("/Mercanta.mdb"));
-        if (!QFile::copy(m_dir + QStringLiteral("/Mercanta.mdb"), dir + QStringLiteral("/Mercanta.mdb")))
-            QTest::qFail("the seeded database could not be copied", __FILE__, __LINE__);
-        QFile::setPermissions(dir + QStringLiteral("/Mercanta.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+        const QString dir = TestEnv::copyProgramDir(m_dir);
+        const bool copied = TestEnv::isServer() ? !TestEnv::serverDatabase(dir).isEmpty()
+                                                : QFile::exists(dir + QStringLiteral("/Mercanta.mdb"));
+        if (!copied || !QFile::exists(dir + QStringLiteral("/mercanta")))
+            QTest::qFail("the seeded program directory could not be copied", __FILE__, __LINE__);
         return dir;
     }
 
@@ -532,6 +534,8 @@ private slots:
         }
         const QStringList pages = pagesOf({"--report", "Transaction Report", "--type", "1", "--number", "7"}, dir);
         QCOMPARE(pages.size(), 3);
+        // The copy's lines are its own: the seeded directory's document is as it was.
+        QCOMPARE(pagesOf({"--report", "Transaction Report", "--type", "1", "--number", "7"}, m_dir).size(), 1);
         const QStringList headings = {"Code", "Description", "Unit", "Qty", "Price", "Disc.", "Line Total"};
         int items = 0;
         for (int i = 0; i < pages.size(); ++i) {
@@ -663,6 +667,8 @@ private slots:
     void readOnlyDatabaseStillReports()
     {
         QFETCH(bool, folder);
+        if (TestEnv::isServer())
+            QSKIP("the database file's own permissions and bytes");
         const QString dir = programDir();
         const QString path = dir + "/Mercanta.mdb";
         {
@@ -706,6 +712,8 @@ private slots:
     // renumbered are told on standard error, and the report is still written.
     void upgradeNoticeIsTold()
     {
+        if (TestEnv::isServer())
+            QSKIP("the database file's own history");
         const QString dir = programDir();
         const QString path = dir + "/Mercanta.mdb";
         QFile::remove(path);
@@ -773,7 +781,8 @@ private slots:
         }
         if (breakage == "query") {
             QSqlDatabase db = DataSource::openPrivateConnection(dir, nullptr);
-            QVERIFY(exec(db, "ALTER TABLE RECIPIENTS RENAME TO RECIPIENTS_GONE"));
+            // A column, not the table: the server's open checks its tables are there.
+            QVERIFY(exec(db, "ALTER TABLE RECIPIENTS RENAME COLUMN Company TO CompanyGone"));
         }
         const QString outDir = TestEnv::rootDir() + "/fail-" + QTest::currentDataTag();
         QDir().mkpath(outDir);
