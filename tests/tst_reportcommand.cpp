@@ -7,6 +7,7 @@
 #include "support/reportfixture.h"
 #include "support/testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -667,8 +668,8 @@ private slots:
     void readOnlyDatabaseStillReports()
     {
         QFETCH(bool, folder);
-        if (TestEnv::isServer())
-            QSKIP("the database file's own permissions and bytes");
+        if (TestEnv::isServer() && folder)
+            QSKIP("the server's data has no folder of its own");
         const QString dir = programDir();
         const QString path = dir + "/Mercanta.mdb";
         {
@@ -680,6 +681,24 @@ private slots:
                 db.close();
             }
             QSqlDatabase::removeDatabase(name);
+        }
+        if (TestEnv::isServer()) {
+            // On a server: a login that may only read, which refuses any write.
+            const QString reader = QStringLiteral("mt%1_reportreader").arg(QCoreApplication::applicationPid());
+            QVERIFY(TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
+                                                        "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                                             .arg(reader)));
+            QVERIFY(TestEnv::serverAdmin(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader),
+                                         TestEnv::serverDatabase(dir)));
+            QFile ini(TestEnv::odbcIniFor(dir));
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(TestEnv::serverEntry(TestEnv::serverDatabase(dir), reader));
+            ini.close();
+            QFile::remove(m_out);
+            const Run r = run({"--report", "Customer Listing", "--pdf", m_out}, dir);
+            QVERIFY2(r.status == 0 && r.err.isEmpty(), qPrintable(r.err));
+            QVERIFY(!lineWith(pdfText(m_out), {"41", "Fixed Fittings"}).isEmpty());
+            return;
         }
         QVERIFY(!QFile::exists(path + "-wal"));
         auto bytes = [&] {
