@@ -106,7 +106,7 @@ QStringList closeConnectionsTo(const QString &database)
     QStringList closed;
     for (const QString &name : QSqlDatabase::connectionNames()) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (!db.isOpen() || db.driverName() != QLatin1String("QODBC"))
+        if (!db.isOpen() || DataSource::backendOf(db) != Backend::Server)
             continue;
         QString current;
         {
