@@ -535,8 +535,10 @@ private slots:
         }
         const QStringList pages = pagesOf({"--report", "Transaction Report", "--type", "1", "--number", "7"}, dir);
         QCOMPARE(pages.size(), 3);
-        // The copy's lines are its own: the seeded directory's document is as it was.
+        // The copy's lines are its own: the seeded directory's document is
+        // as it was, for the program run there and for this process.
         QCOMPARE(pagesOf({"--report", "Transaction Report", "--type", "1", "--number", "7"}, m_dir).size(), 1);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM TRXITEMS WHERE TrxID = 1").toInt(), 2);
         const QStringList headings = {"Code", "Description", "Unit", "Qty", "Price", "Disc.", "Line Total"};
         int items = 0;
         for (int i = 0; i < pages.size(); ++i) {
