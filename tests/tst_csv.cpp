@@ -354,6 +354,31 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM RECIPIENTS").toInt(), 2);
     }
 
+    // The sheet sets no limit on a recipient's Status; the file keeps any
+    // length, the server's column 50 characters. A longer one must be refused
+    // in the preview, not stop the whole import when it is applied.
+    void textLongerThanTheServerHoldsIsRefusedInPlan()
+    {
+        const QString fits(50, QChar(0xE9));
+        const QString over = QString(59, 'x') + QChar(0xE9);
+        const QByteArray file = "Category,Company,Contact,Status\n"
+                                "CA,Fits Ltd,Ann," + fits.toUtf8() + "\n"
+                                "CA,Long Ltd,Bob," + over.toUtf8() + "\n";
+        const CsvImportPlan p = planOf(file, CsvTarget::Recipients);
+        QVERIFY2(p.error.isEmpty(), qPrintable(p.error));
+        if (TestEnv::isServer()) {
+            QCOMPARE(refusedLines(p), QStringList{"3 Status is 60 characters long, at most 50 fit"});
+            QCOMPARE(p.added.size(), 1);
+        } else {
+            QVERIFY2(p.refused.isEmpty(), qPrintable(refusedLines(p).join('\n')));
+            QCOMPARE(p.added.size(), 2);
+        }
+        const CsvApplyResult r = csvimport::apply(DataSource::main(), &m_events, p);
+        QVERIFY2(r.applied, qPrintable(r.error));
+        QCOMPARE(scalar("SELECT Status FROM RECIPIENTS WHERE Company = 'Fits Ltd'").toString(), fits);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM RECIPIENTS").toInt(), TestEnv::isServer() ? 1 : 2);
+    }
+
     // Headers that name no field take the column the user chose before.
     void rememberedMapping()
     {

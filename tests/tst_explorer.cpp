@@ -416,13 +416,16 @@ private slots:
 
     // Amounts an import or an older tool may leave: rounded to nothing, or
     // not numbers at all. The list shows them empty instead of failing.
+    // The server's typed column holds no infinity: its largest amounts,
+    // beyond what the program's amounts hold, stand in for it there.
     void tinyAndInfiniteAmountsAreListed()
     {
         QSqlQuery q(DataSource::main());
+        const QString huge = TestEnv::isServer() ? QStringLiteral("999999999999999.9999") : QStringLiteral("9e999");
         QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (30,'AA','tiny',0.00001)"));
         QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (31,'AA','tinier',1e-308)"));
-        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (32,'AA','infinite',9e999)"));
-        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (33,'AA','minus',-9e999)"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (32,'AA','infinite'," + huge + ")"));
+        QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (33,'AA','minus',-" + huge + ")"));
         QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (34,'AA','cent',0.006)"));
         QVERIFY(q.exec("INSERT INTO PRODUCTS(Code,Category,Description,SRP) VALUES (35,'AA','tiny text','1e-05')"));
         auto w = start();
@@ -761,10 +764,14 @@ private slots:
     void longAndNonAsciiTexts()
     {
         const QString accents = QStringLiteral("Crème brûlée \u2615 \u00e6\u00f8\u00e5 \U0001F600");
+        // The file holds a text of any length; the server's column the
+        // longest it allows.
         QString longText;
         for (int i = 0; i < 300; ++i)
             longText += QStringLiteral("%1-").arg(i, 3, 10, QLatin1Char('0'));
-        QVERIFY(longText.size() > 1000);
+        if (TestEnv::isServer())
+            longText = longText.left(49) + QStringLiteral("\u00e9");
+        QVERIFY(longText.size() > (TestEnv::isServer() ? 49 : 1000));
         QVERIFY(addProduct(1, "AA", accents));
         QVERIFY(addProduct(2, "AA", longText));
         QVERIFY(addProduct(3, "AA", QString()));
@@ -785,7 +792,7 @@ private slots:
     void smallIconAndListItemsKeepToTheirCells()
     {
         QVERIFY(addProduct(1, "AA", "Herbal Shampoo 250ml for dry and damaged hair"));
-        QVERIFY(addProduct(2, "AA", "Deodorant Roll-on Fresh Scent Extra Long Description"));
+        QVERIFY(addProduct(2, "AA", "Deodorant Roll-on Fresh Scent, Extra Long Caption"));
         QVERIFY(addProduct(3, "AA", "Zinc"));
         auto w = start();
         w->resize(1000, 600);

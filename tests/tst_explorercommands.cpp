@@ -113,10 +113,8 @@ private slots:
         QTest::newRow("delete category, always true") << "deleteCategory" << "' OR '1'='1" << done << 2 << 1;
         QTest::newRow("delete category with its items") << "deleteCategory" << "AB" << done << 1 << 1;
         QTest::newRow("move, quote") << "move" << "A'" << refused << 2 << 0;
-        // The server's two-character column refuses the longer ID before its reference is looked up.
-        QTest::newRow("move, always true") << "move" << "AB' WHERE '1'='1"
-                                           << (TestEnv::isServer() ? int(ItemCommands::Change::Failed) : refused) << 2
-                                           << 0;
+        // Longer than the server's two-character column: still a category that is not there.
+        QTest::newRow("move, always true") << "move" << "AB' WHERE '1'='1" << refused << 2 << 0;
         QTest::newRow("move") << "move" << "AC" << done << 2 << 1;
         QTest::newRow("delete") << "delete" << "" << done << 1 << 1;
     }

@@ -125,6 +125,43 @@ private slots:
         QCOMPARE(categoryOf("Recipients", client), QStringLiteral("CA"));
     }
 
+    // A category that is not there, whether gone or with an ID no category
+    // can have (longer than the column holds, which the server refuses as
+    // such), leaves the items where they are, in the program's own words.
+    void missingCategoryRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("product category gone") << "Products" << "AD";
+        QTest::newRow("product category ID too long") << "Products" << "ABX";
+        QTest::newRow("client category ID too long") << "Recipients" << "CAXYZ";
+    }
+    void missingCategoryRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, category);
+        QVERIFY(addProduct(1, "AA", "Soap"));
+        const int client = addRecipient("CA", "A Client");
+        QVERIFY(exec("DELETE FROM CATEGORIES WHERE ID = 'AD'"));
+        const qint32 code = kind == QLatin1String("Products") ? 1 : client;
+        const QString from = categoryOf(kind, code);
+        ItemMover mover(m_session);
+        QSignalSpy stored(&m_session.events, &DataEvents::changed);
+        const QList<MoveFailure> refused = mover.move(kind, category, {QString::number(code)});
+        QCOMPARE(codesOf(refused), QList<qint32>{code});
+        QCOMPARE(refused.at(0).outcome.change, Change::Refused);
+        QCOMPARE(ItemCommands::moveFailures(refused),
+                 QStringLiteral("The item %1 could not be moved: the category no longer exists.").arg(code));
+        QCOMPARE(categoryOf(kind, code), from);
+        QCOMPARE(stored.size(), 0);
+        // The same through a paste.
+        mover.cut(kind, {QString::number(code)}, {0});
+        const QList<MoveFailure> pasted = mover.paste(category);
+        QCOMPARE(codesOf(pasted), QList<qint32>{code});
+        QCOMPARE(pasted.at(0).outcome.change, Change::Refused);
+        QCOMPARE(categoryOf(kind, code), from);
+    }
+
     void moveTakesTheListedCodes()
     {
         QVERIFY(addProduct(1, "AA", "Soap"));

@@ -43,10 +43,14 @@ namespace {
 
 const QString Company = QStringLiteral("Ledgrove Naturals");
 
-// Every SYSTEMINFO row, column by column, as text ("<null>" for no value).
+// Every SYSTEMINFO row, column by column, as text ("<null>" for no value),
+// under the columns' declared names (the server hands them over in lower case).
 QList<QStringList> systemRows(QSqlDatabase db)
 {
     QList<QStringList> rows;
+    QStringList names;
+    for (const ColumnInfo &c : Catalogue::columns(db, QStringLiteral("SYSTEMINFO")))
+        names << c.name;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT * FROM SYSTEMINFO ORDER BY ID")))
@@ -55,7 +59,7 @@ QList<QStringList> systemRows(QSqlDatabase db)
         QStringList row;
         const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
-            row << r.fieldName(i) + QLatin1Char('=') + (r.isNull(i) ? QStringLiteral("<null>") : r.value(i).toString());
+            row << (names.size() == r.count() ? names[i] : r.fieldName(i)) + QLatin1Char('=') + (r.isNull(i) ? QStringLiteral("<null>") : r.value(i).toString());
         rows << row;
     }
     return rows;
@@ -111,6 +115,19 @@ QByteArray odbcFile()
 {
     QFile f(TestEnv::odbcIniPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+}
+
+// A trigger on SYSTEMINFO refusing every row with `message`, and its removal.
+bool addRefusal(const QString &name, const QString &event, const QString &message)
+{
+    return test::addRefusingTrigger(name, event + QStringLiteral(" ON SYSTEMINFO"), QStringLiteral("1 = 1"), message);
+}
+bool dropRefusal(const QString &name)
+{
+    if (TestEnv::isServer())
+        return exec(QStringLiteral("DROP TRIGGER %1 ON SYSTEMINFO").arg(name))
+            && exec(QStringLiteral("DROP FUNCTION %1()").arg(name));
+    return exec(QStringLiteral("DROP TRIGGER %1").arg(name));
 }
 
 const QStringList ServerLines = {"Driver=PostgreSQL Unicode", "Servername=db.ledgrove.example", "Port=6543",
@@ -776,8 +793,7 @@ private slots:
             QVERIFY(QDir().mkpath(settingsFile)); // a folder where the file belongs
         }
         if (trouble == "database")
-            QVERIFY(exec(m_db, "CREATE TRIGGER no_change BEFORE UPDATE ON SYSTEMINFO "
-                               "BEGIN SELECT RAISE(ABORT, 'details are frozen'); END"));
+            QVERIFY(addRefusal("no_change", "BEFORE UPDATE", "details are frozen"));
         ModalResponder responder;
         frmOptions dlg(m_session, nullptr);
         QSignalSpy renamed(&dlg, &frmOptions::companyRenamed);
@@ -893,6 +909,9 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         QFETCH(bool, open);
+        if (TestEnv::isServer() && (stored.startsWith(QLatin1Char('\'')) || stored.contains(QLatin1Char('.'))
+                                    || stored == QLatin1String("1e10")))
+            QSKIP("the server's INTEGER column holds no text, fraction or number past 32 bits");
         insertCompanyRow();
         QVERIFY(exec(m_db, QStringLiteral("UPDATE SYSTEMINFO SET NEXTCREDIT = %1").arg(stored)));
         const QList<QStringList> before = systemRows(m_db);
@@ -981,8 +1000,7 @@ private slots:
     void databaseRefusalKeepsDialogOpen()
     {
         insertCompanyRow();
-        QVERIFY(exec(m_db, "CREATE TRIGGER no_change BEFORE UPDATE ON SYSTEMINFO "
-                           "BEGIN SELECT RAISE(ABORT, 'details are frozen'); END"));
+        QVERIFY(addRefusal("no_change", "BEFORE UPDATE", "details are frozen"));
         const QList<QStringList> before = systemRows(m_db);
         ModalResponder responder;
         frmOptions dlg(m_session, nullptr);
@@ -997,7 +1015,7 @@ private slots:
         QCOMPARE(systemRows(m_db), before);
         QCOMPARE(optionSetting("Enable New Explorer"), QStringLiteral("<absent>"));
         QCOMPARE(child<QLineEdit>(&dlg, "txtFacsimile")->text(), QStringLiteral("none"));
-        QVERIFY(exec(m_db, "DROP TRIGGER no_change"));
+        QVERIFY(dropRefusal("no_change"));
         child<QPushButton>(&dlg, "cmdOK")->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(column(m_db, "Facsimile").toString(), QStringLiteral("none"));
@@ -1006,8 +1024,7 @@ private slots:
 
     void creationRefusedIsRetriedOnOk()
     {
-        QVERIFY(exec(m_db, "CREATE TRIGGER no_insert BEFORE INSERT ON SYSTEMINFO "
-                           "BEGIN SELECT RAISE(ABORT, 'read-only copy'); END"));
+        QVERIFY(addRefusal("no_insert", "BEFORE INSERT", "read-only copy"));
         ModalResponder responder;
         frmOptions dlg(m_session, nullptr);
         dlg.show();
@@ -1015,7 +1032,7 @@ private slots:
         QVERIFY2(responder.texts()[0].contains("could not be created"), qPrintable(responder.texts()[0]));
         QVERIFY(systemRows(m_db).isEmpty());
         QVERIFY(dlg.isDirty());
-        QVERIFY(exec(m_db, "DROP TRIGGER no_insert"));
+        QVERIFY(dropRefusal("no_insert"));
         typeInto(child<QLineEdit>(&dlg, "txtSponsor"), "K. Oduya");
         child<QPushButton>(&dlg, "cmdOK")->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -1318,6 +1335,10 @@ private slots:
 
     // ---- Database page ----
 
+    // The Database page's cases start from the entry a seat on the file has;
+    // against a server the fixture's entry is replaced by it, while the
+    // connection already open stays on the server.
+    bool startOnFileEntry() const { return !TestEnv::isServer() || ServerEntry::writeFile(m_dir); }
     QStringList fileLines() const
     {
         return {"Driver=SQLite3", "Description=Mercanta Distribution Database",
@@ -1344,6 +1365,7 @@ private slots:
 
     void databasePageLayout()
     {
+        QVERIFY(startOnFileEntry());
         QCOMPARE(odbcEntry().value(0), QStringLiteral("Driver=SQLite3"));
         frmOptions dlg(m_session, nullptr);
         auto *file = child<QRadioButton>(&dlg, "radDatabaseFile");
@@ -1403,6 +1425,7 @@ private slots:
         seat.port = QStringLiteral("6543");
         seat.database = QStringLiteral("shop");
         seat.user = QStringLiteral("anna");
+        QVERIFY(startOnFileEntry());
         if (startOnServer)
             QVERIFY(ServerEntry::writeServer(seat));
         const QByteArray before = odbcFile();
@@ -1553,6 +1576,7 @@ private slots:
 
     void keyboardOnly()
     {
+        QVERIFY(startOnFileEntry());
         frmOptions dlg(m_session, nullptr);
         dlg.show();
         dlg.activateWindow();

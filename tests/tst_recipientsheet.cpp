@@ -423,6 +423,40 @@ private slots:
         QCOMPARE(m_stored, false);
     }
 
+    // The status field sets no limit. The file holds a status of any
+    // length; the server's column refuses one past its length, and the user
+    // is told so in the program's words, the sheet kept open with the text.
+    void longStatus_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("as long as the server's column") << 50;
+        QTest::newRow("longer") << 51;
+        QTest::newRow("far longer") << 400;
+    }
+    void longStatus()
+    {
+        QFETCH(int, length);
+        QString status;
+        while (status.size() < length)
+            status += QStringLiteral("Gold \u00e9tat ");
+        status.truncate(length);
+        const bool refused = TestEnv::isServer() && length > 50;
+        ModalResponder responder;
+        show("1", [&](frmClients *s) {
+            edit(s, "Status")->setText(status);
+            edit(s, "Telephone")->setText("011 555 0199");
+            button(s, "cmdOK")->click();
+            QCOMPARE(responder.texts(), refused ? QStringList{SheetRecord::textTooLongMessage()} : QStringList());
+            QCOMPARE(s->isVisible(), refused);
+            if (refused) {
+                QCOMPARE(edit(s, "Status")->text(), status);
+                button(s, "cmdCancel")->click();
+            }
+        });
+        QCOMPARE(stored(db(), "Status", 1), refused ? QStringLiteral("Active") : status);
+        QCOMPARE(stored(db(), "Telephone", 1), refused ? QStringLiteral("011 555 0101") : QStringLiteral("011 555 0199"));
+    }
+
     void specialCharactersRoundTrip()
     {
         // Each column gets its own text, cut to its limit.

@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "csv/csvnumbers.h"
 #include "csv/csvsql.h"
+#include "data/catalogue.h"
 #include "data/databasebackup.h"
 #include "data/dbtransaction.h"
 #include "data/money.h"
@@ -173,7 +174,7 @@ public:
             return failed(QStringLiteral("No column of the file fills a field. Choose a field for at least one "
                                          "column."));
         QString error;
-        if (!readCategories(&error) || !readStored(&error) || !readHeld(&error))
+        if (!readCategories(&error) || !readStored(&error) || !readHeld(&error) || !readLimits(&error))
             return failed(error);
         const qint64 total = m_table.records.size();
         for (qsizetype i = 0; i < m_table.records.size(); ++i) {
@@ -197,6 +198,30 @@ private:
         p.target = m_target;
         p.error = why;
         return p;
+    }
+
+    // A field the sheet leaves unlimited may still meet a column the back end
+    // holds to its length; such a line is refused here, not in the middle of
+    // the apply where it would stop the whole import.
+    bool readLimits(QString *error)
+    {
+        QString failure;
+        const QHash<QString, int> enforced = Catalogue::enforcedTextLengths(m_db, tableOf(m_target), &failure);
+        if (!failure.isEmpty()) {
+            *error = failure;
+            return false;
+        }
+        m_limits.clear();
+        for (const SheetField *f : std::as_const(m_fields)) {
+            int limit = f ? f->maxLength : 0;
+            if (f && f->kind == FieldKind::Text) {
+                const int held = enforced.value(f->column.toLower());
+                if (held > 0 && (limit == 0 || held < limit))
+                    limit = held;
+            }
+            m_limits.append(limit);
+        }
+        return true;
     }
 
     bool readCategories(QString *error)
@@ -325,11 +350,11 @@ private:
                 else
                     values[i] = *id;
             } else if (f->kind == FieldKind::Text) {
-                if (f->maxLength > 0 && text.size() > f->maxLength)
+                if (m_limits[i] > 0 && text.size() > m_limits[i])
                     reasons << QStringLiteral("%1 is %2 characters long, at most %3 fit")
                                    .arg(column)
                                    .arg(text.size())
-                                   .arg(f->maxLength);
+                                   .arg(m_limits[i]);
                 values[i] = fieldtext::storedText(text);
             } else if (const auto plain = m_numbers.readPlain(text, f->kind)) {
                 values[i] = plain->parsed.value;
@@ -442,6 +467,7 @@ private:
     CsvImportPlan m_plan;
     QList<const SheetField *> m_fields; // for each planned column
     QList<int> m_fileColumn; // for each planned column, its file column
+    QList<int> m_limits; // for each planned column, its longest text (0: any)
     int m_codeAt = -1;
     QList<Category> m_categories;
     QStringList m_storedColumns;

@@ -94,4 +94,16 @@ QList<ColumnInfo> Catalogue::columns(const QSqlDatabase &db, const QString &tabl
     return result;
 }
 
+QHash<QString, int> Catalogue::enforcedTextLengths(const QSqlDatabase &db, const QString &table, QString *error)
+{
+    QHash<QString, int> lengths;
+    if (DataSource::backendOf(db) != Backend::Server)
+        return lengths;
+    for (const ColumnInfo &c : columns(db, table, error)) {
+        if (c.isText() && c.size > 0)
+            lengths.insert(c.name.toLower(), c.size);
+    }
+    return lengths;
+}
+
 } // namespace mercanta

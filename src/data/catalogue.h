@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,6 +31,10 @@ class Catalogue
 {
 public:
     static QList<ColumnInfo> columns(const QSqlDatabase &db, const QString &table, QString *error = nullptr);
+    // The longest text each column takes, where the back end refuses a longer
+    // one (the server); empty where declared lengths are not enforced (the file).
+    static QHash<QString, int> enforcedTextLengths(const QSqlDatabase &db, const QString &table,
+                                                   QString *error = nullptr);
     // Maps what the driver reported to the type the program works with.
     static ColumnInfo normalise(const QString &name, int driverType, int size, const QString &typeName);
 };

@@ -30,6 +30,14 @@ bool isReferenceRefusal(const QSqlError &error)
     return error.databaseText().contains(QLatin1String("FOREIGN KEY constraint failed"), Qt::CaseInsensitive);
 }
 
+bool isValueTooLong(const QSqlError &error)
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    return firstNative(error) == QLatin1String("22001")
+        || error.databaseText().contains(QLatin1String("value too long for type"));
+}
+
 bool isBusy(const QSqlError &error)
 {
     if (error.type() == QSqlError::NoError)

@@ -11,6 +11,10 @@ namespace mercanta::sql {
 // refusals of this kind.
 bool isReferenceRefusal(const QSqlError &error);
 
+// Whether the database refused a text longer than its column (the server's
+// state 22001; the file holds any length).
+bool isValueTooLong(const QSqlError &error);
+
 // Whether the statement failed because another connection held the lock it
 // waited for (SQLite's busy or locked codes, the server's lock timeout).
 bool isBusy(const QSqlError &error);

@@ -1,5 +1,7 @@
 #include "editors/sheetrecord.h"
 
+#include "data/sqlrefusal.h"
+
 namespace mercanta {
 
 SheetRecord::SheetRecord(const QSqlDatabase &db, const QString &table, bool keyIsAutomatic, const QLocale &locale)
@@ -156,6 +158,12 @@ SheetOutcome SheetRecord::save(const FieldTexts &texts, const QString &categoryD
     return outcome;
 }
 
+QString SheetRecord::textTooLongMessage()
+{
+    return QStringLiteral("The changes were not stored: a text is longer than the database holds. "
+                          "Please shorten it and try again.");
+}
+
 SheetOutcome SheetRecord::precheck(const FieldTexts &) const
 {
     return {};
@@ -187,6 +195,8 @@ SheetOutcome SheetRecord::store()
     case EditableRecord::SaveResult::Refused:
         break;
     }
+    if (sql::isValueTooLong(m_record.lastError()))
+        return {SheetOutcome::Kind::Refused, QString(), textTooLongMessage()};
     return {SheetOutcome::Kind::Refused, QString(),
             QStringLiteral("The changes were not stored.\n\n") + m_record.lastError().text()};
 }

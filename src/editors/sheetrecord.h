@@ -77,6 +77,9 @@ public:
     NewCheck checkNew(bool categoryChosen, const FieldTexts &texts) const;
 
     static QString noCategoryMessage();
+    // A text the database's column is too short for (a field without a limit
+    // of its own, on the server).
+    static QString textTooLongMessage();
 
     // What the user is told when the row to show no longer exists.
     virtual QString missingMessage() const = 0;

@@ -88,6 +88,11 @@ QString deleteCategory()
     return QStringLiteral("DELETE FROM CATEGORIES WHERE ID = ?;");
 }
 
+QString categoryExists()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM CATEGORIES WHERE ID = ?;");
+}
+
 QString moveItem(const QString &table)
 {
     return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET CATEGORY = ? WHERE CODE = ?;");

@@ -39,6 +39,8 @@ QString deleteItem(const QString &table);
 // The category's items go with it (the schema cascades) unless one is in
 // use; the ID is bound.
 QString deleteCategory();
+// Counts the categories of an ID (0 or 1); the ID is bound.
+QString categoryExists();
 // Moves one item to another category: the category, then the code, bound.
 QString moveItem(const QString &table);
 

@@ -204,6 +204,18 @@ Outcome moveItem(const QSqlDatabase &db, DataEvents *events, const QString &kind
     if (!t.isActive())
         return notBegun(t);
     Outcome failure;
+    // The category is looked for first: the server refuses an ID longer than
+    // its column as too long before any reference to it is checked.
+    QSqlQuery exists(db);
+    exists.setForwardOnly(true);
+    if (!exists.prepare(ExplorerSql::categoryExists()))
+        return refusalOrFailure(exists.lastError());
+    exists.addBindValue(target);
+    if (!exists.exec())
+        return refusalOrFailure(exists.lastError());
+    if (!exists.next() || exists.value(0).toInt() == 0)
+        return {Change::Refused, QStringLiteral("the category %1 does not exist").arg(target)};
+    exists.finish();
     const int rows = execute(db, ExplorerSql::moveItem(kind), {target, code}, &failure);
     if (rows < 0)
         return failure;
