@@ -38,6 +38,24 @@ class tst_CommandLine : public QObject
     // The real program, with no display and no platform chosen.
     Run run(const QStringList &args) { return test::runWithoutDisplay(m_dir, args); }
 
+    // A statement on the program's data through the back end's own shell,
+    // outside the program: its status and what it printed.
+    QPair<int, QByteArray> shell(const QString &sql)
+    {
+        QProcess p;
+        if (TestEnv::isServer())
+            p.start("psql", {"-X", "-q", "-t", "-A", "-v", "ON_ERROR_STOP=1", "-h", TestEnv::serverSocketDir(), "-U",
+                             "mercanta", "-d", TestEnv::serverDatabase(m_dir), "-c", sql});
+        else
+            p.start("sqlite3", {m_dir + "/Mercanta.mdb", sql});
+        if (!p.waitForFinished(30000))
+            p.kill();
+        const QByteArray err = p.readAllStandardError();
+        if (!err.isEmpty())
+            qWarning() << sql << err;
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().trimmed()};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -263,8 +281,7 @@ private slots:
         QVERIFY2(r.out.isEmpty() && r.err.isEmpty(), qPrintable(r.out + r.err));
         QCOMPARE(DatabaseBackup::examine(backup).verdict, DatabaseBackup::Verdict::Usable);
 
-        const QString database = m_dir + "/Mercanta.mdb";
-        QCOMPARE(QProcess::execute("sqlite3", {database, "INSERT INTO SYSTEMINFO (CompanyName) VALUES ('After')"}), 0);
+        QCOMPARE(shell("INSERT INTO SYSTEMINFO (CompanyName) VALUES ('After')").first, 0);
         {
             SingleInstance running;
             QVERIFY(running.acquire());
@@ -272,23 +289,21 @@ private slots:
             QCOMPARE(r.status, 1);
             QVERIFY2(r.err.contains("Mercanta is running"), qPrintable(r.err));
         }
-        QProcess count;
-        count.start("sqlite3", {database, "SELECT COUNT(*) FROM SYSTEMINFO"});
-        QVERIFY(count.waitForFinished());
-        QCOMPARE(count.readAllStandardOutput().trimmed(), QByteArray("1"));
+        using Result = QPair<int, QByteArray>;
+        QCOMPARE(shell("SELECT COUNT(*) FROM SYSTEMINFO"), Result(0, "1"));
 
         r = run({"--restore", backup});
         QVERIFY2(r.status == 0, qPrintable(r.err));
         QVERIFY2(r.out.startsWith("Restored"), qPrintable(r.out));
-        count.start("sqlite3", {database, "SELECT COUNT(*) FROM SYSTEMINFO"});
-        QVERIFY(count.waitForFinished());
-        QCOMPARE(count.readAllStandardOutput().trimmed(), QByteArray("0"));
+        QCOMPARE(shell("SELECT COUNT(*) FROM SYSTEMINFO"), Result(0, "0"));
     }
 
     // A database the program refuses as damaged: kept byte for byte, and
     // the backup takes its place.
     void restoreReplacesADamagedDatabase()
     {
+        if (TestEnv::isServer())
+            QSKIP("the database file's own bytes");
         const QString backup = TestEnv::rootDir() + "/before-damage.mdb";
         QFile::remove(backup);
         QCOMPARE(run({"--backup", backup}).status, 0);

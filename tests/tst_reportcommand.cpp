@@ -7,6 +7,7 @@
 #include "support/reportfixture.h"
 #include "support/testenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -123,8 +124,10 @@ class tst_ReportCommand : public QObject
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        const QString in = dir.isEmpty() ? m_dir : dir;
+        env.insert(QStringLiteral("ODBCINI"), TestEnv::odbcIniFor(in));
         p.setProcessEnvironment(env);
-        p.start((dir.isEmpty() ? m_dir : dir) + QStringLiteral("/mercanta"), args);
+        p.start(in + QStringLiteral("/mercanta"), args);
         if (!p.waitForFinished(60000))
             p.kill();
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
@@ -146,11 +149,11 @@ class tst_ReportCommand : public QObject
     // A program directory with its own copy of the seeded database.
     QString programDirWithData()
     {
-        const QString dir = programDir();
-        QFile::remove(dir + QStringLiteral("/Mercanta.mdb"));
-        if (!QFile::copy(m_dir + QStringLiteral("/Mercanta.mdb"), dir + QStringLiteral("/Mercanta.mdb")))
-            QTest::qFail("the seeded database could not be copied", __FILE__, __LINE__);
-        QFile::setPermissions(dir + QStringLiteral("/Mercanta.mdb"), QFile::ReadOwner | QFile::WriteOwner);
+        const QString dir = TestEnv::copyProgramDir(m_dir);
+        const bool copied = TestEnv::isServer() ? !TestEnv::serverDatabase(dir).isEmpty()
+                                                : QFile::exists(dir + QStringLiteral("/Mercanta.mdb"));
+        if (!copied || !QFile::exists(dir + QStringLiteral("/mercanta")))
+            QTest::qFail("the seeded program directory could not be copied", __FILE__, __LINE__);
         return dir;
     }
 
@@ -532,6 +535,10 @@ private slots:
         }
         const QStringList pages = pagesOf({"--report", "Transaction Report", "--type", "1", "--number", "7"}, dir);
         QCOMPARE(pages.size(), 3);
+        // The copy's lines are its own: the seeded directory's document is
+        // as it was, for the program run there and for this process.
+        QCOMPARE(pagesOf({"--report", "Transaction Report", "--type", "1", "--number", "7"}, m_dir).size(), 1);
+        QCOMPARE(test::scalar("SELECT COUNT(*) FROM TRXITEMS WHERE TrxID = 1").toInt(), 2);
         const QStringList headings = {"Code", "Description", "Unit", "Qty", "Price", "Disc.", "Line Total"};
         int items = 0;
         for (int i = 0; i < pages.size(); ++i) {
@@ -663,6 +670,8 @@ private slots:
     void readOnlyDatabaseStillReports()
     {
         QFETCH(bool, folder);
+        if (TestEnv::isServer() && folder)
+            QSKIP("the server's data has no folder of its own");
         const QString dir = programDir();
         const QString path = dir + "/Mercanta.mdb";
         {
@@ -674,6 +683,24 @@ private slots:
                 db.close();
             }
             QSqlDatabase::removeDatabase(name);
+        }
+        if (TestEnv::isServer()) {
+            // On a server: a login that may only read, which refuses any write.
+            const QString reader = QStringLiteral("mt%1_reportreader").arg(QCoreApplication::applicationPid());
+            QVERIFY(TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
+                                                        "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                                             .arg(reader)));
+            QVERIFY(TestEnv::serverAdmin(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader),
+                                         TestEnv::serverDatabase(dir)));
+            QFile ini(TestEnv::odbcIniFor(dir));
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(TestEnv::serverEntry(TestEnv::serverDatabase(dir), reader));
+            ini.close();
+            QFile::remove(m_out);
+            const Run r = run({"--report", "Customer Listing", "--pdf", m_out}, dir);
+            QVERIFY2(r.status == 0 && r.err.isEmpty(), qPrintable(r.err));
+            QVERIFY(!lineWith(pdfText(m_out), {"41", "Fixed Fittings"}).isEmpty());
+            return;
         }
         QVERIFY(!QFile::exists(path + "-wal"));
         auto bytes = [&] {
@@ -706,6 +733,8 @@ private slots:
     // renumbered are told on standard error, and the report is still written.
     void upgradeNoticeIsTold()
     {
+        if (TestEnv::isServer())
+            QSKIP("the database file's own history");
         const QString dir = programDir();
         const QString path = dir + "/Mercanta.mdb";
         QFile::remove(path);
@@ -773,7 +802,8 @@ private slots:
         }
         if (breakage == "query") {
             QSqlDatabase db = DataSource::openPrivateConnection(dir, nullptr);
-            QVERIFY(exec(db, "ALTER TABLE RECIPIENTS RENAME TO RECIPIENTS_GONE"));
+            // A column, not the table: the server's open checks its tables are there.
+            QVERIFY(exec(db, "ALTER TABLE RECIPIENTS RENAME COLUMN Company TO CompanyGone"));
         }
         const QString outDir = TestEnv::rootDir() + "/fail-" + QTest::currentDataTag();
         QDir().mkpath(outDir);

@@ -350,8 +350,9 @@ private slots:
         QCOMPARE(scalar("SELECT Version FROM SCHEMAVERSION").toInt(), datasql::schemaVersion());
     }
 
-    // Another seat saving invoices the whole time: every backup's stock and
-    // counter agree with its documents.
+    // Another seat saving invoices the whole time: every one of 200 backups
+    // passes the file's integrity check, and its stock and counter agree
+    // with its documents.
     void backupsDuringSavesAreConsistent()
     {
         QVERIFY(exec("INSERT INTO RECIPIENTS (Category, Company) VALUES ('CA', 'Ann''s Shop')"));
@@ -362,16 +363,25 @@ private slots:
                                         "VALUES (%1, 'AA', 'Item %1', %2)")
                              .arg(i)
                              .arg(StartStock)));
+        // The seat saves while each backup runs, a few invoices a backup and
+        // spread over it: as fast as the server takes them, the data would
+        // grow with every backup and each backup outlast the one before.
+        constexpr int SavesPerBackup = 5;
         std::atomic<bool> stop{false};
         std::atomic<int> saved{0};
+        std::atomic<int> allowed{3};
         const QString dir = m_dir;
         QThread *seat = QThread::create([&] {
             QSqlError e;
             QSqlDatabase db = DataSource::openPrivateConnection(dir, &e);
             const QString name = db.connectionName();
-            for (int n = 0; db.isOpen() && !stop; ++n)
-                if (saveInvoice(db, n))
+            for (int n = 0; db.isOpen() && !stop; ++n) {
+                while (saved >= allowed && !stop)
+                    QThread::usleep(200);
+                if (!stop && saveInvoice(db, n))
                     ++saved;
+                QThread::usleep(2000);
+            }
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(name);
@@ -395,11 +405,13 @@ private slots:
         QVERIFY(saved >= 3);
         const QString target = file("during.mdb");
         qint64 first = -1, last = -1;
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 200; ++i) {
+            allowed += SavesPerBackup;
             const DatabaseBackup::Outcome out = DatabaseBackup::backUp(DataSource::main(), target);
             QVERIFY2(out.result == DatabaseBackup::Result::Done, qPrintable(out.message));
             Opened copy(target);
             QVERIFY(copy.db.isOpen());
+            QCOMPARE(scalar(copy.db, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
             const QString wrong = disagreement(copy.db);
             QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("backup %1: %2").arg(i).arg(wrong)));
             if (first < 0)

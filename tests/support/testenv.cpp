@@ -1,10 +1,12 @@
 #include "support/testenv.h"
 
 #include "data/datasource.h"
+#include "data/datasql.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QSqlError>
@@ -64,6 +66,85 @@ void dropCreatedDatabases()
     command += QStringLiteral(" >/dev/null 2>&1");
     if (std::system(QFile::encodeName(command).constData()) != 0)
         fprintf(stderr, "Could not drop the test databases %s\n", qPrintable(names.join(QLatin1Char(' '))));
+}
+
+// Each program directory's own ODBC user file, written when it is given
+// its database.
+QString directoryOdbcIni(const QString &programDir)
+{
+    return TestEnv::rootDir() + QStringLiteral("/odbc/%1.ini").arg(QFileInfo(programDir).fileName());
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+// Gives a program directory its server database: its own ODBC file and,
+// as the newest directory, the process's.
+void assignServerDatabase(const QString &dir, const QString &database)
+{
+    serverDatabases().insert(dir, database);
+    writeFile(directoryOdbcIni(dir), TestEnv::serverEntry(database));
+    TestEnv::writeOdbcIni(TestEnv::serverEntry(database));
+}
+
+QString nextProgramDir()
+{
+    static int counter = 0;
+    const QString dir = TestEnv::rootDir() + QStringLiteral("/prog%1").arg(++counter);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The connections of this process open on that server database, closed;
+// their names, to open them again.
+QStringList closeConnectionsTo(const QString &database)
+{
+    QStringList closed;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isOpen() || DataSource::backendOf(db) != Backend::Server)
+            continue;
+        QString current;
+        {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT current_database()")) && q.next())
+                current = q.value(0).toString();
+        }
+        if (current == database) {
+            db.close();
+            closed << name;
+        }
+    }
+    return closed;
+}
+
+// Opens them again as the data source opens a server connection.
+bool reopenConnections(const QStringList &names, const QString &database)
+{
+    if (names.isEmpty())
+        return true;
+    TestEnv::writeOdbcIni(TestEnv::serverEntry(database));
+    bool ok = true;
+    for (const QString &name : names) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.open()) {
+            qWarning() << "The connection" << name << "could not be opened again:" << db.lastError().text();
+            ok = false;
+            continue;
+        }
+        for (const QString &statement : datasql::serverSession()) {
+            QSqlQuery q(db);
+            if (!q.exec(statement)) {
+                qWarning() << statement << q.lastError().text();
+                ok = false;
+            }
+        }
+    }
+    return ok;
 }
 
 QString databaseName(const QString &suffix)
@@ -196,17 +277,13 @@ QString TestEnv::buildAppDir()
 
 QString TestEnv::newProgramDir(bool withDatabase)
 {
-    static int counter = 0;
-    const QString dir = rootDir() + QStringLiteral("/prog%1").arg(++counter);
-    QDir().mkpath(dir);
+    const QString dir = nextProgramDir();
     if (isServer()) {
         // Without the delivered data the entry names a database the server
         // does not have, as a program directory without its file.
         const QString database = withDatabase ? newServerDatabase(true) : databaseName(QStringLiteral("none"));
-        if (!database.isEmpty()) {
-            serverDatabases().insert(dir, database);
-            writeOdbcIni(serverEntry(database));
-        }
+        if (!database.isEmpty())
+            assignServerDatabase(dir, database);
         return dir;
     }
     if (withDatabase)
@@ -214,6 +291,51 @@ QString TestEnv::newProgramDir(bool withDatabase)
     QFile::setPermissions(dir + QStringLiteral("/Mercanta.mdb"),
                           QFile::ReadOwner | QFile::WriteOwner);
     return dir;
+}
+
+QString TestEnv::copyProgramDir(const QString &from)
+{
+    const QString dir = nextProgramDir();
+    const QString database = QString::fromLatin1(DataSource::FileName);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(from).relativeFilePath(path);
+        // The file's journal stays behind: every commit is in the file itself.
+        if (relative.startsWith(database + QLatin1Char('-')))
+            continue;
+        if (relative == QLatin1String("mercanta")) {
+            if (!placeProgram(dir))
+                qWarning() << "The program could not be put into" << dir;
+            continue;
+        }
+        QDir().mkpath(QFileInfo(dir + QLatin1Char('/') + relative).path());
+        if (!QFile::copy(path, dir + QLatin1Char('/') + relative))
+            qWarning() << "Could not copy" << path << "into" << dir;
+    }
+    if (!isServer()) {
+        QFile::setPermissions(dir + QLatin1Char('/') + database, QFile::ReadOwner | QFile::WriteOwner);
+        return dir;
+    }
+    const QString old = serverDatabase(from);
+    if (old.isEmpty()) {
+        qWarning() << from << "has no server database of its own to copy";
+        return dir;
+    }
+    const QString clone = databaseName(QString::number(createdDatabases().size() + 1) + QStringLiteral("c"));
+    const QStringList closed = closeConnectionsTo(old);
+    const bool made = serverAdmin(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(clone, old));
+    reopenConnections(closed, old);
+    if (made) {
+        createdDatabases() << clone;
+        assignServerDatabase(dir, clone);
+    }
+    return dir;
+}
+
+QString TestEnv::odbcIniFor(const QString &programDir)
+{
+    return serverDatabases().contains(programDir) ? directoryOdbcIni(programDir) : odbcIniPath();
 }
 
 bool TestEnv::placeProgram(const QString &dir)

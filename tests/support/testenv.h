@@ -37,6 +37,16 @@ public:
     static bool serverAdmin(const QString &statement, const QString &database = QString());
     // A new program directory holding a copy of the delivered database.
     static QString newProgramDir(bool withDatabase = true);
+    // A new program directory holding a copy of another's files and data:
+    // its file copied, or on the server a clone of its database, which the
+    // data source's entry then names. The server clones only a database no
+    // one is connected to: this process's connections to it are closed for
+    // that moment and opened again.
+    static QString copyProgramDir(const QString &from);
+    // The ODBC user file for a run of the program in that directory: on the
+    // server one of its own naming the directory's database, so that runs in
+    // several directories each reach their own; on the file the process's.
+    static QString odbcIniFor(const QString &programDir);
     static QString deliveredDatabase();
     // Puts the built program into a program directory (hard-linked when it can be).
     static bool placeProgram(const QString &dir);
