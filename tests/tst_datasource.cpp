@@ -685,6 +685,33 @@ private slots:
         QCOMPARE(t.lastError().text().trimmed(), DataSource::viewOnlyRefusal());
     }
 
+    // A login without rights on the tables sees none of their rows; it must
+    // not be told the database is empty and be sent to set it up.
+    void aLoginWithoutRightsIsToldSo()
+    {
+        SERVER_ONLY();
+        const QString dir = TestEnv::newProgramDir();
+        const QString database = TestEnv::serverDatabase(dir);
+        const QString stranger = QStringLiteral("mt%1_stranger").arg(QCoreApplication::applicationPid());
+        QVERIFY(TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
+                                                    "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
+                                         .arg(stranger)));
+        const int tables = serverTables(database);
+        QVERIFY(tables > 0);
+        QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(database, stranger)));
+        for (const DataSource::Access access : {DataSource::Access::ReadWrite, DataSource::Access::ViewOnly}) {
+            const auto refused = DataSource::openMain(dir, access);
+            QCOMPARE(refused.status, DataSource::Status::OtherError);
+            QVERIFY2(refused.message.contains("does not let the login \"" + stranger + "\" read")
+                         && refused.message.contains(database) && !refused.message.contains("--init-database"),
+                     qPrintable(refused.message));
+            DataSource::closeAll();
+            QCOMPARE(DataSource::setUpServer(dir).status, DataSource::Status::OtherError);
+            DataSource::closeAll();
+        }
+        QCOMPARE(serverTables(database), tables);
+    }
+
     // A database of a newer program is left exactly as it is.
     void aNewerServerSchemaIsRefusedUntouched()
     {

@@ -530,6 +530,16 @@ QString serverReadOnlyMessage()
         .arg(DataSource::serverDescription(), user.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(user));
 }
 
+QString serverNotPermittedMessage()
+{
+    const QString user = entryValue("Username");
+    return QStringLiteral("Mercanta cannot use %1: the server does not let the login%2 read Mercanta's tables.\n\n"
+                          "Ask the server's administrator to grant the login the rights on them, or choose "
+                          "another login in the data source \"%3\".")
+        .arg(DataSource::serverDescription(), user.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(user),
+             QLatin1String(DataSource::Name));
+}
+
 // A description heading a sentence.
 QString capitalised(QString text)
 {
@@ -600,7 +610,9 @@ DataSource::Outcome openServer(DataSource::Access access, bool setUp)
     {
         QSqlQuery probe(db);
         probe.setForwardOnly(true);
-        if (!probe.exec(datasql::probe()))
+        if (!probe.exec(datasql::probe()) && sql::isNotPermitted(dialect::errorOf(probe)))
+            return fail(DataSource::Status::OtherError, serverNotPermittedMessage());
+        if (probe.lastError().isValid())
             return fail(DataSource::Status::NotADatabase,
                         QStringLiteral("Mercanta cannot use %1: it holds other tables than Mercanta's.\n\n"
                                        "Give Mercanta a database of its own (an empty one will do) in the data "

@@ -102,7 +102,9 @@ QStringList serverSession()
 
 QString serverTableCount()
 {
-    return QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()");
+    // The catalogue lists every table; information_schema only those the
+    // login has rights on, which made a login without any see "empty".
+    return QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()");
 }
 
 QString serverWriteCheck()

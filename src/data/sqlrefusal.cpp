@@ -38,6 +38,11 @@ bool isValueTooLong(const QSqlError &error)
         || error.databaseText().contains(QLatin1String("value too long for type"));
 }
 
+bool isNotPermitted(const QSqlError &error)
+{
+    return error.type() != QSqlError::NoError && firstNative(error) == QLatin1String("42501");
+}
+
 bool isBusy(const QSqlError &error)
 {
     if (error.type() == QSqlError::NoError)

@@ -15,6 +15,9 @@ bool isReferenceRefusal(const QSqlError &error);
 // state 22001; the file holds any length).
 bool isValueTooLong(const QSqlError &error);
 
+// Whether the server refused the login the rights on a table (state 42501).
+bool isNotPermitted(const QSqlError &error);
+
 // Whether the statement failed because another connection held the lock it
 // waited for (SQLite's busy or locked codes, the server's lock timeout).
 bool isBusy(const QSqlError &error);
