@@ -233,6 +233,15 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
 
     const QString name = uniqueConnectionName("examine");
     QString damage, foreign, failure;
+    // A fresh copy's check runs over threads of its own while its facts
+    // are read here: it takes the time of its largest table.
+    CopyCheck::Outcome spread;
+    std::unique_ptr<QThread> checking;
+    if (depth == Depth::FreshCopy) {
+        const QString uri = DataSource::fileUri(file, DataSource::FileAccess::Examine);
+        checking.reset(QThread::create([&spread, uri, file] { spread = CopyCheck::pagesAndRows(uri, file); }));
+        checking->start();
+    }
     {
         QSqlError error;
         QSqlDatabase db =
@@ -240,16 +249,7 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
         if (!db.isOpen()) {
             failure = error.databaseText().isEmpty() ? error.text() : error.databaseText();
         } else {
-            if (depth == Depth::FreshCopy) {
-                // Spread over threads: the copy is checked in the time of its
-                // largest table.
-                const CopyCheck::Outcome check =
-                    CopyCheck::pagesAndRows(DataSource::fileUri(file, DataSource::FileAccess::Examine), file);
-                if (!check.ran)
-                    failure = check.damage;
-                else
-                    damage = check.damage;
-            } else {
+            if (depth == Depth::Full) {
                 QSqlQuery check(db);
                 check.setForwardOnly(true);
                 if (!check.exec(datasql::integrityCheck()) || !check.next())
@@ -285,6 +285,13 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    if (checking) {
+        checking->wait();
+        if (!spread.ran && failure.isEmpty())
+            failure = spread.damage;
+        else if (spread.ran)
+            damage = spread.damage;
+    }
 
     if (!damage.isEmpty())
         return refuse(Verdict::Damaged,
