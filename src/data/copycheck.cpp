@@ -42,12 +42,17 @@ std::vector<qint64> freePages(const QString &path, qint64 pageCount, qint64 *pag
     const quint32 size = (quint32(header[16]) << 8) | header[17];
     const qint64 pageSize = size == 1 ? 65536 : size;
     *pageSizeOut = pageSize;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+        ::close(fd);
+        *error = QStringLiteral("the file's page size is invalid");
+        return pages;
+    }
     const qint64 usable = pageSize - header[20];
     const qint64 total = bigEndian(header + 36);
     qint64 trunk = bigEndian(header + 32);
-    std::vector<unsigned char> page(size_t(pageSize > 0 ? pageSize : 512));
+    std::vector<unsigned char> page(static_cast<size_t>(pageSize));
     // Each trunk is one page of the list; a loop shows as a page listed twice.
-    while (trunk != 0 && qint64(pages.size()) <= total) {
+    while (trunk != 0 && qint64(pages.size()) <= std::min(total, pageCount)) {
         if (trunk < 1 || trunk > pageCount
             || ::pread(fd, page.data(), size_t(pageSize), (trunk - 1) * pageSize) != pageSize) {
             *error = QStringLiteral("Freelist: invalid page number %1").arg(trunk);
