@@ -254,6 +254,47 @@ private slots:
             QCOMPARE(fresh.verdict, DatabaseBackup::Verdict::Damaged);
     }
 
+    // The page copy reads the file with the connection's own access (a
+    // database only viewed is read as it is); a connection whose text names
+    // no engine URI is copied by VACUUM INTO. Each copy is whole and checked.
+    void backupThroughEachKindOfConnection_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("viewed only") << "view";
+        QTest::newRow("a plain path, no URI") << "plain";
+    }
+    void backupThroughEachKindOfConnection()
+    {
+        QFETCH(QString, kind);
+        for (int n = 0; n < 4; ++n)
+            QVERIFY(saveInvoice(DataSource::main(), n));
+        QString text = DataSource::fileConnectText(live(), kind == "view" ? DataSource::FileAccess::Examine
+                                                                          : DataSource::FileAccess::ReadWrite);
+        if (kind == "plain") {
+            const QString uri = DataSource::fileUri(live(), DataSource::FileAccess::ReadWrite);
+            QVERIFY(text.contains(uri));
+            text.replace(uri, live());
+        }
+        const QString target = TestEnv::rootDir() + "/through-" + kind + ".mdb";
+        QFile::remove(target);
+        DatabaseBackup::Outcome out;
+        {
+            QSqlError e;
+            QSqlDatabase db = DataSource::openConnection(text, "through", &e);
+            QVERIFY2(db.isOpen(), qPrintable(e.text()));
+            out = DatabaseBackup::backUp(db, target);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("through");
+        QVERIFY2(out.result == DatabaseBackup::Result::Done, qPrintable(out.message));
+        QCOMPARE(out.facts.documents, 4);
+        Opened copy(target);
+        QCOMPARE(scalar(copy.db, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(disagreement(copy.db), QString());
+        QCOMPARE(scalar(copy.db, "SELECT COUNT(*) FROM TRXITEMS").toInt(), 8);
+        QCOMPARE(QDir(TestEnv::rootDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void restoreReplacesEverythingAndKeepsTheOldData()
     {
         for (int n = 0; n < 3; ++n)
