@@ -48,6 +48,18 @@ int runWriter(const QString &programDir, const QString &stopFile)
     return saved > 0 ? 0 : 4;
 }
 
+quint32 bigEndianAt(const QByteArray &bytes, int at)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+void putBigEndian(QFile &f, qint64 at, quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    QVERIFY(f.seek(at) && f.write(bytes, 4) == 4);
+}
+
 } // namespace
 
 // Copies of the whole database: consistent while another process saves,
@@ -92,6 +104,12 @@ private slots:
         QVERIFY(copy.db.isOpen());
         QCOMPARE(disagreement(copy.db), QString());
         QCOMPARE(scalar(copy.db, "SELECT COUNT(*) FROM TRXITEMS").toInt(), 10);
+        // A file of the rollback journal (bytes 18 and 19 of its header), as
+        // a copy of a file that keeps its log beside it must be made: it
+        // opens alone, without a log of its own.
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.read(20).mid(18), QByteArray("\x01\x01", 2));
         // No part file left beside it.
         QCOMPARE(QDir(TestEnv::rootDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
     }
@@ -161,6 +179,120 @@ private slots:
         // The saves went on while the backups were taken.
         QVERIFY2(last > first, qPrintable(QStringLiteral("%1 -> %2").arg(first).arg(last)));
         QCOMPARE(disagreement(DataSource::main()), QString());
+    }
+
+    // A fresh copy's check is spread over threads, table by table; it still
+    // finds all the whole-file quick check finds, the pages no table holds
+    // and a free list gone wrong included. The copy is of a file with free
+    // pages, as a file that has had rows deleted holds.
+    void freshCopyCheckFindsWhatTheWholeCheckFinds_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("sound") << "";
+        QTest::newRow("a page no table holds") << "unused page";
+        QTest::newRow("free list shorter than its count") << "short free list";
+        QTest::newRow("free list through a table's page") << "free page in use";
+        QTest::newRow("a table's page zeroed") << "zeroed page";
+    }
+    void freshCopyCheckFindsWhatTheWholeCheckFinds()
+    {
+        QFETCH(QString, damage);
+        QVERIFY(exec(DataSource::main(),
+                     "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                     "INSERT INTO PRODUCTS (Code, Category, Description) SELECT i, 'AA', 'Product ' || i FROM n"));
+        QVERIFY(exec(DataSource::main(), "DELETE FROM PRODUCTS WHERE Code >= 3000"));
+        const QString file = TestEnv::rootDir() + "/checked.mdb";
+        QFile::remove(file);
+        const DatabaseBackup::Outcome out = DatabaseBackup::backUp(DataSource::main(), file);
+        QVERIFY2(out.result == DatabaseBackup::Result::Done, qPrintable(out.message));
+        int leafPage = 0;
+        {
+            Opened copy(file);
+            QVERIFY(scalar(copy.db, "PRAGMA freelist_count").toInt() > 1);
+            leafPage = scalar(copy.db, "SELECT pageno FROM dbstat WHERE name = 'PRODUCTS' AND pagetype = 'leaf' "
+                                       "ORDER BY pageno LIMIT 1 OFFSET 2")
+                           .toInt();
+            QVERIFY(leafPage > 2);
+        }
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray header = f.read(100);
+            const quint32 pages = bigEndianAt(header, 28);
+            if (damage == "unused page") {
+                // One more page, counted in the header, that no tree holds.
+                QVERIFY(f.seek(qint64(pages) * 4096) && f.write(QByteArray(4096, '\0')) == 4096);
+                putBigEndian(f, 28, pages + 1);
+            } else if (damage == "short free list") {
+                putBigEndian(f, 36, bigEndianAt(header, 36) + 1);
+            } else if (damage == "free page in use") {
+                // The first trunk's first leaf made page 2, a table's root.
+                const quint32 trunk = bigEndianAt(header, 32);
+                QVERIFY(trunk > 0);
+                QVERIFY(f.seek(qint64(trunk - 1) * 4096));
+                QVERIFY(bigEndianAt(f.read(8), 4) > 0);
+                putBigEndian(f, qint64(trunk - 1) * 4096 + 8, 2);
+            } else if (damage == "zeroed page") {
+                QVERIFY(f.seek(qint64(leafPage - 1) * 4096) && f.write(QByteArray(4096, '\0')) == 4096);
+            }
+        }
+        QString whole;
+        {
+            Opened copy(file);
+            QVERIFY(copy.db.isOpen());
+            QSqlQuery q(copy.db);
+            whole = q.exec("PRAGMA quick_check") && q.next() ? q.value(0).toString() : q.lastError().text();
+        }
+        const DatabaseBackup::Examined fresh =
+            DatabaseBackup::examine(file, QString(), DatabaseBackup::Depth::FreshCopy);
+        // The whole form is the measure: it finds each damage, and the
+        // spread check with it.
+        QCOMPARE(whole == "ok", damage.isEmpty());
+        QVERIFY2((fresh.verdict == DatabaseBackup::Verdict::Usable) == damage.isEmpty(),
+                 qPrintable(whole + " / " + fresh.message));
+        if (!damage.isEmpty())
+            QCOMPARE(fresh.verdict, DatabaseBackup::Verdict::Damaged);
+    }
+
+    // The page copy reads the file with the connection's own access (a
+    // database only viewed is read as it is); a connection whose text names
+    // no engine URI is copied by VACUUM INTO. Each copy is whole and checked.
+    void backupThroughEachKindOfConnection_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("viewed only") << "view";
+        QTest::newRow("a plain path, no URI") << "plain";
+    }
+    void backupThroughEachKindOfConnection()
+    {
+        QFETCH(QString, kind);
+        for (int n = 0; n < 4; ++n)
+            QVERIFY(saveInvoice(DataSource::main(), n));
+        QString text = DataSource::fileConnectText(live(), kind == "view" ? DataSource::FileAccess::Examine
+                                                                          : DataSource::FileAccess::ReadWrite);
+        if (kind == "plain") {
+            const QString uri = DataSource::fileUri(live(), DataSource::FileAccess::ReadWrite);
+            QVERIFY(text.contains(uri));
+            text.replace(uri, live());
+        }
+        const QString target = TestEnv::rootDir() + "/through-" + kind + ".mdb";
+        QFile::remove(target);
+        DatabaseBackup::Outcome out;
+        {
+            QSqlError e;
+            QSqlDatabase db = DataSource::openConnection(text, "through", &e);
+            QVERIFY2(db.isOpen(), qPrintable(e.text()));
+            out = DatabaseBackup::backUp(db, target);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("through");
+        QVERIFY2(out.result == DatabaseBackup::Result::Done, qPrintable(out.message));
+        QCOMPARE(out.facts.documents, 4);
+        Opened copy(target);
+        QCOMPARE(scalar(copy.db, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(disagreement(copy.db), QString());
+        QCOMPARE(scalar(copy.db, "SELECT COUNT(*) FROM TRXITEMS").toInt(), 8);
+        QCOMPARE(QDir(TestEnv::rootDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void restoreReplacesEverythingAndKeepsTheOldData()

@@ -1,9 +1,11 @@
 #include "data/databasebackup.h"
 
+#include "data/copycheck.h"
 #include "data/databasefile.h"
 #include "data/datasource.h"
 #include "data/datasql.h"
 #include "data/dbtransaction.h"
+#include "data/pagecopy.h"
 #include "data/schemaupgrade.h"
 #include "data/serverbackup.h"
 #include "data/sqlrefusal.h"
@@ -45,16 +47,23 @@ QString uniqueConnectionName(const char *what)
     return QStringLiteral("%1%2").arg(QLatin1String(what)).arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
-// The file a connection works on, from its connect text (the engine's URI).
-QString fileOf(const QSqlDatabase &db)
+// The engine's URI of the file a connection works on, from its connect
+// text, its access mode included; empty when it names none.
+QString uriOf(const QSqlDatabase &db)
 {
     const QString text = db.databaseName();
     const QString key = QStringLiteral("DATABASE=file:");
     const qsizetype at = text.indexOf(key, 0, Qt::CaseInsensitive);
     if (at < 0)
         return QString();
-    QString uri = text.mid(at + key.size());
-    uri = uri.left(uri.indexOf(QLatin1Char(';')) < 0 ? uri.size() : uri.indexOf(QLatin1Char(';')));
+    const QString uri = text.mid(at + key.size() - 5);
+    return uri.left(uri.indexOf(QLatin1Char(';')) < 0 ? uri.size() : uri.indexOf(QLatin1Char(';')));
+}
+
+// The file a connection works on.
+QString fileOf(const QSqlDatabase &db)
+{
+    QString uri = uriOf(db).mid(5);
     uri = uri.left(uri.indexOf(QLatin1Char('?')) < 0 ? uri.size() : uri.indexOf(QLatin1Char('?')));
     return QFile::decodeName(QByteArray::fromPercentEncoding(uri.toLatin1()));
 }
@@ -224,6 +233,15 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
 
     const QString name = uniqueConnectionName("examine");
     QString damage, foreign, failure;
+    // A fresh copy's check runs over threads of its own while its facts
+    // are read here: it takes the time of its largest table.
+    CopyCheck::Outcome spread;
+    std::unique_ptr<QThread> checking;
+    if (depth == Depth::FreshCopy) {
+        const QString uri = DataSource::fileUri(file, DataSource::FileAccess::Examine);
+        checking.reset(QThread::create([&spread, uri, file] { spread = CopyCheck::pagesAndRows(uri, file); }));
+        checking->start();
+    }
     {
         QSqlError error;
         QSqlDatabase db =
@@ -231,16 +249,15 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
         if (!db.isOpen()) {
             failure = error.databaseText().isEmpty() ? error.text() : error.databaseText();
         } else {
-            {
+            if (depth == Depth::Full) {
                 QSqlQuery check(db);
                 check.setForwardOnly(true);
-                if (!check.exec(depth == Depth::Full ? datasql::integrityCheck() : datasql::quickCheck())
-                    || !check.next())
+                if (!check.exec(datasql::integrityCheck()) || !check.next())
                     damage = check.lastError().databaseText();
                 else if (check.value(0).toString() != QLatin1String("ok"))
                     damage = check.value(0).toString();
             }
-            if (damage.isEmpty())
+            if (damage.isEmpty() && failure.isEmpty())
                 out.facts.version = SchemaUpgrade::version(db, &failure);
             if (damage.isEmpty() && out.facts.version >= 0 && out.facts.version <= datasql::schemaVersion()) {
                 for (const QString &table : tables()) {
@@ -268,6 +285,13 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+    if (checking) {
+        checking->wait();
+        if (!spread.ran && failure.isEmpty())
+            failure = spread.damage;
+        else if (spread.ran)
+            damage = spread.damage;
+    }
 
     if (!damage.isEmpty())
         return refuse(Verdict::Damaged,
@@ -339,7 +363,34 @@ std::unique_ptr<DatabaseBackup::Pending> DatabaseBackup::startBackUp(QSqlDatabas
         return std::move(pending);
     };
 
-    {
+    auto busy = [&] {
+        pending->drop();
+        out.result = Result::Busy;
+        out.message = QStringLiteral("The backup \"%1\" could not be written now: another program holds the "
+                                     "database. Nothing was written; please try again.")
+                          .arg(native(path));
+        return std::move(pending);
+    };
+
+    // The engine's page copy, as fast as copying the file, where the file
+    // can be opened on a connection of its own; VACUUM INTO otherwise.
+    PageCopy::Outcome paged;
+    if (const QString source = uriOf(db); !source.isEmpty()) {
+        if (control)
+            control->running(partPath, nullptr);
+        paged = PageCopy::copy(source, partPath, [control] { return control && control->isCancelled(); });
+    } else {
+        paged.result = PageCopy::Result::Unavailable;
+    }
+    if (paged.result == PageCopy::Result::Cancelled || (control && control->isCancelled()))
+        return cancelled();
+    if (paged.result == PageCopy::Result::Busy)
+        return busy();
+    if (paged.result == PageCopy::Result::Failed) {
+        pending->drop();
+        return fail(paged.error);
+    }
+    if (paged.result == PageCopy::Result::Unavailable) {
         const CopyWithoutFlushes unflushed(db);
         QSqlQuery copy(db);
         bool ran = copy.prepare(datasql::copyInto());
@@ -363,13 +414,8 @@ std::unique_ptr<DatabaseBackup::Pending> DatabaseBackup::startBackUp(QSqlDatabas
             const QSqlError e = copy.lastError();
             copy = QSqlQuery();
             pending->drop();
-            if (sql::isBusy(e)) {
-                out.result = Result::Busy;
-                out.message = QStringLiteral("The backup \"%1\" could not be written now: another program holds the "
-                                             "database. Nothing was written; please try again.")
-                                  .arg(native(path));
-                return pending;
-            }
+            if (sql::isBusy(e))
+                return busy();
             return fail(e.databaseText().isEmpty() ? e.text() : e.databaseText());
         }
     }
@@ -393,7 +439,8 @@ void DatabaseBackup::Pending::drop()
     if (m_part) {
         const QString partPath = m_part->fileName();
         m_part->remove();
-        QFile::remove(partPath + QStringLiteral("-journal"));
+        for (const char *side : {"-journal", "-wal", "-shm"})
+            QFile::remove(partPath + QLatin1String(side));
     }
 }
 

@@ -21,7 +21,8 @@ namespace mercanta {
 // Copies of the whole database: written while the program works, checked
 // before they count, and put back in place of the data in use. This is the
 // one place that knows how the back end in use copies itself; the SQL for it
-// is in datasql (the file back end: VACUUM INTO and an attached copy).
+// is in datasql (the file back end: the engine's page copy, VACUUM INTO where
+// a connection names no file, and an attached copy).
 class DatabaseBackup
 {
 public:
@@ -53,7 +54,8 @@ public:
     // A file from elsewhere gets the full integrity check; a copy this
     // program has just written, the check of its pages and rows without the
     // comparison of every index with its table, which costs more than the
-    // copy and finds nothing a fresh copy can lack.
+    // copy and finds nothing a fresh copy can lack (spread over threads, a
+    // table and its indexes each, beside the accounting of every page).
     enum class Depth { Full, FreshCopy };
     static Examined examine(const QString &file, const QString &shownAs = QString(), Depth depth = Depth::Full);
 

@@ -297,6 +297,61 @@ QString countRows(const QString &table)
     return QStringLiteral("SELECT COUNT(*) FROM %1").arg(table);
 }
 
+QString beginRead()
+{
+    return QStringLiteral("BEGIN");
+}
+
+QString firstRead()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM sqlite_schema");
+}
+
+QString endRead()
+{
+    return QStringLiteral("COMMIT");
+}
+
+QString mapFile()
+{
+    return QStringLiteral("PRAGMA mmap_size = 1073741824");
+}
+
+QString noJournal()
+{
+    return QStringLiteral("PRAGMA journal_mode = OFF");
+}
+
+QString rollbackJournal()
+{
+    return QStringLiteral("PRAGMA journal_mode = DELETE");
+}
+
+QString tableNames()
+{
+    return QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'");
+}
+
+QString quickCheckOf()
+{
+    return QStringLiteral("SELECT * FROM pragma_quick_check(?)");
+}
+
+QString treePages()
+{
+    return QStringLiteral("SELECT pageno FROM dbstat");
+}
+
+QString pageCount()
+{
+    return QStringLiteral("PRAGMA page_count");
+}
+
+QString autoVacuum()
+{
+    return QStringLiteral("PRAGMA auto_vacuum");
+}
+
 QString attachedName()
 {
     return QStringLiteral("restored");

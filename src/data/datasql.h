@@ -121,6 +121,30 @@ QString copyRows(const QString &table, const QStringList &columns);
 QString deleteSequences();
 QString copySequences();
 
+// The page copy of a file (PageCopy) and its check (CopyCheck), through the
+// engine's own library: the file's dialect only.
+// One read transaction on the source, held from its first read to the end.
+QString beginRead();
+QString firstRead();
+QString endRead();
+// The file is read through the memory map instead of a read per page.
+QString mapFile();
+// The copy is written without a journal (it has no name yet, nothing to
+// roll back to), then marked as a file of the rollback journal, so that it
+// opens alone, without a log beside it.
+QString noJournal();
+QString rollbackJournal();
+// Every table's name, sqlite_schema's own not among them.
+QString tableNames();
+// One "?" for the table: the check of its pages and rows and those of its
+// indexes; one row "ok" when sound.
+QString quickCheckOf();
+// Every page of every table and index (one row each, a page in two trees
+// twice); page_count; auto_vacuum (0 when there are no pointer-map pages).
+QString treePages();
+QString pageCount();
+QString autoVacuum();
+
 // Copies between a server database and a file (ServerBackup). A column's
 // kind decides how its values travel: as exact text for amounts, floating
 // point and dates, as themselves otherwise.
