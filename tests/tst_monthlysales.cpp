@@ -56,9 +56,18 @@ QString describe(const QList<MonthFigures> &months)
     return out.join(QStringLiteral("; "));
 }
 
+// The sales chart window's chart, drawn by the chart module.
+QChart *chartOf(const frmSalesChart &w)
+{
+    auto *view = qobject_cast<QChartView *>(w.chartView());
+    return view ? view->chart() : nullptr;
+}
+
 // Each bar set of the chart: "Value Sold 218.93 0 -5".
 QStringList bars(QChart *chart)
 {
+    if (!chart)
+        return {QStringLiteral("no chart")};
     QStringList out;
     for (QAbstractSeries *s : chart->series()) {
         auto *bars = qobject_cast<QBarSeries *>(s);
@@ -311,10 +320,10 @@ private slots:
     {
         frmSalesChart w(m_session, {{2024, 1, 1}, {2024, 3, 31}}, nullptr);
         w.show();
-        QCOMPARE(bars(w.chart()), (QStringList{"Value Sold 218.93 0 -5", "Points 66.5 0 -0.5",
+        QCOMPARE(bars(chartOf(w)), (QStringList{"Value Sold 218.93 0 -5", "Points 66.5 0 -0.5",
                                                "Business Value 133 0 -1"}));
-        QVERIFY2(w.chart()->title().startsWith(QStringLiteral("Sales per month, 1 Jan 2024 to 31 Mar 2024, for the whole business")),
-                 qPrintable(w.chart()->title()));
+        QVERIFY2(chartOf(w)->title().startsWith(QStringLiteral("Sales per month, 1 Jan 2024 to 31 Mar 2024, for the whole business")),
+                 qPrintable(chartOf(w)->title()));
         QCOMPARE(w.table().rowCount(), 4);
         QCOMPARE(w.table().index(3, MonthlySalesModel::Value).data().toString(), QLocale().toString(213.93, 'f', 2));
 
@@ -328,14 +337,14 @@ private slots:
         w.cmbItem->setCurrentIndex(abel);
         emit w.cmbItem->activated(abel);
         QCOMPARE(w.filter().scope, ChartScope::Customer);
-        QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 20 0 0"));
+        QCOMPARE(bars(chartOf(w)).first(), QStringLiteral("Value Sold 20 0 0"));
         QVERIFY(w.caption().contains(QStringLiteral("the customer Abel Traders")));
 
         // Back to the whole business.
         w.cmbScope->setCurrentIndex(0);
         emit w.cmbScope->activated(0);
         QVERIFY(!w.cmbItem->isEnabled());
-        QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 218.93 0 -5"));
+        QCOMPARE(bars(chartOf(w)).first(), QStringLiteral("Value Sold 218.93 0 -5"));
 
         QVERIFY(test::copyHelpBook(m_dir));
         QTest::keyClick(&w, Qt::Key_F1);
@@ -351,8 +360,9 @@ private slots:
         frmSalesChart w(m_session, {{2023, 1, 1}, {2023, 12, 31}}, nullptr);
         w.show();
         QVERIFY(responder.texts().isEmpty());
-        QCOMPARE(w.chart()->title(), QStringLiteral("No sales from 1 Jan 2023 to 31 Dec 2023 for the whole business."));
-        QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 0 0 0 0 0 0 0 0 0 0 0 0"));
+        QVERIFY(chartOf(w));
+        QCOMPARE(chartOf(w)->title(), QStringLiteral("No sales from 1 Jan 2023 to 31 Dec 2023 for the whole business."));
+        QCOMPARE(bars(chartOf(w)).first(), QStringLiteral("Value Sold 0 0 0 0 0 0 0 0 0 0 0 0"));
         QCOMPARE(w.table().rowCount(), 13);
     }
 
@@ -392,7 +402,7 @@ private slots:
         QVERIFY(w.cmdFinish->isEnabled());
         QStringList seen;
         whenShown<frmSalesChart>([&](frmSalesChart *chart) {
-            seen = bars(chart->chart());
+            seen = bars(chartOf(*chart));
             chart->accept();
         });
         w.cmdFinish->click();
