@@ -1,5 +1,6 @@
 // Sales, points and business value per month, and a product's units per
 // month, from stored documents with hand-checked figures.
+#include "common/ui/barchart.h"
 #include "data/datasource.h"
 #include "editors/monthlyunits.h"
 #include "editors/ui/frmproducts.h"
@@ -20,6 +21,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -315,6 +317,27 @@ private slots:
     }
 
     // --- The windows ----------------------------------------------------------------
+
+    void chartModuleIsLoadedFromBesideTheProgram()
+    {
+        QVERIFY2(BarChartView::loadProblem().isEmpty(), qPrintable(BarChartView::loadProblem()));
+        QVERIFY(BarChartView::loadModule(QCoreApplication::applicationDirPath() + "/mercanta-charts", nullptr));
+        // Missing, or not a library: nothing loaded, and the file named.
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("mercanta-charts");
+        const QString text = dir.filePath("mercanta-charts.so");
+        for (const QString &file : {missing, text}) {
+            if (file == text) {
+                QFile f(text);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("not a library\n");
+            }
+            QString problem;
+            QVERIFY(!BarChartView::loadModule(file, &problem));
+            QVERIFY2(problem.startsWith("Charts cannot be drawn: the program's chart module \"" + text + "\""),
+                     qPrintable(problem));
+        }
+    }
 
     void chartShowsTheMonthsAndTheirTable()
     {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibrary>
 
@@ -19,16 +20,8 @@ const Loaded &loaded()
     static const Loaded once = [] {
         Loaded out;
         // Beside the executable, whatever folder the program was copied to.
-        const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(ModuleName));
-        QLibrary library(file);
-        const auto entry = reinterpret_cast<MercantaBarChartsFunction *>(library.resolve(MercantaBarChartsSymbol));
-        if (entry)
-            out.module = entry();
-        if (!out.module)
-            out.problem = QStringLiteral("Charts cannot be drawn: the program's chart module \"%1.so\" is missing "
-                                         "from its folder or cannot be loaded (%2).")
-                              .arg(QDir::toNativeSeparators(file), library.errorString());
-        // Never unloaded: the views it made live on.
+        out.module = loadModule(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(ModuleName)),
+                                &out.problem);
         return out;
     }();
     return once;
@@ -61,6 +54,21 @@ void render(QWidget *view, QPainter *painter, const QRectF &area)
 QString loadProblem()
 {
     return loaded().problem;
+}
+
+const BarChartModule *loadModule(const QString &file, QString *problem)
+{
+    // Never unloaded: the views it made live on.
+    QLibrary library(file);
+    const auto entry = reinterpret_cast<MercantaBarChartsFunction *>(library.resolve(MercantaBarChartsSymbol));
+    const BarChartModule *module = entry ? entry() : nullptr;
+    if (!module && problem) {
+        const QString shown = QFileInfo(file).suffix().isEmpty() ? file + QStringLiteral(".so") : file;
+        *problem = QStringLiteral("Charts cannot be drawn: the program's chart module \"%1\" is missing from its "
+                                  "folder or cannot be loaded (%2).")
+                       .arg(QDir::toNativeSeparators(shown), library.errorString());
+    }
+    return module;
 }
 
 } // namespace mercanta::BarChartView

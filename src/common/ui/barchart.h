@@ -29,6 +29,13 @@ struct BarChart {
     int margin = -1;      // around the chart, in pixels; negative: the chart's own
 };
 
+// What the module gives the program, found under the name below.
+struct BarChartModule {
+    QWidget *(*create)(QWidget *parent);
+    void (*show)(QWidget *view, const BarChart &chart);
+    void (*render)(QWidget *view, QPainter *painter, const QRectF &area);
+};
+
 // The charts are drawn by Qt Charts, which (with the OpenGL libraries it
 // brings) is loaded only when the first chart view is made, from the module
 // beside the program: the start of the program does not pay for it.
@@ -45,15 +52,11 @@ void show(QWidget *view, const BarChart &chart);
 void render(QWidget *view, QPainter *painter, const QRectF &area);
 // Why the module could not be loaded; empty once it is.
 QString loadProblem();
+// The module in that file (its name without the suffix will do), and why it
+// cannot be used when it cannot.
+const BarChartModule *loadModule(const QString &file, QString *problem);
 
 } // namespace BarChartView
-
-// What the module gives the program, found under the name below.
-struct BarChartModule {
-    QWidget *(*create)(QWidget *parent);
-    void (*show)(QWidget *view, const BarChart &chart);
-    void (*render)(QWidget *view, QPainter *painter, const QRectF &area);
-};
 
 } // namespace mercanta
 
