@@ -20,8 +20,9 @@ const Loaded &loaded()
     static const Loaded once = [] {
         Loaded out;
         // Beside the executable, whatever folder the program was copied to.
-        out.module = loadModule(QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(ModuleName)),
-                                &out.problem);
+        out.module = loadModule(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(ModuleName) + QStringLiteral(".so")),
+            &out.problem);
         return out;
     }();
     return once;
