@@ -460,13 +460,13 @@ void probeTables(const QSqlDatabase &db, QString *damage, QString *notOurs, bool
         *notOurs = e.databaseText();
 }
 
-// Registers the data source when it is missing or names another driver.
-bool ensureRegistered(const QString &programDir, DataSource::Outcome *out)
+// Registers the data source when it is missing or names another driver (the
+// entry's driver, as read).
+bool ensureRegistered(const QString &programDir, const QString &driver, DataSource::Outcome *out)
 {
     // An entry naming another driver is put right before the first connect:
     // the driver manager would keep the wrong one for some seconds and fail
     // every retry of this start.
-    const QString driver = DataSource::registeredDriver();
     if (!driver.isEmpty() && DataSource::isOurDriver(driver))
         return true;
     QString detail;
@@ -485,7 +485,8 @@ bool ensureRegistered(const QString &programDir, DataSource::Outcome *out)
     return false;
 }
 
-// Whether the entry holds just what registerDataSource writes, for this file.
+// Whether the entry, of our driver, holds just what registerDataSource
+// writes, for this file.
 bool entryIsOursFor(const QString &programDir)
 {
     // The entry's names, each ended by a zero, the list by another.
@@ -496,7 +497,7 @@ bool entryIsOursFor(const QString &programDir)
             return false;
     }
     const QString database = profileString(DataSource::Name, "Database", "odbc.ini");
-    return DataSource::isOurDriver(DataSource::registeredDriver()) && !database.isEmpty()
+    return !database.isEmpty()
            && QFileInfo(database).absoluteFilePath() == QFileInfo(DataSource::databasePath(programDir)).absoluteFilePath();
 }
 
@@ -790,7 +791,9 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
         out.message = odbcMissingMessage();
         return out;
     }
-    if (entryNamesServer())
+    // The entry's driver, read once for the whole open.
+    const QString driver = registeredDriver();
+    if (!driver.isEmpty() && dialect::isServerDriver(driver))
         return openServer(access, false);
     dialect::setCurrent(Backend::File);
     const QString path = databasePath(programDir);
@@ -828,8 +831,9 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
         break;
     }
 
-    if (!ensureRegistered(programDir, &out))
+    if (!ensureRegistered(programDir, driver, &out))
         return out;
+    // Read again after a registration, which rewrites only the keys it writes.
     byDriver = entryIsOursFor(programDir) ? 1 : 0;
 
     const bool wholeCheck =
