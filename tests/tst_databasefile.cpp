@@ -1,3 +1,4 @@
+#include "data/cleanclose.h"
 #include "data/databasefile.h"
 #include "data/datasource.h"
 #include "data/datasql.h"
@@ -222,6 +223,110 @@ private slots:
         QVERIFY(!out.connection.isOpen());
         DataSource::closeAll();
         QCOMPARE(QFileInfo(path).size(), size);
+        QCOMPARE(fileHash(path), before);
+        QCOMPARE(sideFiles(dir), QStringList());
+    }
+
+    // The header tells the journal mode and the schema version without the
+    // engine: the delivered file as made, and once the program has opened it.
+    void headerGivesModeAndVersion()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        int stored = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", "version");
+            db.setDatabaseName("DRIVER=SQLite3;Database=" + path);
+            QVERIFY(db.open());
+            QVERIFY(exec(db, "PRAGMA journal_mode = DELETE"));
+            stored = scalar(db, "PRAGMA user_version").toInt();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("version");
+        DatabaseFile::Facts facts = DatabaseFile::inspect(path);
+        QCOMPARE(facts.kind, DatabaseFile::Kind::Sqlite);
+        QVERIFY(!facts.walMode);
+        QCOMPARE(facts.userVersion, stored);
+        QVERIFY(DataSource::openMain(dir).status == DataSource::Status::Ok);
+        DataSource::closeAll();
+        facts = DatabaseFile::inspect(path);
+        QVERIFY(facts.walMode);
+        QCOMPARE(facts.userVersion, datasql::schemaVersion());
+    }
+
+    // A file just as the program closed it is opened with the main
+    // connection alone; one it cannot vouch for is inspected first.
+    void cleanlyClosedFileOpensWithOneConnection()
+    {
+        const QString dir = TestEnv::newProgramDir();
+        const QString path = dir + "/Mercanta.mdb";
+        QVERIFY(DataSource::openMain(dir).status == DataSource::Status::Ok);
+        DataSource::closeAll();
+        QVERIFY(CleanClose::recorded(path));
+        int before = DataSource::connectionsOpened();
+        auto out = DataSource::openMain(dir);
+        QVERIFY2(out.status == DataSource::Status::Ok, qPrintable(out.message));
+        QCOMPARE(DataSource::connectionsOpened() - before, 1);
+        QVERIFY(!out.wholeFileChecked);
+        QVERIFY(exec(out.connection, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1, 'AA', 'Soap')"));
+        out = {};
+        DataSource::closeAll();
+        CleanClose::forget(path);
+        before = DataSource::connectionsOpened();
+        out = DataSource::openMain(dir);
+        QVERIFY2(out.status == DataSource::Status::Ok, qPrintable(out.message));
+        QCOMPARE(DataSource::connectionsOpened() - before, 2);
+        QVERIFY(out.wholeFileChecked);
+        QCOMPARE(scalar(out.connection, "SELECT Description FROM PRODUCTS WHERE Code = 1").toString(),
+                 QStringLiteral("Soap"));
+    }
+
+    // Files the program closed cleanly and that were then changed to be
+    // refused without their size or time giving it away: still refused, and
+    // left byte for byte.
+    void refusedFilesWithAFittingRecordStayByteForByte_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("newer schema") << "newer" << int(DataSource::Status::TooNew) << "newer version";
+        QTest::newRow("someone else's tables") << "foreign" << int(DataSource::Status::NotADatabase)
+                                               << "not a Mercanta database";
+    }
+    void refusedFilesWithAFittingRecordStayByteForByte()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        const QString dir = TestEnv::newProgramDir(kind == "newer");
+        const QString path = dir + "/Mercanta.mdb";
+        if (kind == "newer") {
+            QVERIFY(DataSource::openMain(dir).status == DataSource::Status::Ok);
+            DataSource::closeAll();
+        } else {
+            QVERIFY(makeForeignDatabase(path));
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QODBC", "seed");
+            db.setDatabaseName("DRIVER=SQLite3;Database=" + path);
+            QVERIFY(db.open());
+            QVERIFY(exec(db, "PRAGMA journal_mode = WAL"));
+            QVERIFY(exec(db, datasql::writeVersion(datasql::schemaVersion() + (kind == "newer" ? 1 : 0))));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("seed");
+        QVERIFY(CleanClose::record(path));
+        const DatabaseFile::Facts facts = DatabaseFile::inspect(path);
+        QVERIFY(facts.walMode && !facts.hotLog);
+        QVERIFY(sideFiles(dir).isEmpty());
+        const QByteArray before = fileHash(path);
+
+        const auto out = DataSource::openMain(dir);
+        QCOMPARE(int(out.status), status);
+        QVERIFY2(out.message.contains(path), qPrintable(out.message));
+        QVERIFY2(out.message.contains(reason), qPrintable(out.message));
+        QVERIFY(!out.connection.isOpen());
+        DataSource::closeAll();
         QCOMPARE(fileHash(path), before);
         QCOMPARE(sideFiles(dir), QStringList());
     }

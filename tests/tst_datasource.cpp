@@ -268,6 +268,54 @@ private slots:
         QVERIFY(text.contains("FKSupport=1") && text.contains("NoCreat=1"));
     }
 
+    // The entry the program registered for this file lets the connections
+    // name the driver; an entry changed by hand, or written for another
+    // file, is used as the data source it is, its options honoured.
+    void theProgramsOwnEntryConnectsByDriver_data()
+    {
+        QTest::addColumn<QString>("entry"); // %1: the file's path; empty: as the program registers it
+        QTest::addColumn<bool>("byDriver");
+        QTest::addColumn<int>("synchronous");
+        QTest::newRow("registered by the program") << QString() << true << 1;
+        QTest::newRow("written the same by hand")
+            << "[mdbMercanta]\nDriver=SQLite3\nDescription=Mine\nDatabase=%1\n" << true << 1;
+        QTest::newRow("an option added by hand")
+            << "[mdbMercanta]\nDriver=SQLite3\nDatabase=%1\nSyncPragma=FULL\n" << false << 2;
+        QTest::newRow("another program folder's entry")
+            << "[mdbMercanta]\nDriver=SQLite3\nDatabase=%1-elsewhere\n" << false << 1;
+    }
+    void theProgramsOwnEntryConnectsByDriver()
+    {
+        FILE_ONLY();
+        QFETCH(QString, entry);
+        QFETCH(bool, byDriver);
+        QFETCH(int, synchronous);
+        const QString dir = TestEnv::newProgramDir();
+        if (entry.isEmpty())
+            TestEnv::resetOdbcIni();
+        else
+            QVERIFY(TestEnv::writeOdbcIni(entry.arg(dir + "/Mercanta.mdb").toUtf8()));
+        const auto out = DataSource::openMain(dir);
+        QVERIFY2(out.status == DataSource::Status::Ok, qPrintable(out.message));
+        const QString prefix = byDriver ? "DRIVER={SQLite3};" : "mdbMercanta;";
+        QVERIFY2(out.connection.databaseName().startsWith(prefix), qPrintable(out.connection.databaseName()));
+        QVERIFY(DataSource::connectText(dir).startsWith(prefix));
+        QCOMPARE(scalar(out.connection, "PRAGMA synchronous").toInt(), synchronous);
+        QCOMPARE(scalar(out.connection, "PRAGMA foreign_keys").toInt(), 1);
+        QSqlError err;
+        QSqlDatabase priv = DataSource::openPrivateConnection(dir, &err);
+        QVERIFY2(priv.isOpen(), qPrintable(err.text()));
+        QVERIFY(priv.databaseName().startsWith(prefix));
+        QCOMPARE(DataSource::backendOf(priv), Backend::File);
+        QVERIFY(exec(priv, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1, 'AA', 'Soap')"));
+        QCOMPARE(scalar(out.connection, "SELECT Description FROM PRODUCTS WHERE Code = 1").toString(),
+                 QStringLiteral("Soap"));
+        // The entry stays where the program keeps it.
+        QSettings ini(TestEnv::odbcIniPath(), QSettings::IniFormat);
+        QCOMPARE(ini.value("mdbMercanta/Driver").toString(), QStringLiteral("SQLite3"));
+        priv = QSqlDatabase();
+    }
+
     void foreignKeysCascadeAndRefuse()
     {
         const auto out = DataSource::openMain(TestEnv::newProgramDir());

@@ -1,5 +1,6 @@
 // Sales, points and business value per month, and a product's units per
 // month, from stored documents with hand-checked figures.
+#include "common/ui/barchart.h"
 #include "data/datasource.h"
 #include "editors/monthlyunits.h"
 #include "editors/ui/frmproducts.h"
@@ -20,6 +21,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -56,9 +58,18 @@ QString describe(const QList<MonthFigures> &months)
     return out.join(QStringLiteral("; "));
 }
 
+// The sales chart window's chart, drawn by the chart module.
+QChart *chartOf(const frmSalesChart &w)
+{
+    auto *view = qobject_cast<QChartView *>(w.chartView());
+    return view ? view->chart() : nullptr;
+}
+
 // Each bar set of the chart: "Value Sold 218.93 0 -5".
 QStringList bars(QChart *chart)
 {
+    if (!chart)
+        return {QStringLiteral("no chart")};
     QStringList out;
     for (QAbstractSeries *s : chart->series()) {
         auto *bars = qobject_cast<QBarSeries *>(s);
@@ -307,14 +318,35 @@ private slots:
 
     // --- The windows ----------------------------------------------------------------
 
+    void chartModuleIsLoadedFromBesideTheProgram()
+    {
+        QVERIFY2(BarChartView::loadProblem().isEmpty(), qPrintable(BarChartView::loadProblem()));
+        QVERIFY(BarChartView::loadModule(QCoreApplication::applicationDirPath() + "/mercanta-charts", nullptr));
+        // Missing, or not a library: nothing loaded, and the file named.
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("mercanta-charts");
+        const QString text = dir.filePath("mercanta-charts.so");
+        for (const QString &file : {missing, text}) {
+            if (file == text) {
+                QFile f(text);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("not a library\n");
+            }
+            QString problem;
+            QVERIFY(!BarChartView::loadModule(file, &problem));
+            QVERIFY2(problem.startsWith("Charts cannot be drawn: the program's chart module \"" + text + "\""),
+                     qPrintable(problem));
+        }
+    }
+
     void chartShowsTheMonthsAndTheirTable()
     {
         frmSalesChart w(m_session, {{2024, 1, 1}, {2024, 3, 31}}, nullptr);
         w.show();
-        QCOMPARE(bars(w.chart()), (QStringList{"Value Sold 218.93 0 -5", "Points 66.5 0 -0.5",
+        QCOMPARE(bars(chartOf(w)), (QStringList{"Value Sold 218.93 0 -5", "Points 66.5 0 -0.5",
                                                "Business Value 133 0 -1"}));
-        QVERIFY2(w.chart()->title().startsWith(QStringLiteral("Sales per month, 1 Jan 2024 to 31 Mar 2024, for the whole business")),
-                 qPrintable(w.chart()->title()));
+        QVERIFY2(chartOf(w)->title().startsWith(QStringLiteral("Sales per month, 1 Jan 2024 to 31 Mar 2024, for the whole business")),
+                 qPrintable(chartOf(w)->title()));
         QCOMPARE(w.table().rowCount(), 4);
         QCOMPARE(w.table().index(3, MonthlySalesModel::Value).data().toString(), QLocale().toString(213.93, 'f', 2));
 
@@ -328,14 +360,14 @@ private slots:
         w.cmbItem->setCurrentIndex(abel);
         emit w.cmbItem->activated(abel);
         QCOMPARE(w.filter().scope, ChartScope::Customer);
-        QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 20 0 0"));
+        QCOMPARE(bars(chartOf(w)).first(), QStringLiteral("Value Sold 20 0 0"));
         QVERIFY(w.caption().contains(QStringLiteral("the customer Abel Traders")));
 
         // Back to the whole business.
         w.cmbScope->setCurrentIndex(0);
         emit w.cmbScope->activated(0);
         QVERIFY(!w.cmbItem->isEnabled());
-        QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 218.93 0 -5"));
+        QCOMPARE(bars(chartOf(w)).first(), QStringLiteral("Value Sold 218.93 0 -5"));
 
         QVERIFY(test::copyHelpBook(m_dir));
         QTest::keyClick(&w, Qt::Key_F1);
@@ -351,8 +383,9 @@ private slots:
         frmSalesChart w(m_session, {{2023, 1, 1}, {2023, 12, 31}}, nullptr);
         w.show();
         QVERIFY(responder.texts().isEmpty());
-        QCOMPARE(w.chart()->title(), QStringLiteral("No sales from 1 Jan 2023 to 31 Dec 2023 for the whole business."));
-        QCOMPARE(bars(w.chart()).first(), QStringLiteral("Value Sold 0 0 0 0 0 0 0 0 0 0 0 0"));
+        QVERIFY(chartOf(w));
+        QCOMPARE(chartOf(w)->title(), QStringLiteral("No sales from 1 Jan 2023 to 31 Dec 2023 for the whole business."));
+        QCOMPARE(bars(chartOf(w)).first(), QStringLiteral("Value Sold 0 0 0 0 0 0 0 0 0 0 0 0"));
         QCOMPARE(w.table().rowCount(), 13);
     }
 
@@ -392,7 +425,7 @@ private slots:
         QVERIFY(w.cmdFinish->isEnabled());
         QStringList seen;
         whenShown<frmSalesChart>([&](frmSalesChart *chart) {
-            seen = bars(chart->chart());
+            seen = bars(chartOf(*chart));
             chart->accept();
         });
         w.cmdFinish->click();

@@ -766,6 +766,25 @@ private slots:
         QVERIFY(failed.out.isEmpty());
     }
 
+    void startLoadsNoChartLibrary()
+    {
+        // The program's own libraries, as the loader reports them; Qt Charts
+        // and its OpenGL ones come with the chart module, when a chart is shown.
+        const QString dir = TestEnv::newProgramDir();
+        QVERIFY(TestEnv::placeProgram(dir));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_DEBUG", "libs");
+        p.setProcessEnvironment(env);
+        p.start(dir + "/mercanta", {"--help"});
+        QVERIFY(p.waitForFinished(60000));
+        const QString loaded = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(loaded.contains("libQt6Widgets"), qPrintable(loaded.left(2000)));
+        for (const char *library : {"libQt6Charts", "libQt6OpenGL"})
+            QVERIFY2(!loaded.contains(QLatin1String(library)), library);
+        QVERIFY(QFile::exists(TestEnv::buildAppDir() + "/mercanta-charts.so"));
+    }
+
     void missingDatabaseEndsWithMessage()
     {
         const QString dir = TestEnv::newProgramDir(false);

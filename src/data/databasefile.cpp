@@ -74,6 +74,10 @@ DatabaseFile::Facts DatabaseFile::inspect(const QString &path)
         facts.kind = Kind::Truncated;
         return facts;
     }
+    // The write and read versions at 18 and 19 are 2 in WAL mode; the user
+    // version at 60.
+    facts.walMode = h[18] == 2 && h[19] == 2;
+    facts.userVersion = qFromBigEndian<qint32>(h + 60);
     facts.kind = Kind::Sqlite;
     return facts;
 }

@@ -24,6 +24,11 @@ public:
         bool folderWritable = false; // the engine keeps its -wal and -shm files there
         bool fileWritable = false;
         bool hotLog = false;         // a -wal file with pages not yet in the file
+        // From the header of an SQLite file: whether it is in WAL mode, and
+        // the schema version it records (the file's own, unless a log holds
+        // a later one).
+        bool walMode = false;
+        int userVersion = -1;
     };
 
     static Facts inspect(const QString &path);

@@ -45,6 +45,12 @@ QString openedForWriting;
 // not recorded, so the next start checks it again and refuses it.
 QAtomicInt damageFound = 0;
 QAtomicInt wholeChecks = 0;
+QAtomicInt connects = 0;
+// Set when the data source's entry is just what the program registered for
+// the file opened: its connections then name the driver, which spares the
+// driver manager and the driver their dozens of readings of the ODBC files
+// on every connect. An entry the user changed is used as it stands.
+QAtomicInt byDriver = 0;
 // The whole-file check's own connections, used on its own thread: closing
 // all connections leaves them to it.
 constexpr const char *WholeCheckPrefix = "wholecheck";
@@ -85,9 +91,15 @@ QString connectTextForFile(const QString &path, Mode mode)
            + QStringLiteral(";FKSupport=1;NoCreat=1") + timeout + QStringLiteral(";StepAPI=1");
 }
 
+QString driverConnectText(QString text)
+{
+    return text.replace(0, qstrlen(DataSource::Name), QStringLiteral("DRIVER={%1}").arg(QLatin1String(DataSource::Driver)));
+}
+
 QString connectTextFor(const QString &programDir, Mode mode)
 {
-    return connectTextForFile(DataSource::databasePath(programDir), mode);
+    const QString text = connectTextForFile(DataSource::databasePath(programDir), mode);
+    return byDriver.loadRelaxed() ? driverConnectText(text) : text;
 }
 
 QString installerError()
@@ -140,7 +152,7 @@ QString DataSource::connectText(const QString &programDir)
     // The server's entry holds everything the driver needs; Qt puts "DSN="
     // before it. No user or password is added: the entry names the login,
     // libpq's password file its password.
-    if (dialect::isServer() || entryNamesServer())
+    if (!byDriver.loadRelaxed() && (dialect::isServer() || entryNamesServer()))
         return QLatin1String(Name);
     return connectTextFor(programDir, viewOnly ? Mode::ViewOnly : Mode::ReadWrite);
 }
@@ -191,8 +203,7 @@ QString DataSource::fileConnectText(const QString &path, FileAccess access)
     // By the driver, not the data source: on a server seat the data
     // source's entry names the server, and a backup file would be looked
     // for there.
-    QString text = connectTextForFile(path, access == FileAccess::Examine ? Mode::ViewOnly : Mode::ReadWrite);
-    return text.replace(0, qstrlen(Name), QStringLiteral("DRIVER={%1}").arg(QLatin1String(Driver)));
+    return driverConnectText(connectTextForFile(path, access == FileAccess::Examine ? Mode::ViewOnly : Mode::ReadWrite));
 }
 
 QString DataSource::fileUri(const QString &path, FileAccess access)
@@ -229,6 +240,7 @@ QSqlDatabase DataSource::openConnection(const QString &connectText, const QStrin
             *error = db.lastError();
         return db;
     }
+    connects.fetchAndAddRelaxed(1);
     if (server) {
         // Amounts come as the server's decimal text, never through a double.
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -432,13 +444,29 @@ void checkEveryPage(const QSqlDatabase &db, QString *damage, QString *failure, b
     *damage = found.join(QStringLiteral("; "));
 }
 
-// Registers the data source when it is missing or names another driver.
-bool ensureRegistered(const QString &programDir, DataSource::Outcome *out)
+// The few pages every open reads: the schema can be read and the tables
+// are ours. Fills damage, notOurs or busy with what stops it.
+void probeTables(const QSqlDatabase &db, QString *damage, QString *notOurs, bool *busy)
+{
+    QSqlQuery probe(db);
+    probe.setForwardOnly(true);
+    if (probe.exec(datasql::probe()))
+        return;
+    const QSqlError e = probe.lastError();
+    *busy = sql::isBusy(e);
+    if (firstNativeIs(e, CorruptNative) || firstNativeIs(e, NotADbNative))
+        *damage = e.databaseText();
+    else if (!*busy)
+        *notOurs = e.databaseText();
+}
+
+// Registers the data source when it is missing or names another driver (the
+// entry's driver, as read).
+bool ensureRegistered(const QString &programDir, const QString &driver, DataSource::Outcome *out)
 {
     // An entry naming another driver is put right before the first connect:
     // the driver manager would keep the wrong one for some seconds and fail
     // every retry of this start.
-    const QString driver = DataSource::registeredDriver();
     if (!driver.isEmpty() && DataSource::isOurDriver(driver))
         return true;
     QString detail;
@@ -455,6 +483,22 @@ bool ensureRegistered(const QString &programDir, DataSource::Outcome *out)
     out->status = DataSource::Status::NotRegistered;
     out->message = DataSource::odbcFileMessage(detail);
     return false;
+}
+
+// Whether the entry, of our driver, holds just what registerDataSource
+// writes, for this file.
+bool entryIsOursFor(const QString &programDir)
+{
+    // The entry's names, each ended by a zero, the list by another.
+    char names[1024] = {0};
+    SQLGetPrivateProfileString(DataSource::Name, nullptr, "", names, sizeof names - 1, "odbc.ini");
+    for (const char *p = names; *p; p += qstrlen(p) + 1) {
+        if (qstricmp(p, "Driver") != 0 && qstricmp(p, "Description") != 0 && qstricmp(p, "Database") != 0)
+            return false;
+    }
+    const QString database = profileString(DataSource::Name, "Database", "odbc.ini");
+    return !database.isEmpty()
+           && QFileInfo(database).absoluteFilePath() == QFileInfo(DataSource::databasePath(programDir)).absoluteFilePath();
 }
 
 } // namespace
@@ -753,12 +797,15 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
 {
     Outcome out;
     viewOnly = false;
+    byDriver = 0;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
         out.status = Status::OdbcMissing;
         out.message = odbcMissingMessage();
         return out;
     }
-    if (entryNamesServer())
+    // The entry's driver, read once for the whole open.
+    const QString driver = registeredDriver();
+    if (!driver.isEmpty() && dialect::isServerDriver(driver))
         return openServer(access, false);
     dialect::setCurrent(Backend::File);
     const QString path = databasePath(programDir);
@@ -796,16 +843,51 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
         break;
     }
 
-    if (!ensureRegistered(programDir, &out))
+    if (!ensureRegistered(programDir, driver, &out))
         return out;
+    // Read again after a registration, which rewrites only the keys it writes.
+    byDriver = entryIsOursFor(programDir) ? 1 : 0;
 
     const bool wholeCheck =
         CleanClose::wholeCheckNeeded(CleanClose::recorded(path), CleanClose::stateOf(path), facts.hotLog);
+    const int latest = datasql::schemaVersion();
+    const bool writable = facts.fileWritable && facts.folderWritable;
+
+    // A file just as this program closed it, in WAL mode and of this schema
+    // by its header, is opened once: the main connection makes the checks
+    // itself before anything is written. Opening it writes nothing (its
+    // journal mode is already set), and closing it leaves its bytes as they
+    // were, so a refusal still changes nothing. Anything unexpected is left
+    // to the inspection below.
+    QSqlDatabase early;
+    int version = -1;
+    if (access == Access::ReadWrite && writable && !wholeCheck && facts.walMode && facts.userVersion == latest) {
+        QSqlError error;
+        QString damage, notOurs, failure;
+        bool busy = false;
+        early = openConnection(connectText(programDir), QLatin1String(MainConnection), &error);
+        if (early.isOpen()) {
+            probeTables(early, &damage, &notOurs, &busy);
+            if (damage.isEmpty() && notOurs.isEmpty() && !busy)
+                version = SchemaUpgrade::version(early, &failure, &busy);
+        }
+        if (busy || sql::isBusy(error)) {
+            early.close();
+            out.status = Status::Busy;
+            out.message = busyMessage(path);
+            return out;
+        }
+        if (!damage.isEmpty() || !notOurs.isEmpty() || version != latest) {
+            early.close();
+            early = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QLatin1String(MainConnection));
+            version = -1;
+        }
+    }
 
     // Then looked at through a read-only connection: damage, someone else's
     // tables, a newer schema.
-    int version = -1;
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = 0; !early.isOpen(); ++attempt) {
         const QString name = QStringLiteral("inspect");
         QSqlError error;
         QString damage, notOurs, failure;
@@ -818,18 +900,7 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
             if (db.isOpen()) {
                 // What every start checks costs a few pages: the schema
                 // can be read, the tables are ours, the version is known.
-                {
-                    QSqlQuery probe(db);
-                    probe.setForwardOnly(true);
-                    if (!probe.exec(datasql::probe())) {
-                        const QSqlError e = probe.lastError();
-                        busy = sql::isBusy(e);
-                        if (firstNativeIs(e, CorruptNative) || firstNativeIs(e, NotADbNative))
-                            damage = e.databaseText();
-                        else if (!busy)
-                            notOurs = e.databaseText();
-                    }
-                }
+                probeTables(db, &damage, &notOurs, &busy);
                 if (damage.isEmpty() && notOurs.isEmpty() && !busy)
                     version = SchemaUpgrade::version(db, &failure, &busy);
                 // Every page is read only when the file is not known to be
@@ -891,13 +962,11 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
         }
         return out;
     }
-    const int latest = datasql::schemaVersion();
     if (version > latest) {
         out.status = Status::TooNew;
         out.message = SchemaUpgrade::tooNewMessage(path, version, latest);
         return out;
     }
-    const bool writable = facts.fileWritable && facts.folderWritable;
     if (access == Access::ReadWrite && !writable) {
         out.status = Status::ReadOnly;
         out.message = readOnlyMessage(path, !facts.folderWritable);
@@ -916,7 +985,8 @@ DataSource::Outcome DataSource::openMain(const QString &programDir, Access acces
 
     viewOnly = access == Access::ViewOnly;
     QSqlError error;
-    QSqlDatabase db = openConnection(connectText(programDir), QLatin1String(MainConnection), &error);
+    QSqlDatabase db =
+        early.isOpen() ? early : openConnection(connectText(programDir), QLatin1String(MainConnection), &error);
     if (!db.isOpen()) {
         viewOnly = false;
         if (sql::isBusy(error)) {
@@ -999,6 +1069,11 @@ int DataSource::wholeFileChecks()
     return wholeChecks.loadRelaxed();
 }
 
+int DataSource::connectionsOpened()
+{
+    return connects.loadRelaxed();
+}
+
 QString DataSource::damageFoundMessage(const QString &path, const QString &problem)
 {
     // The engine's words without the driver's tag and code around them.
@@ -1019,6 +1094,7 @@ QSqlDatabase DataSource::main()
 void DataSource::closeAll()
 {
     viewOnly = false;
+    byDriver = 0;
     const QStringList names = QSqlDatabase::connectionNames();
     for (const QString &name : names) {
         if (name.startsWith(QLatin1String(WholeCheckPrefix)))

@@ -6,7 +6,6 @@
 #include "editors/ui/monthlyunitschart.h"
 
 #include <QLabel>
-#include <QChartView>
 #include <QVBoxLayout>
 #include <QLineEdit>
 

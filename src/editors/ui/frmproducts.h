@@ -4,8 +4,6 @@
 #include "editors/ui/propertysheet.h"
 #include "help/helpbook.h"
 
-class QChartView;
-
 namespace mercanta {
 
 // "Product Properties": one product of PRODUCTS on six tabs. One sheet may
@@ -32,7 +30,7 @@ private:
     void loadPicture(const QString &categoryId);
 
     ProductRecord m_product;
-    QChartView *m_monthlyUnits = nullptr; // on the Statistics tab
+    QWidget *m_monthlyUnits = nullptr; // on the Statistics tab
 };
 
 // One product's sheet, for callers with a single product.

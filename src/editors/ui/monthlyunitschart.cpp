@@ -1,28 +1,25 @@
 #include "editors/ui/monthlyunitschart.h"
 
+#include "common/ui/barchart.h"
 #include "editors/monthlyunits.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QLocale>
-#include <QValueAxis>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace mercanta {
 
-QChartView *newMonthlyUnitsChart(QWidget *parent)
+QWidget *newMonthlyUnitsChart(QWidget *parent)
 {
-    auto *view = new QChartView(new QChart, parent);
+    QWidget *view = BarChartView::create(parent);
     view->setObjectName(QStringLiteral("chtMonthlyUnits"));
-    view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumHeight(150);
     view->setFocusPolicy(Qt::NoFocus); // a picture: Tab walks the fields only
     return view;
 }
 
-void showMonthlyUnits(QChartView *view, const QSqlDatabase &db, int productCode, const QDate &today)
+void showMonthlyUnits(QWidget *view, const QSqlDatabase &db, int productCode, const QDate &today)
 {
     QList<std::pair<QDate, qint64>> months;
     QString error;
@@ -34,45 +31,28 @@ void showMonthlyUnits(QChartView *view, const QSqlDatabase &db, int productCode,
         for (int i = 0; i < 12; ++i)
             months.append({first.addMonths(i), 0});
     }
-    auto *chart = new QChart;
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->legend()->hide();
-    chart->setMargins(QMargins(2, 2, 2, 2));
-    QFont small = chart->titleFont();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    chart->setTitleFont(small);
+    BarChart chart;
+    chart.legend = false;
+    chart.margin = 2;
+    chart.fontScale = 0.85;
     const bool sold = std::any_of(months.cbegin(), months.cend(), [](const auto &m) { return m.second != 0; });
-    chart->setTitle(!ok    ? QStringLiteral("The units sold could not be read: ") + error
-                    : sold ? QStringLiteral("Units sold per month, last 12 months")
-                           : QStringLiteral("No units sold in the last 12 months"));
-    auto *set = new QBarSet(QStringLiteral("Units sold"));
-    QStringList names;
+    chart.title = !ok    ? QStringLiteral("The units sold could not be read: ") + error
+                  : sold ? QStringLiteral("Units sold per month, last 12 months")
+                         : QStringLiteral("No units sold in the last 12 months");
+    BarChart::Set set{QStringLiteral("Units sold"), {}};
     qint64 low = 0;
     qint64 high = 0;
     for (const auto &[month, units] : std::as_const(months)) {
-        names << QLocale().toString(month, QStringLiteral("MMM"));
-        set->append(double(units));
+        chart.categories << QLocale().toString(month, QStringLiteral("MMM"));
+        set.values.append(double(units));
         low = std::min(low, units);
         high = std::max(high, units);
     }
-    auto *series = new QBarSeries;
-    series->append(set);
-    chart->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    x->append(names);
-    x->setLabelsFont(small);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->setLabelsFont(small);
-    y->setRange(double(low), double(high > low ? high : low + 1));
-    y->applyNiceNumbers();
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    QChart *old = view->chart();
-    view->setChart(chart);
-    delete old;
+    chart.sets.append(set);
+    chart.valueFormat = QStringLiteral("%d");
+    chart.low = double(low);
+    chart.high = double(high > low ? high : low + 1);
+    BarChartView::show(view, chart);
 }
 
 } // namespace mercanta

@@ -1,6 +1,7 @@
 #include "wizards/ui/frmsaleschart.h"
 
 #include "common/documentcodes.h"
+#include "common/ui/barchart.h"
 #include "common/programinfo.h"
 #include "common/ui/waitcursor.h"
 #include "help/helpbook.h"
@@ -8,11 +9,6 @@
 #include "reports/reportrunner.h"
 #include "wizards/wizardsql.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,7 +29,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 namespace mercanta {
@@ -82,9 +77,8 @@ frmSalesChart::frmSalesChart(Session &session, const Period &period, QWidget *ow
     choice->addWidget(cmbItem, 1);
     outer->addLayout(choice);
 
-    m_view = new QChartView(new QChart, this);
+    m_view = BarChartView::create(this);
     m_view->setObjectName(QStringLiteral("chtSales"));
-    m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setMinimumSize(560, 280);
     outer->addWidget(m_view, 3);
 
@@ -123,11 +117,6 @@ frmSalesChart::frmSalesChart(Session &session, const Period &period, QWidget *ow
 
     resize(760, 620);
     showFilter({});
-}
-
-QChart *frmSalesChart::chart() const
-{
-    return m_view->chart();
 }
 
 QString frmSalesChart::caption() const
@@ -224,45 +213,29 @@ bool frmSalesChart::showFilter(const ChartFilter &filter)
 
 void frmSalesChart::rebuildChart()
 {
-    auto *c = new QChart;
-    c->setTitle(caption());
-    c->setAnimationOptions(QChart::NoAnimation);
-    auto *series = new QBarSeries;
-    auto *value = new QBarSet(QStringLiteral("Value Sold"));
-    auto *points = new QBarSet(QStringLiteral("Points"));
-    auto *busValue = new QBarSet(QStringLiteral("Business Value"));
-    QStringList months;
+    BarChart chart;
+    chart.title = caption();
+    chart.sets = {{QStringLiteral("Value Sold"), {}}, {QStringLiteral("Points"), {}},
+                  {QStringLiteral("Business Value"), {}}};
     double low = 0;
     double high = 0;
     for (const MonthFigures &m : m_model->months()) {
-        months << QLocale().toString(m.month, QStringLiteral("MMM yy"));
+        chart.categories << QLocale().toString(m.month, QStringLiteral("MMM yy"));
         // Bar heights only; the table shows the exact figures.
-        for (auto [set, v] : {std::pair{value, m.value.toDouble()}, std::pair{points, m.points.toDouble()},
-                              std::pair{busValue, m.busValue.toDouble()}}) {
-            set->append(v);
-            low = std::min(low, v);
-            high = std::max(high, v);
+        const double values[] = {m.value.toDouble(), m.points.toDouble(), m.busValue.toDouble()};
+        for (int i = 0; i < 3; ++i) {
+            chart.sets[i].values.append(values[i]);
+            low = std::min(low, values[i]);
+            high = std::max(high, values[i]);
         }
     }
-    series->append({value, points, busValue});
-    c->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    x->append(months);
     // Upright past half a year, so that each name stays readable.
-    if (months.size() > 6)
-        x->setLabelsAngle(-90);
-    c->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto *y = new QValueAxis;
+    if (chart.categories.size() > 6)
+        chart.categoryAngle = -90;
     // An empty period still shows its months over a scale.
-    y->setRange(low, high > low ? high : low + 1);
-    y->applyNiceNumbers();
-    c->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    c->legend()->setAlignment(Qt::AlignBottom);
-    QChart *old = m_view->chart();
-    m_view->setChart(c);
-    delete old;
+    chart.low = low;
+    chart.high = high > low ? high : low + 1;
+    BarChartView::show(m_view, chart);
 }
 
 void frmSalesChart::paint(QPainter *painter, const QRectF &area)
@@ -271,9 +244,7 @@ void frmSalesChart::paint(QPainter *painter, const QRectF &area)
     const qreal lineHeight = std::min(area.height() * 0.4 / std::max(rows + 1, 8), area.height() / 30.0);
     const QRectF tableArea(area.left(), area.bottom() - lineHeight * (rows + 1), area.width(), lineHeight * (rows + 1));
     const QRectF chartArea(area.left(), area.top(), area.width(), tableArea.top() - area.top() - lineHeight);
-    if (!m_view->isVisible())
-        chart()->resize(QSizeF(900, 900 * chartArea.height() / std::max<qreal>(chartArea.width(), 1)));
-    m_view->render(painter, chartArea, m_view->viewport()->rect());
+    BarChartView::render(m_view, painter, chartArea);
 
     painter->save();
     QFont font = painter->font();

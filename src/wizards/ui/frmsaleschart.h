@@ -6,8 +6,6 @@
 
 #include <QDialog>
 
-class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QPainter;
@@ -30,7 +28,8 @@ public:
     bool showFilter(const ChartFilter &filter);
     const ChartFilter &filter() const { return m_filter; }
     const MonthlySalesModel &table() const { return *m_model; }
-    QChart *chart() const;
+    // The chart's view (Qt Charts' own, from the chart module).
+    QWidget *chartView() const { return m_view; }
     QString caption() const;
 
     // Writes the chart and its table as a picture (".png") or a document
@@ -60,7 +59,7 @@ private:
     Period m_period;
     ChartFilter m_filter;
     MonthlySalesModel *m_model = nullptr;
-    QChartView *m_view = nullptr;
+    QWidget *m_view = nullptr;
     QTableView *m_table = nullptr;
     bool m_filling = false;
 };
