@@ -5,6 +5,7 @@
 #include "data/schemaupgrade.h"
 #include "support/databasefiles.h"
 #include "support/sqlhelpers.h"
+#include "support/driverconnects.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -263,19 +264,19 @@ private slots:
         QVERIFY(DataSource::openMain(dir).status == DataSource::Status::Ok);
         DataSource::closeAll();
         QVERIFY(CleanClose::recorded(path));
-        int before = DataSource::connectionsOpened();
+        int before = test::driverConnects();
         auto out = DataSource::openMain(dir);
         QVERIFY2(out.status == DataSource::Status::Ok, qPrintable(out.message));
-        QCOMPARE(DataSource::connectionsOpened() - before, 1);
+        QCOMPARE(test::driverConnects() - before, 1);
         QVERIFY(!out.wholeFileChecked);
         QVERIFY(exec(out.connection, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (1, 'AA', 'Soap')"));
         out = {};
         DataSource::closeAll();
         CleanClose::forget(path);
-        before = DataSource::connectionsOpened();
+        before = test::driverConnects();
         out = DataSource::openMain(dir);
         QVERIFY2(out.status == DataSource::Status::Ok, qPrintable(out.message));
-        QCOMPARE(DataSource::connectionsOpened() - before, 2);
+        QCOMPARE(test::driverConnects() - before, 2);
         QVERIFY(out.wholeFileChecked);
         QCOMPARE(scalar(out.connection, "SELECT Description FROM PRODUCTS WHERE Code = 1").toString(),
                  QStringLiteral("Soap"));

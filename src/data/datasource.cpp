@@ -45,7 +45,6 @@ QString openedForWriting;
 // not recorded, so the next start checks it again and refuses it.
 QAtomicInt damageFound = 0;
 QAtomicInt wholeChecks = 0;
-QAtomicInt connects = 0;
 // Set when the data source's entry is just what the program registered for
 // the file opened: its connections then name the driver, which spares the
 // driver manager and the driver their dozens of readings of the ODBC files
@@ -240,7 +239,6 @@ QSqlDatabase DataSource::openConnection(const QString &connectText, const QStrin
             *error = db.lastError();
         return db;
     }
-    connects.fetchAndAddRelaxed(1);
     if (server) {
         // Amounts come as the server's decimal text, never through a double.
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -1067,11 +1065,6 @@ DataSource::WholeCheck DataSource::checkWholeFile(const QString &programDir)
 int DataSource::wholeFileChecks()
 {
     return wholeChecks.loadRelaxed();
-}
-
-int DataSource::connectionsOpened()
-{
-    return connects.loadRelaxed();
 }
 
 QString DataSource::damageFoundMessage(const QString &path, const QString &problem)

@@ -140,8 +140,6 @@ public:
     static WholeCheck checkWholeFile(const QString &programDir);
     // How many whole-file checks this process has run, start-up's included.
     static int wholeFileChecks();
-    // How many connections this process has opened.
-    static int connectionsOpened();
     static QString damageFoundMessage(const QString &path, const QString &problem);
     static QString backupAdvice(const QString &path);
 
