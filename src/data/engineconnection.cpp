@@ -47,7 +47,8 @@ void EngineConnection::takeError(int code)
     m_busy = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
 }
 
-bool EngineConnection::exec(const QString &statement, QStringList *rows, const QString &bound)
+bool EngineConnection::run(const QString &statement, const QString &bound,
+                           const std::function<void(sqlite3_stmt *)> &eachRow)
 {
     if (!m_db) {
         m_error = QStringLiteral("not open");
@@ -62,16 +63,22 @@ bool EngineConnection::exec(const QString &statement, QStringList *rows, const Q
     const QByteArray value = bound.toUtf8();
     if (sqlite3_bind_parameter_count(st) > 0)
         sqlite3_bind_text(st, 1, value.constData(), int(value.size()), SQLITE_STATIC);
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (rows) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-            rows->append(text ? QString::fromUtf8(text) : QString());
-        }
-    }
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        eachRow(st);
     if (rc != SQLITE_DONE)
         takeError(rc);
     sqlite3_finalize(st);
     return rc == SQLITE_DONE;
+}
+
+bool EngineConnection::exec(const QString &statement, QStringList *rows, const QString &bound)
+{
+    return run(statement, bound, [rows](sqlite3_stmt *st) {
+        if (rows) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+            rows->append(text ? QString::fromUtf8(text) : QString());
+        }
+    });
 }
 
 bool EngineConnection::prepares(const QString &statement)
@@ -84,22 +91,7 @@ bool EngineConnection::prepares(const QString &statement)
 
 bool EngineConnection::numbers(const QString &statement, std::vector<qint64> *values)
 {
-    if (!m_db) {
-        m_error = QStringLiteral("not open");
-        return false;
-    }
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, statement.toUtf8().constData(), -1, &st, nullptr);
-    if (rc != SQLITE_OK) {
-        takeError(rc);
-        return false;
-    }
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-        values->push_back(sqlite3_column_int64(st, 0));
-    if (rc != SQLITE_DONE)
-        takeError(rc);
-    sqlite3_finalize(st);
-    return rc == SQLITE_DONE;
+    return run(statement, QString(), [values](sqlite3_stmt *st) { values->push_back(sqlite3_column_int64(st, 0)); });
 }
 
 } // namespace mercanta

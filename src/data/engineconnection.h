@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -40,6 +41,8 @@ public:
     void takeError(int code);
 
 private:
+    bool run(const QString &statement, const QString &bound, const std::function<void(sqlite3_stmt *)> &eachRow);
+
     sqlite3 *m_db = nullptr;
     QString m_error;
     bool m_busy = false;
