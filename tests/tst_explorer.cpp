@@ -11,6 +11,7 @@
 #include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,28 @@ QStringList visibleTexts(const QMenu *menu)
             out.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     }
     return out;
+}
+
+// Keys that two shown entries of one menu both take: pressed, such a key
+// only moves between them instead of choosing one.
+QStringList sharedMnemonics(const QMenu *menu)
+{
+    QStringList shared;
+    QHash<QChar, QString> taken;
+    for (const QAction *a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator())
+            continue;
+        const QString text = a->text();
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (at < 0 || at + 1 >= text.size())
+            continue;
+        const QChar key = text.at(at + 1).toLower();
+        if (taken.contains(key))
+            shared.append(taken.value(key) + QStringLiteral(" / ") + text);
+        else
+            taken.insert(key, text);
+    }
+    return shared;
 }
 
 } // namespace
@@ -301,7 +324,10 @@ private slots:
         QCOMPARE(visibleTexts(file),
                  (QStringList{"&New", "-", "New Invoice", "New Credit Note", "New Purchase Order", "New Client",
                               "New Product", "New Distributor", "Find Transaction", "-", "&Delete", "Propert&ies",
-                              "-", "&Import", "&Export...", "&Back Up...", "&Restore...", "-", "&Close"}));
+                              "-", "I&mport", "&Export...", "&Back Up...", "&Restore...", "-", "&Close"}));
+        for (const QMenu *menu : w->menuBar()->findChildren<QMenu *>())
+            QVERIFY2(sharedMnemonics(menu).isEmpty(),
+                     qPrintable(menu->objectName() + QStringLiteral(": ") + sharedMnemonics(menu).join(", ")));
         const QList<QAction *> dummies = w->findChildren<QAction *>(QRegularExpression(QStringLiteral("^mnuDummy[0-9]+$")));
         QCOMPARE(dummies.size(), 8);
         QVERIFY(dummies.last()->isSeparator());

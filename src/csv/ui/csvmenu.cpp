@@ -50,7 +50,7 @@ void exportList(QWidget *owner, const QAbstractItemModel &list, const QString &t
 void addFileEntries(QMenu *menu, QAction *before, QWidget *owner, Session &session,
                     const std::function<const QAbstractItemModel *()> &shownList)
 {
-    auto *import = new QMenu(QStringLiteral("&Import"), menu);
+    auto *import = new QMenu(QStringLiteral("I&mport"), menu);
     menu->insertMenu(before, import);
     import->setObjectName(QStringLiteral("mnuFileImportMenu"));
     import->menuAction()->setObjectName(QStringLiteral("mnuFileImport"));
