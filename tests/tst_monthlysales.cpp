@@ -318,6 +318,27 @@ private slots:
 
     // --- The windows ----------------------------------------------------------------
 
+    // Whole-number labels on ticks between whole numbers repeat ("2, 1, 1,
+    // 0, 0" over a range of two units).
+    void wholeNumberScalesTickOnWholeNumbers_data()
+    {
+        QTest::addColumn<long long>("span");
+        QTest::addColumn<int>("ticks");
+        for (const auto &[span, ticks] : std::initializer_list<std::pair<long long, int>>{
+                 {0, 2}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {7, 8}, {8, 5}, {10, 6}, {12, 5}, {100, 5},
+                 {13, 2}, {70, 6}})
+            QTest::addRow("%lld", span) << span << ticks;
+    }
+
+    void wholeNumberScalesTickOnWholeNumbers()
+    {
+        QFETCH(long long, span);
+        QFETCH(int, ticks);
+        QCOMPARE(wholeNumberTicks(span), ticks);
+        if (span > 0)
+            QCOMPARE(span % (ticks - 1), 0);
+    }
+
     void chartModuleIsLoadedFromBesideTheProgram()
     {
         QVERIFY2(BarChartView::loadProblem().isEmpty(), qPrintable(BarChartView::loadProblem()));

@@ -9,6 +9,8 @@
 #include <QChartView>
 #include <QValueAxis>
 
+#include <cmath>
+
 namespace {
 
 using mercanta::BarChart;
@@ -58,6 +60,8 @@ void show(QWidget *widget, const BarChart &spec)
         y->setLabelsFont(font);
     y->setRange(spec.low, spec.high);
     y->applyNiceNumbers();
+    if (spec.valueFormat == QLatin1String("%d"))
+        y->setTickCount(mercanta::wholeNumberTicks(std::llround(y->max() - y->min())));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     if (spec.legend)

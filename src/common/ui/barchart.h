@@ -29,6 +29,23 @@ struct BarChart {
     int margin = -1;      // around the chart, in pixels; negative: the chart's own
 };
 
+// How many ticks a scale of whole-number labels over `span` takes so that
+// every tick falls on a whole number (else "%d" shows 0, 0, 1, 1, 2): the
+// count nearest five whose steps divide the span, the larger on a tie.
+inline int wholeNumberTicks(long long span)
+{
+    if (span <= 0)
+        return 2;
+    int best = 2;
+    for (int ticks = 2; ticks <= 11; ++ticks) {
+        const int distance = ticks > 5 ? ticks - 5 : 5 - ticks;
+        const int bestDistance = best > 5 ? best - 5 : 5 - best;
+        if (span % (ticks - 1) == 0 && distance <= bestDistance)
+            best = ticks;
+    }
+    return best;
+}
+
 // What the module gives the program, found under the name below.
 struct BarChartModule {
     QWidget *(*create)(QWidget *parent);
