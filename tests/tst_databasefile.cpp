@@ -118,6 +118,26 @@ QString bigDatabase()
     return dir + "/Mercanta.mdb";
 }
 
+// Opening the program directory is refused with the status and a message
+// naming the file and the reason, and leaves the file and its folder as
+// they were.
+void expectRefusedUntouched(const QString &dir, const QString &path, int status, const QString &reason)
+{
+    QVERIFY(sideFiles(dir).isEmpty());
+    const QByteArray before = fileHash(path);
+    const qint64 size = QFileInfo(path).size();
+
+    const auto out = DataSource::openMain(dir);
+    QCOMPARE(int(out.status), status);
+    QVERIFY2(out.message.contains(path), qPrintable(out.message));
+    QVERIFY2(out.message.contains(reason), qPrintable(out.message));
+    QVERIFY(!out.connection.isOpen());
+    DataSource::closeAll();
+    QCOMPARE(QFileInfo(path).size(), size);
+    QCOMPARE(fileHash(path), before);
+    QCOMPARE(sideFiles(dir), QStringList());
+}
+
 } // namespace
 
 class tst_DatabaseFile : public QObject
@@ -213,19 +233,7 @@ private slots:
             }
             QSqlDatabase::removeDatabase("seed");
         }
-        QVERIFY(sideFiles(dir).isEmpty());
-        const QByteArray before = fileHash(path);
-        const qint64 size = QFileInfo(path).size();
-
-        const auto out = DataSource::openMain(dir);
-        QCOMPARE(int(out.status), status);
-        QVERIFY2(out.message.contains(path), qPrintable(out.message));
-        QVERIFY2(out.message.contains(reason), qPrintable(out.message));
-        QVERIFY(!out.connection.isOpen());
-        DataSource::closeAll();
-        QCOMPARE(QFileInfo(path).size(), size);
-        QCOMPARE(fileHash(path), before);
-        QCOMPARE(sideFiles(dir), QStringList());
+        expectRefusedUntouched(dir, path, status, reason);
     }
 
     // The header tells the journal mode and the schema version without the
@@ -319,17 +327,7 @@ private slots:
         QVERIFY(CleanClose::record(path));
         const DatabaseFile::Facts facts = DatabaseFile::inspect(path);
         QVERIFY(facts.walMode && !facts.hotLog);
-        QVERIFY(sideFiles(dir).isEmpty());
-        const QByteArray before = fileHash(path);
-
-        const auto out = DataSource::openMain(dir);
-        QCOMPARE(int(out.status), status);
-        QVERIFY2(out.message.contains(path), qPrintable(out.message));
-        QVERIFY2(out.message.contains(reason), qPrintable(out.message));
-        QVERIFY(!out.connection.isOpen());
-        DataSource::closeAll();
-        QCOMPARE(fileHash(path), before);
-        QCOMPARE(sideFiles(dir), QStringList());
+        expectRefusedUntouched(dir, path, status, reason);
     }
 
     // A crash while a commit was being copied from the log into the file

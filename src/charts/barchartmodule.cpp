@@ -22,7 +22,7 @@ QWidget *create(QWidget *parent)
     return view;
 }
 
-void show(QWidget *widget, const BarChart &spec)
+void show(QWidget *widget, const BarChart &bars)
 {
     auto *view = qobject_cast<QChartView *>(widget);
     if (!view)
@@ -30,15 +30,15 @@ void show(QWidget *widget, const BarChart &spec)
     auto *chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     QFont font = chart->titleFont();
-    if (spec.fontScale != 1) {
-        font.setPointSizeF(font.pointSizeF() * spec.fontScale);
+    if (bars.fontScale != 1) {
+        font.setPointSizeF(font.pointSizeF() * bars.fontScale);
         chart->setTitleFont(font);
     }
-    if (spec.margin >= 0)
-        chart->setMargins(QMargins(spec.margin, spec.margin, spec.margin, spec.margin));
-    chart->setTitle(spec.title);
+    if (bars.margin >= 0)
+        chart->setMargins(QMargins(bars.margin, bars.margin, bars.margin, bars.margin));
+    chart->setTitle(bars.title);
     auto *series = new QBarSeries;
-    for (const BarChart::Set &s : spec.sets) {
+    for (const BarChart::Set &s : bars.sets) {
         auto *set = new QBarSet(s.name);
         for (double v : s.values)
             set->append(v);
@@ -46,25 +46,25 @@ void show(QWidget *widget, const BarChart &spec)
     }
     chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
-    x->append(spec.categories);
-    if (spec.categoryAngle != 0)
-        x->setLabelsAngle(spec.categoryAngle);
-    if (spec.fontScale != 1)
+    x->append(bars.categories);
+    if (bars.categoryAngle != 0)
+        x->setLabelsAngle(bars.categoryAngle);
+    if (bars.fontScale != 1)
         x->setLabelsFont(font);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
-    if (!spec.valueFormat.isEmpty())
-        y->setLabelFormat(spec.valueFormat);
-    if (spec.fontScale != 1)
+    if (!bars.valueFormat.isEmpty())
+        y->setLabelFormat(bars.valueFormat);
+    if (bars.fontScale != 1)
         y->setLabelsFont(font);
-    y->setRange(spec.low, spec.high);
+    y->setRange(bars.low, bars.high);
     y->applyNiceNumbers();
-    if (spec.valueFormat == QLatin1String("%d"))
+    if (bars.valueFormat == QLatin1String("%d"))
         y->setTickCount(mercanta::wholeNumberTicks(std::llround(y->max() - y->min())));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
-    if (spec.legend)
+    if (bars.legend)
         chart->legend()->setAlignment(Qt::AlignBottom);
     else
         chart->legend()->hide();

@@ -2,6 +2,7 @@
 
 #include "data/copycheck.h"
 #include "data/databasefile.h"
+#include "data/backupfiles.h"
 #include "data/datasource.h"
 #include "data/datasql.h"
 #include "data/dbtransaction.h"
@@ -10,7 +11,6 @@
 #include "data/serverbackup.h"
 #include "data/sqlrefusal.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,23 +28,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace mercanta {
 
 namespace {
 
+using backupfiles::errorText;
+using backupfiles::flushToDisk;
+using backupfiles::uniqueConnectionName;
+
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString uniqueConnectionName(const char *what)
-{
-    static QAtomicInt counter;
-    return QStringLiteral("%1%2").arg(QLatin1String(what)).arg(counter.fetchAndAddRelaxed(1) + 1);
 }
 
 // The engine's URI of the file a connection works on, from its connect
@@ -74,18 +70,6 @@ bool sameFile(const QString &a, const QString &b)
     if (x.exists() && y.exists())
         return x.canonicalFilePath() == y.canonicalFilePath();
     return x.absoluteFilePath() == y.absoluteFilePath();
-}
-
-// Written to the disk before it is renamed into place, so a power cut after
-// the rename never leaves an empty backup under the user's name.
-bool flushToDisk(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // The engine writes a copy with the level of flushing of the connection it
@@ -247,7 +231,7 @@ DatabaseBackup::Examined DatabaseBackup::examine(const QString &file, const QStr
         QSqlDatabase db =
             DataSource::openConnection(DataSource::fileConnectText(file, DataSource::FileAccess::Examine), name, &error);
         if (!db.isOpen()) {
-            failure = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+            failure = errorText(error);
         } else {
             if (depth == Depth::Full) {
                 QSqlQuery check(db);
@@ -416,7 +400,7 @@ std::unique_ptr<DatabaseBackup::Pending> DatabaseBackup::startBackUp(QSqlDatabas
             pending->drop();
             if (sql::isBusy(e))
                 return busy();
-            return fail(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+            return fail(errorText(e));
         }
     }
 

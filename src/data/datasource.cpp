@@ -239,18 +239,21 @@ QSqlDatabase DataSource::openConnection(const QString &connectText, const QStrin
             *error = db.lastError();
         return db;
     }
+    // A session statement refused: the connection is given up with its error.
+    auto refused = [&](QSqlQuery &q, const QSqlError &why) {
+        if (error)
+            *error = why;
+        q = QSqlQuery();
+        db.close();
+        return db;
+    };
     if (server) {
         // Amounts come as the server's decimal text, never through a double.
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
         for (const QString &statement : datasql::serverSession()) {
             QSqlQuery q(db);
-            if (!q.exec(statement)) {
-                if (error)
-                    *error = dialect::errorOf(q);
-                q = QSqlQuery();
-                db.close();
-                return db;
-            }
+            if (!q.exec(statement))
+                return refused(q, dialect::errorOf(q));
         }
         if (error)
             *error = QSqlError();
@@ -263,23 +266,13 @@ QSqlDatabase DataSource::openConnection(const QString &connectText, const QStrin
     // refusal leaves the file's own mode, as the driver did.
     if (!connectText.contains(QLatin1String(ReadOnlyQuery))) {
         QSqlQuery q(db);
-        if (!q.exec(datasql::walJournal()) && sql::isBusy(q.lastError())) {
-            if (error)
-                *error = q.lastError();
-            q = QSqlQuery();
-            db.close();
-            return db;
-        }
+        if (!q.exec(datasql::walJournal()) && sql::isBusy(q.lastError()))
+            return refused(q, q.lastError());
     }
     {
         QSqlQuery q(db);
-        if (!q.exec(datasql::checkpointEveryCommit())) {
-            if (error)
-                *error = q.lastError();
-            q = QSqlQuery();
-            db.close();
-            return db;
-        }
+        if (!q.exec(datasql::checkpointEveryCommit()))
+            return refused(q, q.lastError());
     }
     if (error)
         *error = QSqlError();

@@ -1,12 +1,12 @@
 #include "data/serverbackup.h"
 
+#include "data/backupfiles.h"
 #include "data/datasource.h"
 #include "data/datasql.h"
 #include "data/dbtransaction.h"
 #include "data/dialect.h"
 #include "data/sqlrefusal.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,12 +18,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace mercanta {
 
 namespace {
+
+using backupfiles::errorText;
+using backupfiles::flushToDisk;
+using backupfiles::uniqueConnectionName;
 
 using Outcome = DatabaseBackup::Outcome;
 using Result = DatabaseBackup::Result;
@@ -33,17 +35,6 @@ using datasql::CopyKind;
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString uniqueConnectionName(const char *what)
-{
-    static QAtomicInt counter;
-    return QStringLiteral("%1%2").arg(QLatin1String(what)).arg(counter.fetchAndAddRelaxed(1) + 1);
-}
-
-QString errorText(const QSqlError &e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
 // The tables with an automatic number, and its column.
@@ -123,16 +114,6 @@ bool copyRows(QSqlQuery &read, QSqlQuery &write, const QList<CopyColumn> &column
         return false;
     }
     return true;
-}
-
-bool flushToDisk(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // Writes the server's rows into an empty file: the schema first, then every
@@ -312,6 +293,8 @@ Outcome ServerBackup::backUp(QSqlDatabase db, const QString &target, DatabaseBac
         return fail(reason);
     }
     part.setAutoRemove(false);
+    // As on the file: the new name survives a power cut once it is told done.
+    flushToDisk(QFileInfo(path).absolutePath());
     if (control)
         control->running(QString(), nullptr);
     out.result = Result::Done;
