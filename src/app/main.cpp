@@ -2,6 +2,7 @@
 #include "common/programinfo.h"
 #include "common/ui/pictures.h"
 #include "app/datacommand.h"
+#include "app/ui/fontwarmup.h"
 #include "app/ui/startup.h"
 #include "csv/csvcommand.h"
 #include "reports/reportcommand.h"
@@ -122,12 +123,16 @@ int main(int argc, char **argv)
         break;
     }
 
+    mercanta::FontWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.listFonts();
     nameApplication();
     QApplication::setWindowIcon(mercanta::picture(QStringLiteral("Mercanta")));
 
     mercanta::Startup startup(QCoreApplication::applicationDirPath());
-    switch (startup.start()) {
+    const mercanta::Startup::Result started = startup.start();
+    fonts.finish();
+    switch (started) {
     case mercanta::Startup::Result::Failed:
         return 1;
     case mercanta::Startup::Result::AlreadyRunning:
