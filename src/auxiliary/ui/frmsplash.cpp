@@ -40,7 +40,8 @@ frmSplash::frmSplash(QWidget *parent)
     const qreal dpr = devicePixelRatioF();
     const QSize wallpaper = artworkSize(QStringLiteral("SplashTile"));
     const QPixmap full = artwork(QStringLiteral("SplashTile"), wallpaper, dpr);
-    m_tile = full.copy(QRect(QPoint(0, 0), QSize(TileWidth, TileHeight) * dpr));
+    const QSize block = QSize(TileWidth, TileHeight) * dpr;
+    m_tile = full.size() == block ? full : full.copy(QRect(QPoint(0, 0), block));
     m_tile.setDevicePixelRatio(dpr);
 
     addPicture(this, "imgArtwork", QStringLiteral("SplashArtwork"), QRect(px(4275), px(90), px(2010), px(2805)));

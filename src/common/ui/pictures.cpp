@@ -15,6 +15,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <utility>
 
 // The resources are linked from a static library: nothing refers to them, so
 // they are registered by hand before the first use.
@@ -192,7 +193,8 @@ QPixmap artwork(const QString &name, const QSize &size, qreal devicePixelRatio)
                            reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes());
         }
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
+    // Handed over, not copied: the splash reads some hundred kilobytes here.
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
