@@ -785,6 +785,39 @@ private slots:
         QVERIFY(QFile::exists(TestEnv::buildAppDir() + "/mercanta-charts.so"));
     }
 
+    void theProgramStartsAndASecondCopyEndsAtOnce()
+    {
+        // The program as a user starts it: its window comes up, and a second
+        // copy finds it and ends with status 0. Both begin reading the fonts
+        // before anything else; the second ends while that may still run,
+        // which must be finished with, not cut off.
+        const QString dir = TestEnv::newProgramDir();
+        QVERIFY(TestEnv::placeProgram(dir));
+        CompanyName::store("Acme");
+        SettingsStore::write("Options", "Show Tips at Startup", "0");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ODBCINI", TestEnv::odbcIniFor(dir));
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        first.start(dir + "/mercanta", {});
+        QVERIFY(first.waitForStarted());
+        const QString caption = ProgramInfo::mainCaption("Acme");
+        QTRY_VERIFY_WITH_TIMEOUT(SingleInstance::activateRunning(caption, 200), 60000);
+        for (int i = 0; i < 8; ++i) {
+            QProcess second;
+            second.setProcessEnvironment(env);
+            second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            second.start(dir + "/mercanta", {});
+            QVERIFY(second.waitForFinished(60000));
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.exitCode(), 0);
+        }
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(30000));
+    }
+
     void missingDatabaseEndsWithMessage()
     {
         const QString dir = TestEnv::newProgramDir(false);
