@@ -788,8 +788,8 @@ private slots:
     void theProgramStartsAndASecondCopyEndsAtOnce()
     {
         // The program as a user starts it: its window comes up, and a second
-        // copy finds it and ends with status 0. Both begin reading the fonts
-        // before anything else; the second ends while that may still run,
+        // copy finds it and ends with status 0. Both read the fonts on another
+        // thread from the start; the second ends while that may still run,
         // which must be finished with, not cut off.
         const QString dir = TestEnv::newProgramDir();
         QVERIFY(TestEnv::placeProgram(dir));

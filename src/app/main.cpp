@@ -2,7 +2,6 @@
 #include "common/programinfo.h"
 #include "common/ui/pictures.h"
 #include "app/datacommand.h"
-#include "app/ui/fontwarmup.h"
 #include "app/ui/startup.h"
 #include "csv/csvcommand.h"
 #include "reports/reportcommand.h"
@@ -123,16 +122,12 @@ int main(int argc, char **argv)
         break;
     }
 
-    mercanta::FontWarmUp fonts;
     QApplication app(argc, argv);
-    fonts.listFonts();
     nameApplication();
     QApplication::setWindowIcon(mercanta::picture(QStringLiteral("Mercanta")));
 
     mercanta::Startup startup(QCoreApplication::applicationDirPath());
-    const mercanta::Startup::Result started = startup.start();
-    fonts.finish();
-    switch (started) {
+    switch (startup.start()) {
     case mercanta::Startup::Result::Failed:
         return 1;
     case mercanta::Startup::Result::AlreadyRunning:

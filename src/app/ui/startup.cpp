@@ -19,11 +19,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <thread>
 
 namespace mercanta {
 
@@ -84,6 +87,11 @@ bool Startup::obtainCompanyName()
 
 Startup::Result Startup::start()
 {
+    // The list of the system's fonts (its configuration read and parsed,
+    // some milliseconds) is made on another core while the splash shows and
+    // the database opens; the main window, the first to need it, waits only
+    // for what is left. It is joined however start-up ends.
+    const std::jthread fontList([] { QFontDatabase::families(); });
     deferStyleIcons();
     // The splash stands while the slow steps run.
     auto *splash = new frmSplash();
