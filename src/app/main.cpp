@@ -4,6 +4,7 @@
 #include "app/datacommand.h"
 #include "app/programroute.h"
 #include "app/ui/startup.h"
+#include "data/engineconnection.h"
 #include "reports/reportcommand.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
     // A file size limit then fails the write, which is reported, instead of
     // ending the program in the middle of it.
     std::signal(SIGXFSZ, SIG_IGN);
+    mercanta::EngineConnection::prepareProcess();
 
     // What the data program does, when this program is started by its own
     // name with the same arguments.

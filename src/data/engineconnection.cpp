@@ -16,6 +16,11 @@ constexpr int LockWaitMs = 2000;
 
 } // namespace
 
+void EngineConnection::prepareProcess()
+{
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 EngineConnection::~EngineConnection()
 {
     if (m_db)

@@ -18,6 +18,11 @@ class EngineConnection
 {
 public:
     enum class Access { Read, Write };
+    // Once, before the process's first connection (the driver's too): the
+    // engine then keeps no count of the memory it holds, whose one lock
+    // every allocation on every thread takes, so the threads of a check no
+    // longer wait on each other. Too late, it changes nothing.
+    static void prepareProcess();
     EngineConnection() = default;
     ~EngineConnection();
     EngineConnection(const EngineConnection &) = delete;
