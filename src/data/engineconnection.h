@@ -29,8 +29,10 @@ public:
     EngineConnection &operator=(const EngineConnection &) = delete;
 
     // `uri` is the engine's file URI ("file:..."); a plain path works too.
-    bool open(const QString &uri, Access access);
+    // `vfs` names a file system layer of the engine's other than its own.
+    bool open(const QString &uri, Access access, const char *vfs = nullptr);
     bool isOpen() const { return m_db != nullptr; }
+    void close();
     // Runs a statement; its rows' first columns are appended to `rows`.
     // `bound` is given to its one "?", when it has one.
     bool exec(const QString &statement, QStringList *rows = nullptr, const QString &bound = QString());
