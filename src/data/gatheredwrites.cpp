@@ -177,9 +177,24 @@ int xUnfetch(sqlite3_file *f, sqlite3_int64 offset, void *page)
 }
 
 const sqlite3_io_methods methods = {
-    3,           xClose,     xRead,         xWrite,         xTruncate,    xSync,
-    xFileSize,   xLock,      xUnlock,       xCheckReservedLock, xFileControl, xSectorSize,
-    xDeviceCharacteristics, xShmMap, xShmLock, xShmBarrier, xShmUnmap,  xFetch,
+    3,
+    xClose,
+    xRead,
+    xWrite,
+    xTruncate,
+    xSync,
+    xFileSize,
+    xLock,
+    xUnlock,
+    xCheckReservedLock,
+    xFileControl,
+    xSectorSize,
+    xDeviceCharacteristics,
+    xShmMap,
+    xShmLock,
+    xShmBarrier,
+    xShmUnmap,
+    xFetch,
     xUnfetch,
 };
 

@@ -59,8 +59,8 @@ Outcome copy(const QString &source, const QString &target, const std::function<b
         out.error = from.error();
         return out;
     }
-    // Written from the first page to the last, the copy's pages go out a
-    // megabyte at a time.
+    // Written from the first page to the last, the copy's pages go out
+    // 64 KiB at a time.
     EngineConnection to;
     if (!to.open(target, EngineConnection::Access::Write, GatheredWrites::vfsName()) || !to.exec(datasql::noJournal())
         || !to.exec(datasql::setSynchronous(0))) {
