@@ -41,7 +41,8 @@ function(mercanta_layer sub)
   mercanta_link_tree(${sub})
   file(GLOB core_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${sub}/*.cpp ${CMAKE_SOURCE_DIR}/src/${sub}/*.h)
   file(GLOB ui_src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${sub}/ui/*.cpp ${CMAKE_SOURCE_DIR}/src/${sub}/ui/*.h)
-  list(FILTER core_src EXCLUDE REGEX ".*/src/app/main\\.cpp$")
+  # The programs' entry routines.
+  list(FILTER core_src EXCLUDE REGEX ".*/src/app/[a-z]*main\\.cpp$")
 
   set(core mercanta_${sub}_core)
   set(ui mercanta_${sub}_ui)

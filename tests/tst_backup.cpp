@@ -16,6 +16,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace mercanta;
 using namespace mercanta::test;
 
@@ -383,6 +386,50 @@ private slots:
         QCOMPARE(fileHash(target), before);
         QCOMPARE(QDir(TestEnv::rootDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
         qInfo() << "whole backup" << uncancelled << "ms, cancelled one" << took << "ms";
+    }
+
+    // A disk that takes no more of the copy, in its middle or in its last
+    // pages (which the copy's writes hold until the end): the backup fails
+    // with the system's words, an older file of that name stays as it was,
+    // and nothing is left beside it.
+    void copyCutShortByTheDiskFails_data()
+    {
+        QTest::addColumn<int>("cut"); // bytes short of the whole copy; negative: half of it
+        QTest::newRow("in the middle") << -1;
+        QTest::newRow("in the last pages") << 1000;
+    }
+    void copyCutShortByTheDiskFails()
+    {
+        QFETCH(int, cut);
+        QVERIFY(exec(DataSource::main(),
+                     "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                     "INSERT INTO PRODUCTS (Code, Category, Description) SELECT i, 'AA', 'Product ' || i FROM n"));
+        const QString whole = TestEnv::rootDir() + "/whole.mdb";
+        QFile::remove(whole);
+        QCOMPARE(DatabaseBackup::backUp(DataSource::main(), whole).result, DatabaseBackup::Result::Done);
+        const qint64 size = QFileInfo(whole).size();
+        QVERIFY(size > 4 * 65536);
+        const QString target = TestEnv::rootDir() + "/cut.mdb";
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("older") == 5);
+        old.close();
+
+        // A write past the limit fails instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+        rlimit limited = before;
+        limited.rlim_cur = rlim_t(cut < 0 ? size / 2 : size - cut);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
+        const DatabaseBackup::Outcome out = DatabaseBackup::backUp(DataSource::main(), target);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &before) == 0);
+
+        QCOMPARE(out.result, DatabaseBackup::Result::Failed);
+        QVERIFY2(out.message.contains("could not be written: disk I/O error"), qPrintable(out.message));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("older"));
+        QCOMPARE(QDir(TestEnv::rootDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     // The copy is written without the connection's flushes; the

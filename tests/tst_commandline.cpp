@@ -1,4 +1,7 @@
+#include "app/datacommand.h"
+#include "app/programroute.h"
 #include "app/singleinstance.h"
+#include "csv/csvcommand.h"
 #include "data/databasebackup.h"
 #include "reports/reportcommand.h"
 #include "support/programrun.h"
@@ -11,12 +14,15 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <vector>
 
 using namespace mercanta;
 using mercanta::test::TestEnv;
 using Action = CommandLine::Action;
 
 Q_DECLARE_METATYPE(CommandLine::Action)
+using Command = ProgramRoute::Route::Command;
+Q_DECLARE_METATYPE(ProgramRoute::Route::Command)
 
 namespace {
 
@@ -145,6 +151,108 @@ private slots:
         QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
         QTEST(c.action, "action");
         QTEST(c.file, "file");
+    }
+
+    // The launcher sends to the data program exactly what the whole program
+    // reads as a data command, the same file included; everything it would
+    // refuse stays with the whole program, which says why.
+    void routedAsTheWholeProgramReads_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<Command>("command");
+        QTest::newRow("no arguments") << QStringList{} << Command::Window;
+        QTest::newRow("Qt's options") << QStringList{"-style", "fusion"} << Command::Window;
+        QTest::newRow("help") << QStringList{"--help"} << Command::Window;
+        QTest::newRow("report") << QStringList{"--report", "Inventory Report", "--pdf", "a.pdf"} << Command::Window;
+        QTest::newRow("backup") << QStringList{"--backup", "b.mdb"} << Command::Backup;
+        QTest::newRow("backup after =") << QStringList{"--backup=-odd.mdb"} << Command::Backup;
+        QTest::newRow("backup to a number") << QStringList{"--backup", "-1"} << Command::Backup;
+        QTest::newRow("backup with = in the name") << QStringList{"--backup", "a=b.mdb"} << Command::Backup;
+        QTest::newRow("restore") << QStringList{"--restore", "/tmp/x y.mdb"} << Command::Restore;
+        QTest::newRow("restore after =") << QStringList{"--restore=a=b.mdb"} << Command::Restore;
+        QTest::newRow("backup without file") << QStringList{"--backup"} << Command::Window;
+        QTest::newRow("backup empty file") << QStringList{"--backup="} << Command::Window;
+        QTest::newRow("backup empty value") << QStringList{"--backup", ""} << Command::Window;
+        QTest::newRow("backup to an option") << QStringList{"--backup", "-reverse"} << Command::Window;
+        QTest::newRow("backup to a dash") << QStringList{"--backup", "-"} << Command::Window;
+        QTest::newRow("backup with help") << QStringList{"--backup", "b.mdb", "-h"} << Command::Window;
+        QTest::newRow("help as the file") << QStringList{"--backup", "--help"} << Command::Window;
+        QTest::newRow("backup after =, more") << QStringList{"--backup=a.mdb", "b.mdb"} << Command::Window;
+        QTest::newRow("backup and restore") << QStringList{"--backup", "a.mdb", "--restore", "b.mdb"} << Command::Window;
+        QTest::newRow("restore twice") << QStringList{"--restore", "a.mdb", "--restore=b.mdb"} << Command::Window;
+        QTest::newRow("backup second") << QStringList{"-reverse", "--backup", "a.mdb"} << Command::Window;
+        QTest::newRow("backup with a report") << QStringList{"--report", "Inventory Report", "--backup", "a.mdb"}
+                                              << Command::Window;
+        QTest::newRow("not quite the option") << QStringList{"--backups", "a.mdb"} << Command::Window;
+        QTest::newRow("set-up") << QStringList{"--init-database"} << Command::InitDatabase;
+        QTest::newRow("set-up with more") << QStringList{"--init-database", "x"} << Command::InitDatabase;
+        QTest::newRow("set-up second") << QStringList{"x", "--init-database"} << Command::Window;
+        QTest::newRow("export") << QStringList{"--export-csv", "products", "p.csv"} << Command::ExportCsv;
+        QTest::newRow("export after =") << QStringList{"--export-csv=recipients", "r.csv"} << Command::ExportCsv;
+        QTest::newRow("export out of place") << QStringList{"products", "--export-csv"} << Command::ExportCsv;
+        QTest::newRow("export as the backup") << QStringList{"--backup", "--export-csv"} << Command::ExportCsv;
+        QTest::newRow("export with help") << QStringList{"--export-csv", "products", "p.csv", "--help"}
+                                          << Command::Window;
+    }
+    void routedAsTheWholeProgramReads()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(Command, command);
+        std::vector<QByteArray> bytes{"mercanta"};
+        for (const QString &a : args)
+            bytes.push_back(a.toLocal8Bit());
+        std::vector<const char *> argv;
+        for (const QByteArray &b : bytes)
+            argv.push_back(b.constData());
+        argv.push_back(nullptr);
+        const ProgramRoute::Route route = ProgramRoute::routeFor(int(bytes.size()), argv.data());
+        QCOMPARE(route.command, command);
+
+        // The whole program's reading, in its order.
+        const CommandLine c = ReportCommand::parse(args, Today);
+        Command read = Command::Window;
+        if (DataCommand::isInitDatabase(args))
+            read = Command::InitDatabase;
+        else if (CsvCommand::parse(args))
+            read = Command::ExportCsv;
+        else if (c.action == Action::Backup)
+            read = Command::Backup;
+        else if (c.action == Action::Restore)
+            read = Command::Restore;
+        QCOMPARE(read, command);
+        if (command == Command::Backup || command == Command::Restore)
+            QCOMPARE(QString::fromLocal8Bit(route.file), c.file);
+    }
+
+    // The data commands run in a program directory without the whole
+    // program, which the others need; the data program loads no window
+    // system library.
+    void dataCommandsNeedNoWindowProgram()
+    {
+        if (TestEnv::isServer())
+            QSKIP("the file's program directory");
+        const QString dir = TestEnv::copyProgramDir(m_dir);
+        QVERIFY(QFile::remove(dir + "/" + ProgramRoute::WindowProgram));
+        const QString backup = TestEnv::rootDir() + "/without-window.mdb";
+        QFile::remove(backup);
+        test::ProgramRun r = test::runWithoutDisplay(dir, {"--backup", backup});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QCOMPARE(DatabaseBackup::examine(backup).verdict, DatabaseBackup::Verdict::Usable);
+        r = test::runWithoutDisplay(dir, {"--export-csv", "products", dir + "/p.csv"});
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo(dir + "/p.csv").size() > 0);
+        r = test::runWithoutDisplay(dir, {"--help"});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("\"%1/%2\" cannot be started").arg(dir, ProgramRoute::WindowProgram)),
+                 qPrintable(r.err));
+
+        QProcess ldd;
+        ldd.start("ldd", {dir + "/" + ProgramRoute::DataProgram});
+        QVERIFY(ldd.waitForFinished(30000));
+        const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        QVERIFY2(libraries.contains("libQt6Core"), qPrintable(libraries));
+        for (const char *windowSystem : {"libQt6Gui", "libQt6Widgets", "libX11", "libfontconfig", "libEGL"})
+            QVERIFY2(!libraries.contains(windowSystem), qPrintable(libraries));
     }
 
     void reportRefused_data()

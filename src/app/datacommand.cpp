@@ -1,13 +1,20 @@
 #include "app/datacommand.h"
 
+#include "app/programroute.h"
 #include "app/singleinstance.h"
 #include "common/automaticbackup.h"
+#include "common/programinfo.h"
+#include "csv/csvcommand.h"
 #include "data/databasebackup.h"
 #include "data/datasource.h"
+#include "data/engineconnection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <cstdio>
 
 namespace mercanta::DataCommand {
 
@@ -131,6 +138,62 @@ int run(const CommandLine &command, const QString &programDir, QTextStream &out,
         err << command.error << '\n';
         return Usage;
     }
+}
+
+int runWithoutScreen(char *program,
+                     const std::function<int(const QString &programDir, QTextStream &out, QTextStream &err)> &command)
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    // Qt sees none of the arguments: they are all the command's.
+    int argc = 1;
+    char *argv[] = {program, nullptr};
+    QCoreApplication app(argc, argv);
+    ProgramInfo::nameApplication();
+    QTextStream out(stdout), err(stderr);
+    return command(QCoreApplication::applicationDirPath(), out, err);
+}
+
+int runAlone(int argc, char **argv)
+{
+    EngineConnection::prepareProcess();
+    using ProgramRoute::Route;
+    const Route route = ProgramRoute::routeFor(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (route.command == Route::Command::ExportCsv) {
+        // Its own messages are all the export prints.
+        int qtArgc = 1;
+        char *qtArgv[] = {argv[0], nullptr};
+        QCoreApplication app(qtArgc, qtArgv);
+        ProgramInfo::nameApplication();
+        QTextStream err(stderr);
+        if (const auto csv = CsvCommand::parse(arguments))
+            return CsvCommand::run(*csv, QCoreApplication::applicationDirPath(), err);
+    }
+    return runWithoutScreen(argv[0], [&](const QString &dir, QTextStream &out, QTextStream &err) {
+        CommandLine command;
+        switch (route.command) {
+        case Route::Command::InitDatabase:
+            return initDatabase(arguments, dir, out, err);
+        case Route::Command::Backup:
+        case Route::Command::Restore:
+            command.action =
+                route.command == Route::Command::Backup ? CommandLine::Action::Backup : CommandLine::Action::Restore;
+            command.file = QString::fromLocal8Bit(route.file);
+            return run(command, dir, out, err);
+        case Route::Command::ExportCsv:
+        case Route::Command::Window:
+            break;
+        }
+        err << QStringLiteral("%1 runs a backup, a restore, an export or a server set-up; mercanta runs the rest.")
+                   .arg(QLatin1String(ProgramRoute::DataProgram))
+            << '\n';
+        return int(Usage);
+    });
 }
 
 } // namespace mercanta::DataCommand

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QTextStream;
 
 namespace mercanta::DataCommand {
@@ -21,5 +23,15 @@ bool isInitDatabase(const QStringList &arguments);
 // version), or brings a set-up one up to date; on the file it opens and
 // upgrades it as a start does. What it did goes to out, a failure to err.
 int initDatabase(const QStringList &arguments, const QString &programDir, QTextStream &out, QTextStream &err);
+
+// A command's process around `command`, given the program directory and
+// the two streams: Qt's core without a screen or fonts, and of Qt's own
+// notices only the errors on the terminal. Returns the command's status.
+int runWithoutScreen(char *program,
+                     const std::function<int(const QString &programDir, QTextStream &out, QTextStream &err)> &command);
+
+// The whole of a run of the data program (see ProgramRoute), and of the
+// whole program given the same arguments. Returns the exit status.
+int runAlone(int argc, char **argv);
 
 } // namespace mercanta::DataCommand

@@ -2,8 +2,9 @@
 #include "common/programinfo.h"
 #include "common/ui/pictures.h"
 #include "app/datacommand.h"
+#include "app/programroute.h"
 #include "app/ui/startup.h"
-#include "csv/csvcommand.h"
+#include "data/engineconnection.h"
 #include "reports/reportcommand.h"
 
 #include <QApplication>
@@ -16,13 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-void nameApplication()
-{
-    QCoreApplication::setApplicationName(QLatin1String(mercanta::ProgramInfo::title));
-    QCoreApplication::setOrganizationName(QStringLiteral("Ledgrove"));
-    QCoreApplication::setApplicationVersion(mercanta::ProgramInfo::versionText());
-}
 
 // A report written to a file needs fonts and a painter but no screen, so it
 // also runs where no display is available. Qt sees none of the arguments:
@@ -40,54 +34,12 @@ int writeReport(char *program, const mercanta::CommandLine &command)
     int argc = 1;
     char *argv[] = {program, nullptr};
     QGuiApplication app(argc, argv);
-    nameApplication();
+    mercanta::ProgramInfo::nameApplication();
     // Without a stored name there is no one to ask; the reports then find
     // no company details.
     const QString company = mercanta::CompanyName::isStored() ? mercanta::CompanyName::stored() : QString();
     QTextStream err(stderr);
     return mercanta::ReportCommand::run(command, QCoreApplication::applicationDirPath(), company, err);
-}
-
-// A command on the data alone (a backup, a restore, setting up a server's
-// database) needs neither fonts nor a screen.
-template <typename Command>
-int runWithoutScreen(char *program, Command command)
-{
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    int argc = 1;
-    char *argv[] = {program, nullptr};
-    QCoreApplication app(argc, argv);
-    nameApplication();
-    QTextStream out(stdout), err(stderr);
-    return command(QCoreApplication::applicationDirPath(), out, err);
-}
-
-int runDataCommand(char *program, const mercanta::CommandLine &command)
-{
-    return runWithoutScreen(program, [&](const QString &dir, QTextStream &out, QTextStream &err) {
-        return mercanta::DataCommand::run(command, dir, out, err);
-    });
-}
-
-int initDatabase(char *program, const QStringList &arguments)
-{
-    return runWithoutScreen(program, [&](const QString &dir, QTextStream &out, QTextStream &err) {
-        return mercanta::DataCommand::initDatabase(arguments, dir, out, err);
-    });
-}
-
-// The export needs no display and no Qt option applies to it.
-int exportCsv(char *program, const mercanta::CsvExportCommand &command)
-{
-    int argc = 1;
-    char *argv[] = {program, nullptr};
-    QCoreApplication app(argc, argv);
-    nameApplication();
-    QTextStream err(stderr);
-    return mercanta::CsvCommand::run(command, QCoreApplication::applicationDirPath(), err);
 }
 
 } // namespace
@@ -97,14 +49,15 @@ int main(int argc, char **argv)
     // A file size limit then fails the write, which is reported, instead of
     // ending the program in the middle of it.
     std::signal(SIGXFSZ, SIG_IGN);
+    mercanta::EngineConnection::prepareProcess();
 
+    // What the data program does, when this program is started by its own
+    // name with the same arguments.
+    if (mercanta::ProgramRoute::routeFor(argc, argv).command != mercanta::ProgramRoute::Route::Command::Window)
+        return mercanta::DataCommand::runAlone(argc, argv);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (mercanta::DataCommand::isInitDatabase(arguments))
-        return initDatabase(argv[0], arguments);
-    if (const auto csv = mercanta::CsvCommand::parse(arguments))
-        return exportCsv(argv[0], *csv);
     const mercanta::CommandLine command = mercanta::ReportCommand::parse(arguments, QDate::currentDate());
     switch (command.action) {
     case mercanta::CommandLine::Action::Help:
@@ -117,13 +70,16 @@ int main(int argc, char **argv)
         return writeReport(argv[0], command);
     case mercanta::CommandLine::Action::Backup:
     case mercanta::CommandLine::Action::Restore:
-        return runDataCommand(argv[0], command);
+        return mercanta::DataCommand::runWithoutScreen(
+            argv[0], [&](const QString &dir, QTextStream &out, QTextStream &err) {
+                return mercanta::DataCommand::run(command, dir, out, err);
+            });
     case mercanta::CommandLine::Action::Window:
         break;
     }
 
     QApplication app(argc, argv);
-    nameApplication();
+    mercanta::ProgramInfo::nameApplication();
     QApplication::setWindowIcon(mercanta::picture(QStringLiteral("Mercanta")));
 
     mercanta::Startup startup(QCoreApplication::applicationDirPath());

@@ -1,5 +1,7 @@
 #include "common/programinfo.h"
 
+#include <QCoreApplication>
+
 namespace mercanta {
 
 QString ProgramInfo::versionText()
@@ -10,6 +12,13 @@ QString ProgramInfo::versionText()
 QString ProgramInfo::mainCaption(const QString &companyName)
 {
     return QString::fromLatin1(title) + QLatin1Char(' ') + versionText() + QStringLiteral(" - ") + companyName;
+}
+
+void ProgramInfo::nameApplication()
+{
+    QCoreApplication::setApplicationName(QLatin1String(title));
+    QCoreApplication::setOrganizationName(QStringLiteral("Ledgrove"));
+    QCoreApplication::setApplicationVersion(versionText());
 }
 
 } // namespace mercanta

@@ -14,6 +14,8 @@ struct ProgramInfo {
 
     static QString versionText();                          // "1.0.0"
     static QString mainCaption(const QString &companyName); // "Mercanta 1.0.0 - name"
+    // Gives the running application the names its settings are found by.
+    static void nameApplication();
 };
 
 } // namespace mercanta

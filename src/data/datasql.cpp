@@ -322,11 +322,6 @@ QString noJournal()
     return QStringLiteral("PRAGMA journal_mode = OFF");
 }
 
-QString rollbackJournal()
-{
-    return QStringLiteral("PRAGMA journal_mode = DELETE");
-}
-
 QString tableNames()
 {
     return QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'");

@@ -130,10 +130,9 @@ QString endRead();
 // The file is read through the memory map instead of a read per page.
 QString mapFile();
 // The copy is written without a journal (it has no name yet, nothing to
-// roll back to), then marked as a file of the rollback journal, so that it
-// opens alone, without a log beside it.
+// roll back to); PageCopy then marks it a file of the rollback journal, so
+// that it opens alone, without a log beside it.
 QString noJournal();
-QString rollbackJournal();
 // Every table's name, sqlite_schema's own not among them.
 QString tableNames();
 // One "?" for the table: the check of its pages and rows and those of its

@@ -16,18 +16,29 @@ constexpr int LockWaitMs = 2000;
 
 } // namespace
 
+void EngineConnection::prepareProcess()
+{
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 EngineConnection::~EngineConnection()
+{
+    close();
+}
+
+void EngineConnection::close()
 {
     if (m_db)
         sqlite3_close_v2(m_db);
+    m_db = nullptr;
 }
 
-bool EngineConnection::open(const QString &uri, Access access)
+bool EngineConnection::open(const QString &uri, Access access, const char *vfs)
 {
     const int flags = (access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI
                       | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(uri.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(uri.toUtf8().constData(), &db, flags, vfs);
     if (rc != SQLITE_OK) {
         m_error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         m_busy = (rc & 0xff) == SQLITE_BUSY;

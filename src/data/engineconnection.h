@@ -18,14 +18,21 @@ class EngineConnection
 {
 public:
     enum class Access { Read, Write };
+    // Once, before the process's first connection (the driver's too): the
+    // engine then keeps no count of the memory it holds, whose one lock
+    // every allocation on every thread takes, so the threads of a check no
+    // longer wait on each other. Too late, it changes nothing.
+    static void prepareProcess();
     EngineConnection() = default;
     ~EngineConnection();
     EngineConnection(const EngineConnection &) = delete;
     EngineConnection &operator=(const EngineConnection &) = delete;
 
     // `uri` is the engine's file URI ("file:..."); a plain path works too.
-    bool open(const QString &uri, Access access);
+    // `vfs` names a file system layer of the engine's other than its own.
+    bool open(const QString &uri, Access access, const char *vfs = nullptr);
     bool isOpen() const { return m_db != nullptr; }
+    void close();
     // Runs a statement; its rows' first columns are appended to `rows`.
     // `bound` is given to its one "?", when it has one.
     bool exec(const QString &statement, QStringList *rows = nullptr, const QString &bound = QString());

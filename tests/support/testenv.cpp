@@ -2,6 +2,7 @@
 
 #include "data/datasource.h"
 #include "data/datasql.h"
+#include "app/programroute.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -304,9 +305,9 @@ QString TestEnv::copyProgramDir(const QString &from)
         // The file's journal stays behind: every commit is in the file itself.
         if (relative.startsWith(database + QLatin1Char('-')))
             continue;
-        if (relative == QLatin1String("mercanta")) {
-            if (!placeProgram(dir))
-                qWarning() << "The program could not be put into" << dir;
+        if (programFiles().contains(relative)) {
+            if (!placeProgramFile(dir, relative))
+                qWarning() << "The program" << relative << "could not be put into" << dir;
             continue;
         }
         QDir().mkpath(QFileInfo(dir + QLatin1Char('/') + relative).path());
@@ -338,10 +339,26 @@ QString TestEnv::odbcIniFor(const QString &programDir)
     return serverDatabases().contains(programDir) ? directoryOdbcIni(programDir) : odbcIniPath();
 }
 
+const QStringList &TestEnv::programFiles()
+{
+    static const QStringList files = {QStringLiteral("mercanta"), QString::fromLatin1(ProgramRoute::DataProgram),
+                                      QString::fromLatin1(ProgramRoute::WindowProgram)};
+    return files;
+}
+
 bool TestEnv::placeProgram(const QString &dir)
 {
-    const QString from = buildAppDir() + QStringLiteral("/mercanta");
-    const QString to = dir + QStringLiteral("/mercanta");
+    for (const QString &file : programFiles()) {
+        if (!placeProgramFile(dir, file))
+            return false;
+    }
+    return true;
+}
+
+bool TestEnv::placeProgramFile(const QString &dir, const QString &file)
+{
+    const QString from = buildAppDir() + QLatin1Char('/') + file;
+    const QString to = dir + QLatin1Char('/') + file;
     // A hard link is a real file in that folder (the program finds its
     // folder through it) without a copy of a sanitizer build's executable.
     if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)

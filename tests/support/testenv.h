@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -48,8 +49,11 @@ public:
     // several directories each reach their own; on the file the process's.
     static QString odbcIniFor(const QString &programDir);
     static QString deliveredDatabase();
-    // Puts the built program into a program directory (hard-linked when it can be).
+    // The launcher `mercanta` and the two programs it starts.
+    static const QStringList &programFiles();
+    // Puts them into a program directory (hard-linked when they can be).
     static bool placeProgram(const QString &dir);
+    static bool placeProgramFile(const QString &dir, const QString &file);
     static QString buildAppDir();
     static QString odbcIniPath();
     // Removes the user settings file and the ODBC user file.
