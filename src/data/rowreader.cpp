@@ -36,6 +36,44 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle, QString *firstNative)
     return text;
 }
 
+// The SQL types whose text is plain digits, signs, a decimal point or an
+// exponent: bound as narrow text, which the driver copies as it has it.
+bool isNumber(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_BIT:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: return true;
+    default: return false;
+    }
+}
+
+// The types read as wide text through a binding when their width is known.
+bool isShortText(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP: return true;
+    default: return false;
+    }
+}
+
+// Wider declared columns are read by request: a binding that wide would
+// mostly be copied around empty.
+constexpr SQLULEN WidestBoundText = 2000;
+
 } // namespace
 
 RowReader::RowReader(const QSqlDatabase &db) : m_db(db) {}
@@ -77,6 +115,11 @@ bool RowReader::execBound(const QString &sql, const QVariantList &values)
         return false;
     }
     SQLHDBC dbc = *static_cast<const SQLHDBC *>(handle.data());
+    if (m_stmt) {
+        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        m_stmt = nullptr;
+    }
+    m_bindings.clear();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt))) {
         m_stmt = nullptr;
         m_error = QStringLiteral("The database could not be queried.");
@@ -117,6 +160,7 @@ bool RowReader::execBound(const QString &sql, const QVariantList &values)
     m_columns = n;
     m_names.clear();
     m_types.clear();
+    m_sizes.clear();
     for (SQLSMALLINT i = 1; i <= n; ++i) {
         SQLWCHAR name[256] = {0};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -124,8 +168,55 @@ bool RowReader::execBound(const QString &sql, const QVariantList &values)
         SQLDescribeColW(m_stmt, SQLUSMALLINT(i), name, 255, &nameLength, &type, &size, &digits, &nullable);
         m_names.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(name), std::min<int>(nameLength, 255)));
         m_types.append(type);
+        m_sizes.append(size);
     }
+    bindColumns(dbc);
     return true;
+}
+
+void RowReader::bindColumns(void *dbc)
+{
+    // A value too long for its binding is read again by request, and a
+    // column left unbound may come before a bound one: both need a driver
+    // that reads bound columns and any column on request.
+    SQLUINTEGER extensions = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
+        || !(extensions & SQL_GD_BOUND) || !(extensions & SQL_GD_ANY_COLUMN))
+        return;
+    m_bindings.assign(m_columns, Binding());
+    qsizetype total = 0;
+    for (int i = 0; i < m_columns; ++i) {
+        const SQLSMALLINT type = m_types.at(i);
+        const SQLULEN size = m_sizes.at(i);
+        Binding &b = m_bindings[i];
+        if (isNumber(type)) {
+            // Room for every digit, a sign, a point and an exponent.
+            b.cType = SQL_C_CHAR;
+            b.bytes = qsizetype(std::max<SQLULEN>(size, 48) + 16);
+        } else if (isShortText(type) && size > 0 && size <= WidestBoundText) {
+            // A character beyond the first plane takes two units; the
+            // declared width counts it once.
+            b.cType = SQL_C_WCHAR;
+            b.bytes = qsizetype(2 * std::max<SQLULEN>(size, 32) + 1) * qsizetype(sizeof(SQLWCHAR));
+        } else {
+            continue;
+        }
+        b.offset = total;
+        total += (b.bytes + 7) / 8 * 8;
+    }
+    m_fetched.assign(size_t(total), 0);
+    m_fetchedLengths.assign(size_t(m_columns), SQL_NULL_DATA);
+    for (int i = 0; i < m_columns; ++i) {
+        Binding &b = m_bindings[i];
+        if (b.bytes == 0)
+            continue;
+        if (!SQL_SUCCEEDED(SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), b.cType, m_fetched.data() + b.offset,
+                                      SQLLEN(b.bytes), reinterpret_cast<SQLLEN *>(&m_fetchedLengths[i])))) {
+            // Read by request, as an unbound column.
+            SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), b.cType, nullptr, 0, nullptr);
+            b = Binding();
+        }
+    }
 }
 
 bool RowReader::next()
@@ -142,7 +233,45 @@ bool RowReader::next()
     return true;
 }
 
+bool RowReader::appendFetched(int column, QString &out, bool *done) const
+{
+    *done = false;
+    if (column < 0 || size_t(column) >= m_bindings.size() || m_bindings[column].bytes == 0)
+        return false;
+    const Binding &b = m_bindings[column];
+    const SQLLEN length = m_fetchedLengths[column];
+    if (length == SQL_NULL_DATA) {
+        *done = true;
+        return false;
+    }
+    // Longer than its binding (or of a length the driver did not tell):
+    // read again by request.
+    if (length < 0 || length > SQLLEN(b.bytes) - (b.cType == SQL_C_WCHAR ? SQLLEN(sizeof(SQLWCHAR)) : 1))
+        return false;
+    const char *data = m_fetched.data() + b.offset;
+    if (b.cType == SQL_C_WCHAR) {
+        out.append(reinterpret_cast<const QChar *>(data), qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
+    } else {
+        bool ascii = true;
+        for (SQLLEN k = 0; k < length && ascii; ++k)
+            ascii = static_cast<unsigned char>(data[k]) < 0x80;
+        if (ascii)
+            out.append(QLatin1StringView(data, qsizetype(length)));
+        else
+            out.append(QString::fromUtf8(data, qsizetype(length)));
+    }
+    *done = true;
+    return true;
+}
+
 bool RowReader::appendCell(int column, QString &out)
+{
+    bool done = false;
+    const bool any = appendFetched(column, out, &done);
+    return done ? any : getData(column, out);
+}
+
+bool RowReader::getData(int column, QString &out)
 {
     // The driver converts the whole value again on every call, so a value
     // longer than the first chunk is read in one more call into room for all
