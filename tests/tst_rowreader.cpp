@@ -1,0 +1,197 @@
+#include "data/datasource.h"
+#include "data/money.h"
+#include "data/rowreader.h"
+#include "support/sqlhelpers.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace mercanta;
+using mercanta::test::TestEnv;
+
+namespace {
+
+bool run(QSqlDatabase db, const QString &text, const QVariantList &values = {})
+{
+    QSqlQuery q(db);
+    q.prepare(text);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    const bool ok = q.exec();
+    if (!ok)
+        qWarning() << text << q.lastError().text();
+    return ok;
+}
+
+QVariant nullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// Beyond the first plane: two UTF-16 units each, one character of a column's width.
+const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+const QString mixed = QString::fromUtf8("caf\xC3\xA9 \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC ")
+                      + grin + QStringLiteral(" {}\\\t\"'");
+
+} // namespace
+
+class tst_RowReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = TestEnv::newProgramDir();
+        const auto out = DataSource::openMain(m_dir);
+        QCOMPARE(out.status, DataSource::Status::Ok);
+        m_db = out.connection;
+    }
+
+    void cleanupTestCase()
+    {
+        m_db = QSqlDatabase();
+        DataSource::closeAll();
+    }
+
+    void cleanup() { QVERIFY(run(m_db, "DELETE FROM PRODUCTS WHERE Code >= 900")); }
+
+    // Texts of every kind come back character for character, those that fit
+    // their column without asking the driver for them one by one.
+    void textsComeBackWhole_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("maxCalls"); // driver requests for the cell
+        QTest::newRow("plain") << QVariant(QStringLiteral("Shower Gel")) << 0;
+        QTest::newRow("empty") << QVariant(QStringLiteral("")) << 0;
+        QTest::newRow("null") << nullText() << 0;
+        QTest::newRow("accents, scripts, a face, quotes") << QVariant(mixed) << 0;
+        QTest::newRow("faces to the declared width") << QVariant(grin.repeated(50)) << 0;
+        QTest::newRow("declared width of letters") << QVariant(QString(50, QLatin1Char('x'))) << 0;
+        // The file keeps what it is given, whatever the declared width.
+        QTest::newRow("longer than its binding") << QVariant(mixed.repeated(300)) << 2;
+        QTest::newRow("faces past the binding") << QVariant(grin.repeated(130)) << 2;
+    }
+    void textsComeBackWhole()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, maxCalls);
+        const QString text = stored.toString();
+        if (TestEnv::isServer() && text.size() > 100)
+            QSKIP("the server refuses a text longer than its column");
+        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, OnHand) VALUES (900, 'AA', ?, 7)",
+                    {stored}));
+        RowReader r(m_db);
+        QVERIFY2(r.execBound("SELECT OnHand, Description, Code FROM PRODUCTS WHERE Code = ?", {900}),
+                 qPrintable(r.error()));
+        QVERIFY(r.next());
+        // Read out of order, the last column first.
+        QCOMPARE(r.value(2), QVariant(qlonglong(900)));
+        const int before = r.dataCalls();
+        QString read = QStringLiteral("kept:");
+        QCOMPARE(r.appendCell(1, read), !stored.isNull());
+        QVERIFY2(r.dataCalls() - before <= maxCalls, qPrintable(QString::number(r.dataCalls() - before)));
+        QVERIFY(!r.hasError());
+        QVERIFY(read == QStringLiteral("kept:") + text);
+        QCOMPARE(r.value(0), QVariant(qlonglong(7)));
+        QVERIFY(!r.next());
+        QVERIFY(!r.hasError());
+    }
+
+    // A computed text of no declared width may outgrow what its binding
+    // holds on either back end.
+    void computedTextsComeBackWhole()
+    {
+        const QString head = mixed.repeated(60);
+        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (905, 'AA', ?)", {grin}));
+        RowReader r(m_db);
+        QVERIFY2(r.execBound("SELECT CAST(? || Description AS VARCHAR), Code FROM PRODUCTS WHERE Code = ?",
+                             {head, 905}),
+                 qPrintable(r.error()));
+        QVERIFY(r.next());
+        QVERIFY(r.cell(0) == head + grin);
+        QVERIFY(r.dataCalls() <= 2);
+        QCOMPARE(r.value(1), QVariant(qlonglong(905)));
+        QVERIFY(!r.hasError());
+    }
+
+    // Amounts come as the driver's decimal text, exact to the fourth
+    // decimal; whole numbers and points as numbers.
+    void numbersComeBackExact_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("fileText");   // the file keeps the amount as it was given
+        QTest::addColumn<QString>("serverText"); // the server's NUMERIC(19,4)
+        QTest::newRow("cents") << "12.25" << "12.25" << "12.2500";
+        QTest::newRow("fourth decimal") << "0.0001" << "0.0001" << "0.0001";
+        QTest::newRow("negative") << "-4.5" << "-4.5" << "-4.5000";
+        QTest::newRow("largest stored") << "-99999999999.9999" << "-99999999999.9999" << "-99999999999.9999";
+    }
+    void numbersComeBackExact()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, fileText);
+        QFETCH(QString, serverText);
+        const Money money = *Money::parse(amount);
+        QVERIFY(run(m_db,
+                    "INSERT INTO PRODUCTS (Code, Category, Description, SRP, PV, OnHand, CaseLot) "
+                    "VALUES (901, 'AA', 'Amounts', ?, ?, ?, NULL)",
+                    {money.toSqlText(), 1.0e300, -2147483647}));
+        RowReader r(m_db);
+        QVERIFY2(r.execBound("SELECT SRP, PV, OnHand, CaseLot FROM PRODUCTS WHERE Code = ?", {901}),
+                 qPrintable(r.error()));
+        QVERIFY(r.next());
+        const QString text = r.cell(0);
+        QCOMPARE(r.dataCalls(), 0);
+        QCOMPARE(Money::fromVariant(text), std::optional<Money>(money));
+        if (TestEnv::isServer())
+            QCOMPARE(text, serverText);
+        else
+            QCOMPARE(text, fileText);
+        QCOMPARE(r.value(1).toDouble(), 1.0e300);
+        QCOMPARE(r.value(2), QVariant(qlonglong(-2147483647)));
+        QString none;
+        QVERIFY(!r.appendCell(3, none));
+        QVERIFY(none.isEmpty());
+        QVERIFY(r.value(3).isNull());
+        QCOMPARE(r.dataCalls(), 0);
+    }
+
+    // Each row's cells are its own: a long value, a null or a short one in
+    // one row leaves nothing behind for the next.
+    void rowsDoNotShareCells()
+    {
+        const QString longText = TestEnv::isServer() ? grin.repeated(50) : mixed.repeated(40);
+        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (902, 'AA', ?, 1.5)",
+                    {longText}));
+        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (903, 'AA', NULL, NULL)"));
+        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (904, 'AA', 'ab', 2)"));
+        RowReader r(m_db);
+        QVERIFY(r.execBound("SELECT Code, Description, SRP FROM PRODUCTS WHERE Code >= ? ORDER BY Code", {902}));
+        QStringList seen;
+        while (r.next()) {
+            QString row;
+            for (int c = 0; c < r.columnCount(); ++c) {
+                row += QLatin1Char('|');
+                if (!r.appendCell(c, row))
+                    row += QStringLiteral("<null>");
+            }
+            seen << row;
+        }
+        QVERIFY(!r.hasError());
+        QCOMPARE(seen.size(), 3);
+        QVERIFY(seen.at(0).startsWith(QStringLiteral("|902|") + longText + QLatin1Char('|')));
+        QCOMPARE(Money::fromVariant(seen.at(0).section(QLatin1Char('|'), -1)), Money::fromVariant(1.5));
+        QCOMPARE(seen.at(1), QStringLiteral("|903|<null>|<null>"));
+        QVERIFY(seen.at(2).startsWith(QStringLiteral("|904|ab|2")));
+    }
+
+private:
+    QString m_dir;
+    QSqlDatabase m_db;
+};
+
+MERCANTA_TEST_MAIN(tst_RowReader)
+#include "tst_rowreader.moc"
