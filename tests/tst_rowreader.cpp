@@ -138,7 +138,7 @@ private slots:
         QVERIFY(run(m_db,
                     "INSERT INTO PRODUCTS (Code, Category, Description, SRP, PV, OnHand, CaseLot) "
                     "VALUES (901, 'AA', 'Amounts', ?, ?, ?, NULL)",
-                    {money.toSqlText(), 1.0e300, -2147483647}));
+                    {money.toSqlText(), 1.0e300, qlonglong(-2147483648)}));
         RowReader r(m_db);
         QVERIFY2(r.execBound("SELECT SRP, PV, OnHand, CaseLot FROM PRODUCTS WHERE Code = ?", {901}),
                  qPrintable(r.error()));
@@ -151,7 +151,7 @@ private slots:
         else
             QCOMPARE(text, fileText);
         QCOMPARE(r.value(1).toDouble(), 1.0e300);
-        QCOMPARE(r.value(2), QVariant(qlonglong(-2147483647)));
+        QCOMPARE(r.value(2), QVariant(qlonglong(-2147483648)));
         QString none;
         QVERIFY(!r.appendCell(3, none));
         QVERIFY(none.isEmpty());

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstring>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -68,6 +69,40 @@ bool isShortText(SQLSMALLINT type)
     case SQL_TYPE_TIMESTAMP: return true;
     default: return false;
     }
+}
+
+bool isWholeNumberType(SQLSMALLINT type)
+{
+    return type == SQL_SMALLINT || type == SQL_INTEGER || type == SQL_BIGINT;
+}
+
+// Appends text the caller knows to be ASCII, without the checks and
+// conversions of a general append: the list calls this for most of its cells.
+void appendAscii(QString &out, const char *text, qsizetype length)
+{
+    const qsizetype at = out.size();
+    if (out.capacity() < at + length)
+        out.reserve(std::max(at + length, 2 * out.capacity()));
+    out.resize(at + length);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + at;
+    for (qsizetype k = 0; k < length; ++k)
+        to[k] = char16_t(static_cast<unsigned char>(text[k]));
+}
+
+void appendNumber(QString &out, qint64 n)
+{
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    // Negated as unsigned: the smallest value has no positive counterpart.
+    quint64 rest = n < 0 ? 0 - quint64(n) : quint64(n);
+    do {
+        *--p = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (n < 0)
+        *--p = '-';
+    appendAscii(out, p, end - p);
 }
 
 // Wider declared columns are read by request: a binding that wide would
@@ -183,13 +218,22 @@ void RowReader::bindColumns(void *dbc)
     if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
         || !(extensions & SQL_GD_BOUND) || !(extensions & SQL_GD_ANY_COLUMN))
         return;
+    // The server's whole-number columns hold nothing else, so they come as
+    // numbers, which the driver hands without making text of them; the
+    // file's may hold any value, whose text is kept as the driver gives it.
+    char dbms[32] = {0};
+    const bool typed = SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr))
+                       && qstrnicmp(dbms, "PostgreSQL", 10) == 0;
     m_bindings.assign(m_columns, Binding());
     qsizetype total = 0;
     for (int i = 0; i < m_columns; ++i) {
         const SQLSMALLINT type = m_types.at(i);
         const SQLULEN size = m_sizes.at(i);
         Binding &b = m_bindings[i];
-        if (isNumber(type)) {
+        if (typed && isWholeNumberType(type)) {
+            b.cType = SQL_C_SBIGINT;
+            b.bytes = qsizetype(sizeof(qint64));
+        } else if (isNumber(type)) {
             // Room for every digit, a sign, a point and an exponent.
             b.cType = SQL_C_CHAR;
             b.bytes = qsizetype(std::max<SQLULEN>(size, 48) + 16);
@@ -244,11 +288,19 @@ bool RowReader::appendFetched(int column, QString &out, bool *done) const
         *done = true;
         return false;
     }
+    const char *data = m_fetched.data() + b.offset;
+    if (b.cType == SQL_C_SBIGINT) {
+        qint64 n;
+        std::memcpy(&n, data, sizeof n);
+        appendNumber(out, n);
+        *done = true;
+        return true;
+    }
     // Longer than its binding (or of a length the driver did not tell):
     // read again by request.
-    if (length < 0 || length > SQLLEN(b.bytes) - (b.cType == SQL_C_WCHAR ? SQLLEN(sizeof(SQLWCHAR)) : 1))
+    const SQLLEN terminator = b.cType == SQL_C_WCHAR ? SQLLEN(sizeof(SQLWCHAR)) : 1;
+    if (length < 0 || length > SQLLEN(b.bytes) - terminator)
         return false;
-    const char *data = m_fetched.data() + b.offset;
     if (b.cType == SQL_C_WCHAR) {
         out.append(reinterpret_cast<const QChar *>(data), qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
     } else {
@@ -256,7 +308,7 @@ bool RowReader::appendFetched(int column, QString &out, bool *done) const
         for (SQLLEN k = 0; k < length && ascii; ++k)
             ascii = static_cast<unsigned char>(data[k]) < 0x80;
         if (ascii)
-            out.append(QLatin1StringView(data, qsizetype(length)));
+            appendAscii(out, data, qsizetype(length));
         else
             out.append(QString::fromUtf8(data, qsizetype(length)));
     }
