@@ -159,6 +159,30 @@ private slots:
         QCOMPARE(r.dataCalls(), 0);
     }
 
+    // The file keeps whatever a number column is given; its text comes back
+    // as it is, however long and in whatever script.
+    void textInNumberColumnsComesBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("accents and a face") << mixed;
+        QTest::newRow("longer than a number's binding") << QString(100, QLatin1Char('x'));
+        QTest::newRow("long and not ASCII") << mixed.repeated(10);
+    }
+    void textInNumberColumnsComesBack()
+    {
+        if (TestEnv::isServer())
+            QSKIP("the server's number columns hold numbers only");
+        QFETCH(QString, text);
+        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP, OnHand) VALUES (906, 'AA', 'T', ?, ?)",
+                    {text, text}));
+        RowReader r(m_db);
+        QVERIFY(r.execBound("SELECT SRP, OnHand FROM PRODUCTS WHERE Code = ?", {906}));
+        QVERIFY(r.next());
+        QVERIFY(r.cell(1) == text);
+        QVERIFY(r.cell(0) == text);
+        QVERIFY(!r.hasError());
+    }
+
     // Each row's cells are its own: a long value, a null or a short one in
     // one row leaves nothing behind for the next.
     void rowsDoNotShareCells()

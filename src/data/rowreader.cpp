@@ -76,17 +76,26 @@ bool isWholeNumberType(SQLSMALLINT type)
     return type == SQL_SMALLINT || type == SQL_INTEGER || type == SQL_BIGINT;
 }
 
-// Appends text the caller knows to be ASCII, without the checks and
-// conversions of a general append: the list calls this for most of its cells.
-void appendAscii(QString &out, const char *text, qsizetype length)
+// Appends UTF-8 text, widening it in place while it is ASCII (as numbers
+// are): the list calls this for most of its cells, and a general append
+// costs it more than the copy.
+void appendNarrow(QString &out, const char *text, qsizetype length)
 {
     const qsizetype at = out.size();
     if (out.capacity() < at + length)
         out.reserve(std::max(at + length, 2 * out.capacity()));
     out.resize(at + length);
     char16_t *to = reinterpret_cast<char16_t *>(out.data()) + at;
-    for (qsizetype k = 0; k < length; ++k)
-        to[k] = char16_t(static_cast<unsigned char>(text[k]));
+    unsigned char high = 0;
+    for (qsizetype k = 0; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        high |= c;
+        to[k] = char16_t(c);
+    }
+    if (high & 0x80) {
+        out.truncate(at);
+        out.append(QString::fromUtf8(text, length));
+    }
 }
 
 void appendNumber(QString &out, qint64 n)
@@ -102,7 +111,7 @@ void appendNumber(QString &out, qint64 n)
     } while (rest);
     if (n < 0)
         *--p = '-';
-    appendAscii(out, p, end - p);
+    appendNarrow(out, p, end - p);
 }
 
 // Wider declared columns are read by request: a binding that wide would
@@ -304,13 +313,7 @@ bool RowReader::appendFetched(int column, QString &out, bool *done) const
     if (b.cType == SQL_C_WCHAR) {
         out.append(reinterpret_cast<const QChar *>(data), qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
     } else {
-        bool ascii = true;
-        for (SQLLEN k = 0; k < length && ascii; ++k)
-            ascii = static_cast<unsigned char>(data[k]) < 0x80;
-        if (ascii)
-            appendAscii(out, data, qsizetype(length));
-        else
-            out.append(QString::fromUtf8(data, qsizetype(length)));
+        appendNarrow(out, data, qsizetype(length));
     }
     *done = true;
     return true;
