@@ -212,6 +212,43 @@ private slots:
         QVERIFY(seen.at(2).startsWith(QStringLiteral("|904|ab|2")));
     }
 
+    // Many rows, read some at a time by the driver: every row comes once and
+    // in order, its nulls null, and a value longer than its binding is read
+    // from its own row, also past the first rows fetched together.
+    void manyRowsComeInOrder()
+    {
+        QSqlDatabase db = m_db;
+        QVERIFY(db.transaction());
+        for (int code = 1000; code < 1150; ++code) {
+            const QVariant description = code % 3 ? QVariant(QStringLiteral("P%1 ").arg(code) + grin) : nullText();
+            QVERIFY(run(db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (?, 'AA', ?, ?)",
+                        {code, description, QStringLiteral("%1.25").arg(code)}));
+        }
+        QVERIFY(db.commit());
+        const QString head = QString(600, QLatin1Char('h'));
+        RowReader r(m_db);
+        QVERIFY2(r.execBound("SELECT Code, Description, CAST(? || Description AS VARCHAR), SRP FROM PRODUCTS "
+                             "WHERE Code >= ? ORDER BY Code",
+                             {head, 1000}),
+                 qPrintable(r.error()));
+        int expected = 1000;
+        while (r.next()) {
+            QCOMPARE(r.value(0), QVariant(qlonglong(expected)));
+            const QString description = QStringLiteral("P%1 ").arg(expected) + grin;
+            if (expected % 3) {
+                QCOMPARE(r.cell(1), description);
+                QVERIFY(r.cell(2) == head + description);
+            } else {
+                QVERIFY(r.value(1).isNull());
+                QVERIFY(r.value(2).isNull());
+            }
+            QCOMPARE(Money::fromVariant(r.cell(3)), Money::parse(QStringLiteral("%1.25").arg(expected)));
+            ++expected;
+        }
+        QVERIFY2(!r.hasError(), qPrintable(r.error()));
+        QCOMPARE(expected, 1150);
+    }
+
 private:
     QString m_dir;
     QSqlDatabase m_db;

@@ -14,6 +14,8 @@
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
 static_assert(sizeof(SQLLEN) == sizeof(long), "bound lengths are kept as long");
+static_assert(sizeof(SQLULEN) == sizeof(unsigned long), "fetched rows are counted as unsigned long");
+static_assert(sizeof(SQLUSMALLINT) == sizeof(unsigned short), "row states are kept as unsigned short");
 
 namespace mercanta {
 
@@ -118,6 +120,9 @@ void appendNumber(QString &out, qint64 n)
 // mostly be copied around empty.
 constexpr SQLULEN WidestBoundText = 2000;
 
+// Rows fetched in one driver call when every column is bound.
+constexpr int RowsPerFetch = 64;
+
 } // namespace
 
 RowReader::RowReader(const QSqlDatabase &db) : m_db(db) {}
@@ -164,6 +169,9 @@ bool RowReader::execBound(const QString &sql, const QVariantList &values)
         m_stmt = nullptr;
     }
     m_bindings.clear();
+    m_rowset = 1;
+    m_fetchedRows = 0;
+    m_row = 0;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt))) {
         m_stmt = nullptr;
         m_error = QStringLiteral("The database could not be queried.");
@@ -234,7 +242,6 @@ void RowReader::bindColumns(void *dbc)
     const bool typed = SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr))
                        && qstrnicmp(dbms, "PostgreSQL", 10) == 0;
     m_bindings.assign(m_columns, Binding());
-    qsizetype total = 0;
     for (int i = 0; i < m_columns; ++i) {
         const SQLSMALLINT type = m_types.at(i);
         const SQLULEN size = m_sizes.at(i);
@@ -251,23 +258,52 @@ void RowReader::bindColumns(void *dbc)
             // declared width counts it once.
             b.cType = SQL_C_WCHAR;
             b.bytes = qsizetype(2 * std::max<SQLULEN>(size, 32) + 1) * qsizetype(sizeof(SQLWCHAR));
-        } else {
-            continue;
         }
+    }
+    // Several rows at a time when every column is bound and the driver can
+    // position on one of them to read a value that outgrew its binding.
+    bool allBound = m_columns > 0;
+    for (const Binding &b : m_bindings)
+        allBound = allBound && b.bytes > 0;
+    if (allBound && (extensions & SQL_GD_BLOCK)
+        && SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0))
+        && SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                                        reinterpret_cast<SQLPOINTER>(SQLULEN(RowsPerFetch)), 0))) {
+        m_rowset = RowsPerFetch;
+        m_rowStatus.assign(size_t(m_rowset), SQL_ROW_NOROW);
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetchedRows, 0))
+            || !SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0))) {
+            SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+            m_rowset = 1;
+        }
+    }
+    qsizetype total = 0;
+    for (Binding &b : m_bindings) {
+        if (b.bytes == 0)
+            continue;
         b.offset = total;
-        total += (b.bytes + 7) / 8 * 8;
+        total += (b.bytes * m_rowset + 7) / 8 * 8;
     }
     m_fetched.assign(size_t(total), 0);
-    m_fetchedLengths.assign(size_t(m_columns), SQL_NULL_DATA);
+    m_fetchedLengths.assign(size_t(m_columns) * size_t(m_rowset), SQL_NULL_DATA);
     for (int i = 0; i < m_columns; ++i) {
         Binding &b = m_bindings[i];
         if (b.bytes == 0)
             continue;
         if (!SQL_SUCCEEDED(SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), b.cType, m_fetched.data() + b.offset,
-                                      SQLLEN(b.bytes), reinterpret_cast<SQLLEN *>(&m_fetchedLengths[i])))) {
-            // Read by request, as an unbound column.
+                                      SQLLEN(b.bytes),
+                                      reinterpret_cast<SQLLEN *>(&m_fetchedLengths[size_t(i) * size_t(m_rowset)])))) {
+            // Read by request, as an unbound column: one row at a time then.
             SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), b.cType, nullptr, 0, nullptr);
             b = Binding();
+            if (m_rowset > 1) {
+                SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+                m_rowset = 1;
+                for (int k = 0; k < i; ++k)
+                    SQLBindCol(m_stmt, SQLUSMALLINT(k + 1), m_bindings[k].cType, nullptr, 0, nullptr);
+                m_bindings.assign(m_columns, Binding());
+                return;
+            }
         }
     }
 }
@@ -276,10 +312,21 @@ bool RowReader::next()
 {
     if (!m_stmt || hasError())
         return false;
-    const SQLRETURN rc = SQLFetch(m_stmt);
-    if (rc == SQL_NO_DATA)
-        return false;
-    if (!SQL_SUCCEEDED(rc)) {
+    if (m_rowset > 1 && m_row + 1 < int(m_fetchedRows)) {
+        ++m_row;
+    } else {
+        m_row = 0;
+        const SQLRETURN rc = SQLFetch(m_stmt);
+        if (rc == SQL_NO_DATA)
+            return false;
+        if (!SQL_SUCCEEDED(rc)) {
+            fail(QStringLiteral("Reading the rows failed:"));
+            return false;
+        }
+        if (m_rowset > 1 && m_fetchedRows == 0)
+            return false;
+    }
+    if (m_rowset > 1 && m_rowStatus[size_t(m_row)] == SQL_ROW_ERROR) {
         fail(QStringLiteral("Reading the rows failed:"));
         return false;
     }
@@ -292,12 +339,12 @@ bool RowReader::appendFetched(int column, QString &out, bool *done) const
     if (column < 0 || size_t(column) >= m_bindings.size() || m_bindings[column].bytes == 0)
         return false;
     const Binding &b = m_bindings[column];
-    const SQLLEN length = m_fetchedLengths[column];
+    const SQLLEN length = m_fetchedLengths[size_t(column) * size_t(m_rowset) + size_t(m_row)];
     if (length == SQL_NULL_DATA) {
         *done = true;
         return false;
     }
-    const char *data = m_fetched.data() + b.offset;
+    const char *data = m_fetched.data() + b.offset + b.bytes * m_row;
     if (b.cType == SQL_C_SBIGINT) {
         qint64 n;
         std::memcpy(&n, data, sizeof n);
@@ -328,6 +375,13 @@ bool RowReader::appendCell(int column, QString &out)
 
 bool RowReader::getData(int column, QString &out)
 {
+    // Of several rows fetched together, the driver reads from the one it
+    // is positioned on.
+    if (m_rowset > 1
+        && !SQL_SUCCEEDED(SQLSetPos(m_stmt, SQLSETPOSIROW(m_row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+        fail(QStringLiteral("Reading a value failed:"));
+        return false;
+    }
     // The driver converts the whole value again on every call, so a value
     // longer than the first chunk is read in one more call into room for all
     // of the rest: two conversions whatever the length, never one per chunk.

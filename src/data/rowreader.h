@@ -65,8 +65,8 @@ private:
     bool appendFetched(int column, QString &out, bool *done) const;
     bool getData(int column, QString &out);
 
-    // A column bound to its part of m_fetched: its C type and its bytes
-    // there; none for a column read by request.
+    // A column bound to its part of m_fetched: its C type, where its values
+    // begin and the bytes of each; none for a column read by request.
     struct Binding {
         short cType = 0;
         qsizetype offset = 0;
@@ -80,8 +80,14 @@ private:
     QList<short> m_types; // the driver's SQL type of each column
     QList<qulonglong> m_sizes; // ... and its size
     std::vector<Binding> m_bindings;
-    std::vector<char> m_fetched;  // every bound column's value of the current row
+    // Every bound column's values of the rows fetched together, column by
+    // column, and their lengths; the current row is m_row of m_fetchedRows.
+    std::vector<char> m_fetched;
     std::vector<long> m_fetchedLengths;
+    std::vector<unsigned short> m_rowStatus;
+    int m_rowset = 1;
+    unsigned long m_fetchedRows = 0;
+    int m_row = 0;
     // Bound values stay alive until the statement is done.
     std::vector<qint64> m_boundNumbers;
     QStringList m_boundTexts;
