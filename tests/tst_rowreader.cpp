@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <clocale>
+
 using namespace mercanta;
 using mercanta::test::TestEnv;
 
@@ -181,6 +183,56 @@ private slots:
         QVERIFY(r.cell(1) == text);
         QVERIFY(r.cell(0) == text);
         QVERIFY(!r.hasError());
+    }
+
+    // Bytes the file holds that are not UTF-8 (an old import's) read as the
+    // driver's own conversion reads them.
+    void bytesThatAreNotUtf8ReadAsBefore()
+    {
+        if (TestEnv::isServer())
+            QSKIP("the server keeps only valid text");
+        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) "
+                          "VALUES (907, 'AA', CAST(X'43616EE76F6E' AS TEXT), CAST(X'31E9' AS TEXT))"));
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec("SELECT Description, SRP FROM PRODUCTS WHERE Code = 907") && q.next());
+        RowReader r(m_db);
+        QVERIFY(r.execBound("SELECT Description, SRP FROM PRODUCTS WHERE Code = ?", {907}));
+        QVERIFY(r.next());
+        const QString description = r.cell(0);
+        QCOMPARE(description, q.value(0).toString());
+        QVERIFY(description.startsWith(QStringLiteral("Can")));
+        // The driver reads a stray byte as the character of that number.
+        QCOMPARE(r.cell(1), QStringLiteral("1") + QChar(0xE9));
+    }
+
+    // Under a locale whose encoding is not UTF-8 every text still comes
+    // whole: the server's driver would make narrow text of that encoding.
+    void textsComeWholeUnderOtherLocales()
+    {
+        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, OnHand) VALUES (908, 'AA', ?, 3)",
+                    {mixed}));
+        const QByteArray locale = setlocale(LC_ALL, nullptr);
+        QVERIFY(setlocale(LC_ALL, "C"));
+        QString read;
+        QString error;
+        {
+            QSqlError opened;
+            QSqlDatabase db = DataSource::openPrivateConnection(m_dir, &opened);
+            if (!db.isOpen()) {
+                error = opened.text();
+            } else {
+                RowReader r(db);
+                if (r.execBound("SELECT Description, OnHand FROM PRODUCTS WHERE Code = ?", {908}) && r.next())
+                    read = r.cell(0) + QLatin1Char('|') + r.cell(1);
+                error = r.error();
+            }
+            const QString name = db.connectionName();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
+        setlocale(LC_ALL, locale.constData());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(read == mixed + QStringLiteral("|3"));
     }
 
     // Each row's cells are its own: a long value, a null or a short one in

@@ -6,7 +6,10 @@
 #include <QSqlField>
 #include <QVariant>
 
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <langinfo.h>
 #include <cstring>
 
 #include <sql.h>
@@ -79,9 +82,10 @@ bool isWholeNumberType(SQLSMALLINT type)
 }
 
 // Appends UTF-8 text, widening it in place while it is ASCII (as numbers
-// are): the list calls this for most of its cells, and a general append
-// costs it more than the copy.
-void appendNarrow(QString &out, const char *text, qsizetype length)
+// and most texts are): the list calls this for most of its cells, and a
+// general append costs it more than the copy. False, with nothing
+// appended, for bytes that are not UTF-8.
+bool appendNarrow(QString &out, const char *text, qsizetype length)
 {
     const qsizetype at = out.size();
     if (out.capacity() < at + length)
@@ -94,10 +98,15 @@ void appendNarrow(QString &out, const char *text, qsizetype length)
         high |= c;
         to[k] = char16_t(c);
     }
-    if (high & 0x80) {
-        out.truncate(at);
-        out.append(QString::fromUtf8(text, length));
-    }
+    if (!(high & 0x80))
+        return true;
+    out.truncate(at);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(QByteArrayView(text, length));
+    if (decoder.hasError())
+        return false;
+    out.append(decoded);
+    return true;
 }
 
 void appendNumber(QString &out, qint64 n)
@@ -114,6 +123,26 @@ void appendNumber(QString &out, qint64 n)
     if (n < 0)
         *--p = '-';
     appendNarrow(out, p, end - p);
+}
+
+// Whether the driver hands narrow text as the UTF-8 the database keeps,
+// which then needs no conversion to wide characters in the driver. The
+// file's driver does. The server's Unicode driver speaks UTF-8 with the
+// server and converts narrow text to the locale's encoding, which is
+// UTF-8 too unless the locale or PGCLIENTENCODING says otherwise; there
+// the driver converts, as it does for wide text.
+bool handsUtf8(SQLHDBC dbc)
+{
+    char driver[64] = {0};
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DRIVER_NAME, driver, sizeof driver, nullptr)))
+        return false;
+    const QByteArray name = QByteArray(driver).toLower();
+    if (name.contains("sqlite3odbc"))
+        return true;
+    if (!name.startsWith("psqlodbcw") || qEnvironmentVariableIsSet("PGCLIENTENCODING"))
+        return false;
+    const char *codeset = nl_langinfo(CODESET);
+    return codeset && (qstricmp(codeset, "UTF-8") == 0 || qstricmp(codeset, "utf8") == 0);
 }
 
 // Wider declared columns are read by request: a binding that wide would
@@ -241,6 +270,7 @@ void RowReader::bindColumns(void *dbc)
     char dbms[32] = {0};
     const bool typed = SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr))
                        && qstrnicmp(dbms, "PostgreSQL", 10) == 0;
+    const bool utf8 = handsUtf8(dbc);
     m_bindings.assign(m_columns, Binding());
     for (int i = 0; i < m_columns; ++i) {
         const SQLSMALLINT type = m_types.at(i);
@@ -253,6 +283,10 @@ void RowReader::bindColumns(void *dbc)
             // Room for every digit, a sign, a point and an exponent.
             b.cType = SQL_C_CHAR;
             b.bytes = qsizetype(std::max<SQLULEN>(size, 48) + 16);
+        } else if (isShortText(type) && size > 0 && size <= WidestBoundText && utf8) {
+            // Up to four bytes a character.
+            b.cType = SQL_C_CHAR;
+            b.bytes = qsizetype(4 * std::max<SQLULEN>(size, 32) + 1);
         } else if (isShortText(type) && size > 0 && size <= WidestBoundText) {
             // A character beyond the first plane takes two units; the
             // declared width counts it once.
@@ -359,8 +393,10 @@ bool RowReader::appendFetched(int column, QString &out, bool *done) const
         return false;
     if (b.cType == SQL_C_WCHAR) {
         out.append(reinterpret_cast<const QChar *>(data), qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
-    } else {
-        appendNarrow(out, data, qsizetype(length));
+    } else if (!appendNarrow(out, data, qsizetype(length))) {
+        // Not UTF-8: the driver's own conversion decides, as for any other
+        // value it is asked for.
+        return false;
     }
     *done = true;
     return true;
