@@ -61,7 +61,7 @@ bool isNumber(SQLSMALLINT type)
     }
 }
 
-// The types read as wide text through a binding when their width is known.
+// The texts bound when their declared width is known.
 bool isShortText(SQLSMALLINT type)
 {
     switch (type) {

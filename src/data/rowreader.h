@@ -19,9 +19,12 @@ namespace mercanta {
 // asks for it in pieces of the column's declared width.
 //
 // Columns of a known, short width are bound, so a row costs the driver one
-// fetch instead of one request per cell; numbers are bound as narrow text,
-// which spares the driver a conversion to wide characters (and an allocation)
-// per cell. A value longer than its binding is read again whole on request.
+// fetch instead of one request per cell, and the server's driver hands
+// several rows a fetch. Numbers, and texts where the driver hands the
+// database's UTF-8 unchanged, are bound as narrow text, which spares the
+// driver a conversion to wide characters and an allocation per cell; the
+// server's whole numbers come as numbers. A value longer than its binding
+// (or not UTF-8) is read again whole on request.
 class RowReader
 {
 public:
