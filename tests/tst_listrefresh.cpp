@@ -238,6 +238,38 @@ private slots:
         QCOMPARE(ExplorerSql::codeIn("CODE", 3), QStringLiteral("CODE IN (?, ?, ?)"));
     }
 
+    // A row is keyed by its code whether the columns show it (read once
+    // for both) or not, first or later among them; reading rows again
+    // keys them the same way.
+    void rowsAreKeyedByCodeShownOrNot_data()
+    {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<int>("codeColumn"); // -1: not shown
+        QTest::newRow("code shown second") << "CAJ" << 1;
+        QTest::newRow("code shown first") << "ACJ" << 0;
+        QTest::newRow("code not shown") << "CJ" << -1;
+    }
+    void rowsAreKeyedByCodeShownOrNot()
+    {
+        QFETCH(QString, spec);
+        QFETCH(int, codeColumn);
+        QVERIFY(exec("DELETE FROM PRODUCTS"));
+        for (int code : {7, 30, 123456})
+            QVERIFY(addProduct(code, "AA", QStringLiteral("P%1").arg(code)));
+        const ItemListing listed = ItemListings::category(m_session.db(), "AA", spec);
+        QVERIFY2(listed.ok(), qPrintable(listed.error));
+        QCOMPARE(listed.contents.columns.size(), spec.size());
+        QCOMPARE(listed.contents.keys, (QList<qint64>{7, 30, 123456}));
+        const int description = spec.indexOf(QLatin1Char('C'));
+        QCOMPARE(listed.contents.cells.at(description).at(2).toString(), QStringLiteral("P123456"));
+        if (codeColumn >= 0)
+            QCOMPARE(listed.contents.cells.at(codeColumn).at(1).toString(), QStringLiteral("30"));
+        const ItemListing again = ItemListings::rows(m_session.db(), listed.source, {123456, 7});
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        QCOMPARE(again.contents.keys, (QList<qint64>{7, 123456}));
+        QCOMPARE(again.contents.cells.at(description).at(1).toString(), QStringLiteral("P123456"));
+    }
+
     void theGateNamesTheRowsToRead()
     {
         using Rows = RefreshGate::Rows;

@@ -6,13 +6,19 @@
 #include <QSqlField>
 #include <QVariant>
 
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <langinfo.h>
+#include <cstring>
 
 #include <sql.h>
 #include <sqlext.h>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
 static_assert(sizeof(SQLLEN) == sizeof(long), "bound lengths are kept as long");
+static_assert(sizeof(SQLULEN) == sizeof(unsigned long), "fetched rows are counted as unsigned long");
+static_assert(sizeof(SQLUSMALLINT) == sizeof(unsigned short), "row states are kept as unsigned short");
 
 namespace mercanta {
 
@@ -35,6 +41,116 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle, QString *firstNative)
     }
     return text;
 }
+
+// The SQL types whose text is plain digits, signs, a decimal point or an
+// exponent: bound as narrow text, which the driver copies as it has it.
+bool isNumber(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+    case SQL_BIT:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: return true;
+    default: return false;
+    }
+}
+
+// The texts bound when their declared width is known.
+bool isShortText(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP: return true;
+    default: return false;
+    }
+}
+
+bool isWholeNumberType(SQLSMALLINT type)
+{
+    return type == SQL_SMALLINT || type == SQL_INTEGER || type == SQL_BIGINT;
+}
+
+// Appends UTF-8 text, widening it in place while it is ASCII (as numbers
+// and most texts are): the list calls this for most of its cells, and a
+// general append costs it more than the copy. False, with nothing
+// appended, for bytes that are not UTF-8.
+bool appendNarrow(QString &out, const char *text, qsizetype length)
+{
+    const qsizetype at = out.size();
+    if (out.capacity() < at + length)
+        out.reserve(std::max(at + length, 2 * out.capacity()));
+    out.resize(at + length);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + at;
+    unsigned char high = 0;
+    for (qsizetype k = 0; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        high |= c;
+        to[k] = char16_t(c);
+    }
+    if (!(high & 0x80))
+        return true;
+    out.truncate(at);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(QByteArrayView(text, length));
+    if (decoder.hasError())
+        return false;
+    out.append(decoded);
+    return true;
+}
+
+void appendNumber(QString &out, qint64 n)
+{
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *p = end;
+    // Negated as unsigned: the smallest value has no positive counterpart.
+    quint64 rest = n < 0 ? 0 - quint64(n) : quint64(n);
+    do {
+        *--p = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (n < 0)
+        *--p = '-';
+    appendNarrow(out, p, end - p);
+}
+
+// Whether the driver hands narrow text as the UTF-8 the database keeps,
+// which then needs no conversion to wide characters in the driver. The
+// file's driver does. The server's Unicode driver speaks UTF-8 with the
+// server and converts narrow text to the locale's encoding, which is
+// UTF-8 too unless the locale or PGCLIENTENCODING says otherwise; there
+// the driver converts, as it does for wide text.
+bool handsUtf8(SQLHDBC dbc)
+{
+    char driver[64] = {0};
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DRIVER_NAME, driver, sizeof driver, nullptr)))
+        return false;
+    const QByteArray name = QByteArray(driver).toLower();
+    if (name.contains("sqlite3odbc"))
+        return true;
+    if (!name.startsWith("psqlodbcw") || qEnvironmentVariableIsSet("PGCLIENTENCODING"))
+        return false;
+    const char *codeset = nl_langinfo(CODESET);
+    return codeset && (qstricmp(codeset, "UTF-8") == 0 || qstricmp(codeset, "utf8") == 0);
+}
+
+// Wider declared columns are read by request: a binding that wide would
+// mostly be copied around empty.
+constexpr SQLULEN WidestBoundText = 2000;
+
+// Rows fetched in one driver call when every column is bound.
+constexpr int RowsPerFetch = 64;
 
 } // namespace
 
@@ -77,6 +193,14 @@ bool RowReader::execBound(const QString &sql, const QVariantList &values)
         return false;
     }
     SQLHDBC dbc = *static_cast<const SQLHDBC *>(handle.data());
+    if (m_stmt) {
+        SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        m_stmt = nullptr;
+    }
+    m_bindings.clear();
+    m_rowset = 1;
+    m_fetchedRows = 0;
+    m_row = 0;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_stmt))) {
         m_stmt = nullptr;
         m_error = QStringLiteral("The database could not be queried.");
@@ -117,6 +241,7 @@ bool RowReader::execBound(const QString &sql, const QVariantList &values)
     m_columns = n;
     m_names.clear();
     m_types.clear();
+    m_sizes.clear();
     for (SQLSMALLINT i = 1; i <= n; ++i) {
         SQLWCHAR name[256] = {0};
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -124,26 +249,175 @@ bool RowReader::execBound(const QString &sql, const QVariantList &values)
         SQLDescribeColW(m_stmt, SQLUSMALLINT(i), name, 255, &nameLength, &type, &size, &digits, &nullable);
         m_names.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(name), std::min<int>(nameLength, 255)));
         m_types.append(type);
+        m_sizes.append(size);
     }
+    bindColumns(dbc);
     return true;
+}
+
+void RowReader::bindColumns(void *dbc)
+{
+    // A value too long for its binding is read again by request, and a
+    // column left unbound may come before a bound one: both need a driver
+    // that reads bound columns and any column on request.
+    SQLUINTEGER extensions = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
+        || !(extensions & SQL_GD_BOUND) || !(extensions & SQL_GD_ANY_COLUMN))
+        return;
+    // The server's whole-number columns hold nothing else, so they come as
+    // numbers, which the driver hands without making text of them; the
+    // file's may hold any value, whose text is kept as the driver gives it.
+    char dbms[32] = {0};
+    const bool typed = SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, nullptr))
+                       && qstrnicmp(dbms, "PostgreSQL", 10) == 0;
+    const bool utf8 = handsUtf8(dbc);
+    m_bindings.assign(m_columns, Binding());
+    for (int i = 0; i < m_columns; ++i) {
+        const SQLSMALLINT type = m_types.at(i);
+        const SQLULEN size = m_sizes.at(i);
+        Binding &b = m_bindings[i];
+        if (typed && isWholeNumberType(type)) {
+            b.cType = SQL_C_SBIGINT;
+            b.bytes = qsizetype(sizeof(qint64));
+        } else if (isNumber(type)) {
+            // Room for every digit, a sign, a point and an exponent.
+            b.cType = SQL_C_CHAR;
+            b.bytes = qsizetype(std::max<SQLULEN>(size, 48) + 16);
+        } else if (isShortText(type) && size > 0 && size <= WidestBoundText && utf8) {
+            // Up to four bytes a character.
+            b.cType = SQL_C_CHAR;
+            b.bytes = qsizetype(4 * std::max<SQLULEN>(size, 32) + 1);
+        } else if (isShortText(type) && size > 0 && size <= WidestBoundText) {
+            // A character beyond the first plane takes two units; the
+            // declared width counts it once.
+            b.cType = SQL_C_WCHAR;
+            b.bytes = qsizetype(2 * std::max<SQLULEN>(size, 32) + 1) * qsizetype(sizeof(SQLWCHAR));
+        }
+    }
+    // Several rows at a time when every column is bound and the driver can
+    // position on one of them to read a value that outgrew its binding.
+    bool allBound = m_columns > 0;
+    for (const Binding &b : m_bindings)
+        allBound = allBound && b.bytes > 0;
+    if (allBound && (extensions & SQL_GD_BLOCK)
+        && SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0))
+        && SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                                        reinterpret_cast<SQLPOINTER>(SQLULEN(RowsPerFetch)), 0))) {
+        m_rowset = RowsPerFetch;
+        m_rowStatus.assign(size_t(m_rowset), SQL_ROW_NOROW);
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetchedRows, 0))
+            || !SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_STATUS_PTR, m_rowStatus.data(), 0))) {
+            SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+            m_rowset = 1;
+        }
+    }
+    qsizetype total = 0;
+    for (Binding &b : m_bindings) {
+        if (b.bytes == 0)
+            continue;
+        b.offset = total;
+        total += (b.bytes * m_rowset + 7) / 8 * 8;
+    }
+    m_fetched.assign(size_t(total), 0);
+    m_fetchedLengths.assign(size_t(m_columns) * size_t(m_rowset), SQL_NULL_DATA);
+    for (int i = 0; i < m_columns; ++i) {
+        Binding &b = m_bindings[i];
+        if (b.bytes == 0)
+            continue;
+        if (!SQL_SUCCEEDED(SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), b.cType, m_fetched.data() + b.offset,
+                                      SQLLEN(b.bytes),
+                                      reinterpret_cast<SQLLEN *>(&m_fetchedLengths[size_t(i) * size_t(m_rowset)])))) {
+            // Read by request, as an unbound column: one row at a time then.
+            SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), b.cType, nullptr, 0, nullptr);
+            b = Binding();
+            if (m_rowset > 1) {
+                SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+                m_rowset = 1;
+                for (int k = 0; k < i; ++k)
+                    SQLBindCol(m_stmt, SQLUSMALLINT(k + 1), m_bindings[k].cType, nullptr, 0, nullptr);
+                m_bindings.assign(m_columns, Binding());
+                return;
+            }
+        }
+    }
 }
 
 bool RowReader::next()
 {
     if (!m_stmt || hasError())
         return false;
-    const SQLRETURN rc = SQLFetch(m_stmt);
-    if (rc == SQL_NO_DATA)
-        return false;
-    if (!SQL_SUCCEEDED(rc)) {
+    if (m_rowset > 1 && m_row + 1 < int(m_fetchedRows)) {
+        ++m_row;
+    } else {
+        m_row = 0;
+        const SQLRETURN rc = SQLFetch(m_stmt);
+        if (rc == SQL_NO_DATA)
+            return false;
+        if (!SQL_SUCCEEDED(rc)) {
+            fail(QStringLiteral("Reading the rows failed:"));
+            return false;
+        }
+        if (m_rowset > 1 && m_fetchedRows == 0)
+            return false;
+    }
+    if (m_rowset > 1 && m_rowStatus[size_t(m_row)] == SQL_ROW_ERROR) {
         fail(QStringLiteral("Reading the rows failed:"));
         return false;
     }
     return true;
 }
 
+bool RowReader::appendFetched(int column, QString &out, bool *done) const
+{
+    *done = false;
+    if (column < 0 || size_t(column) >= m_bindings.size() || m_bindings[column].bytes == 0)
+        return false;
+    const Binding &b = m_bindings[column];
+    const SQLLEN length = m_fetchedLengths[size_t(column) * size_t(m_rowset) + size_t(m_row)];
+    if (length == SQL_NULL_DATA) {
+        *done = true;
+        return false;
+    }
+    const char *data = m_fetched.data() + b.offset + b.bytes * m_row;
+    if (b.cType == SQL_C_SBIGINT) {
+        qint64 n;
+        std::memcpy(&n, data, sizeof n);
+        appendNumber(out, n);
+        *done = true;
+        return true;
+    }
+    // Longer than its binding (or of a length the driver did not tell):
+    // read again by request.
+    const SQLLEN terminator = b.cType == SQL_C_WCHAR ? SQLLEN(sizeof(SQLWCHAR)) : 1;
+    if (length < 0 || length > SQLLEN(b.bytes) - terminator)
+        return false;
+    if (b.cType == SQL_C_WCHAR) {
+        out.append(reinterpret_cast<const QChar *>(data), qsizetype(length / SQLLEN(sizeof(SQLWCHAR))));
+    } else if (!appendNarrow(out, data, qsizetype(length))) {
+        // Not UTF-8: the driver's own conversion decides, as for any other
+        // value it is asked for.
+        return false;
+    }
+    *done = true;
+    return true;
+}
+
 bool RowReader::appendCell(int column, QString &out)
 {
+    bool done = false;
+    const bool any = appendFetched(column, out, &done);
+    return done ? any : getData(column, out);
+}
+
+bool RowReader::getData(int column, QString &out)
+{
+    // Of several rows fetched together, the driver reads from the one it
+    // is positioned on.
+    if (m_rowset > 1
+        && !SQL_SUCCEEDED(SQLSetPos(m_stmt, SQLSETPOSIROW(m_row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))) {
+        fail(QStringLiteral("Reading a value failed:"));
+        return false;
+    }
     // The driver converts the whole value again on every call, so a value
     // longer than the first chunk is read in one more call into room for all
     // of the rest: two conversions whatever the length, never one per chunk.

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace mercanta::ItemListings {
 
 namespace {
@@ -68,24 +70,45 @@ QString readMasterRows(const QSqlDatabase &db, const QString &sql, const QVarian
     return r.hasError() ? r.error() : QString();
 }
 
-// A category's rows: its columns, then the code, which keys the row.
+// A category's selected columns and the column that keys its rows: the
+// code among them when it is listed, else the code selected after them.
+struct KeyedColumns {
+    QStringList select;
+    int key = 0;
+};
+
+KeyedColumns keyedColumns(const QStringList &selectList)
+{
+    for (int i = 0; i < selectList.size(); ++i) {
+        if (selectList.at(i).compare(QLatin1String("CODE"), Qt::CaseInsensitive) == 0)
+            return {selectList, i};
+    }
+    return {selectList + QStringList{QStringLiteral("CODE")}, int(selectList.size())};
+}
+
+// A category's rows: its columns, and the code, which keys the row.
 QString readCategoryRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values, int columns,
-                         quint16 picture, ItemListContents &c)
+                         int keyColumn, quint16 picture, ItemListContents &c)
 {
     RowReader r(db);
     if (!r.execBound(sql, values))
         return r.error();
-    if (r.columnCount() < columns + 1)
-        return QStringLiteral("The query returned %1 columns instead of %2.").arg(r.columnCount()).arg(columns + 1);
+    const int needed = std::max(columns, keyColumn + 1);
+    if (r.columnCount() < needed)
+        return QStringLiteral("The query returned %1 columns instead of %2.").arg(r.columnCount()).arg(needed);
     QString code;
     while (r.next()) {
         for (int i = 0; i < columns; ++i) {
             r.appendCell(i, c.cells[i].buffer());
             c.cells[i].endCell();
         }
-        code.clear();
-        r.appendCell(columns, code);
-        c.keys.append(code.toLongLong());
+        if (keyColumn < columns) {
+            c.keys.append(c.cells[keyColumn].at(c.rows).toLongLong());
+        } else {
+            code.clear();
+            r.appendCell(keyColumn, code);
+            c.keys.append(code.toLongLong());
+        }
         c.pictures.append(picture);
         ++c.rows;
     }
@@ -149,9 +172,9 @@ ItemListing category(const QSqlDatabase &db, const QString &id, const std::optio
     out.source = {id, select.selectList};
     ItemListContents &c = out.contents;
     c.setColumns(select.headers);
-    const QString sql = ExplorerSql::select(select.selectList + QStringList{QStringLiteral("CODE")}, table, condition,
-                                            order);
-    if (const QString error = readCategoryRows(db, sql, {id}, int(select.headers.size()),
+    const KeyedColumns keyed = keyedColumns(select.selectList);
+    const QString sql = ExplorerSql::select(keyed.select, table, condition, order);
+    if (const QString error = readCategoryRows(db, sql, {id}, int(select.headers.size()), keyed.key,
                                                quint16(c.pictureIndex(id)), c);
         !error.isEmpty())
         return failed(error);
@@ -169,6 +192,7 @@ ItemListing rows(const QSqlDatabase &db, const ListingSource &source, const QLis
     const int columns = master ? 3 : int(source.selectList.size());
     c.cells = QList<PackedTexts>(columns);
     const quint16 picture = master ? 0 : quint16(c.pictureIndex(source.key));
+    const KeyedColumns keyed = keyedColumns(source.selectList);
     for (qsizetype first = 0; first < codes.size(); first += ExplorerSql::CodesPerStatement) {
         const QList<qint64> chunk = codes.mid(first, ExplorerSql::CodesPerStatement);
         QVariantList values{master ? ExplorerSql::masterPattern(source.key) : source.key};
@@ -178,12 +202,11 @@ ItemListing rows(const QSqlDatabase &db, const ListingSource &source, const QLis
         const QString error =
             master ? readMasterRows(db, ExplorerSql::masterListingOf(source.key, n), values, c)
                    : readCategoryRows(db,
-                                      ExplorerSql::select(source.selectList + QStringList{QStringLiteral("CODE")},
-                                                          CategoryNodes::kindOfKey(source.key),
+                                      ExplorerSql::select(keyed.select, CategoryNodes::kindOfKey(source.key),
                                                           ExplorerSql::categoryCondition() + QStringLiteral(" AND ")
                                                               + ExplorerSql::codeIn(QStringLiteral("CODE"), n),
                                                           QStringLiteral("CODE")),
-                                      values, columns, picture, c);
+                                      values, columns, keyed.key, picture, c);
         if (!error.isEmpty())
             return failed(error);
     }
