@@ -5,6 +5,7 @@
 #include "explorer/rtfreader.h"
 #include "explorer/ui/infopane.h"
 #include "support/modalresponder.h"
+#include "support/sqlhelpers.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -43,18 +44,6 @@ QSqlRecord record(const QVariantMap &values)
 QVariant null()
 {
     return QVariant(QMetaType::fromType<QString>());
-}
-
-bool exec(QSqlDatabase db, const QString &text, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    q.prepare(text);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    const bool ok = q.exec();
-    if (!ok)
-        qWarning() << text << q.lastError().text();
-    return ok;
 }
 
 QStringList captions(const QTabBar &bar)
@@ -98,20 +87,20 @@ private slots:
             "INSERT INTO PRODUCTS (Code, Category, Description, CaseLot, CSRP, CBV, CPV, CDP, CMP, SRP, BV, PV, DP, MP) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         // Sold by the case, with points on single items.
-        QVERIFY(exec(m_db, insertProduct,
+        QVERIFY(test::exec(m_db, insertProduct,
                      {101, "AA", "Shower Gel", 6, 1234.5, 60, 36, 999.999, 900, 250.5, 10, 6, 180.25, 160, }));
         // Sold singly without points: no "Single" page.
-        QVERIFY(exec(m_db, insertProduct, {102, "AB", "Sponge", 1, 20, 0, 0, 15, 14, 20, 0, 0, 15, 14}));
-        QVERIFY(exec(m_db, insertProduct, {103, "BA", awkward, 12, null(), null(), null(), null(), null(), null(),
+        QVERIFY(test::exec(m_db, insertProduct, {102, "AB", "Sponge", 1, 20, 0, 0, 15, 14, 20, 0, 0, 15, 14}));
+        QVERIFY(test::exec(m_db, insertProduct, {103, "BA", awkward, 12, null(), null(), null(), null(), null(), null(),
                                            null(), null(), null(), null()}));
-        QVERIFY(exec(m_db, QStringLiteral("INSERT INTO RECIPIENTS (Category, Company, Contact, Name, Telephone, "
+        QVERIFY(test::exec(m_db, QStringLiteral("INSERT INTO RECIPIENTS (Category, Company, Contact, Name, Telephone, "
                                           "Facsimile, MobilePhone, CellularPhone, Address1, Address2, Address3, "
                                           "AddressCode, Postal1, Postal2, Postal3, PostalCode) "
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      {"CA", "O'Neil's Naturals", "Mary O'Neil", "Mary", "011 555 0101", "011 555 0102",
                       "082 555 0103", "083 555 0104", "12 Main Road", "Greenside", null(), "2193", "PO Box 7",
                       "Parkview", "Johannesburg", "2122"}));
-        QVERIFY(exec(m_db, QStringLiteral("INSERT INTO RECIPIENTS (Category, Company, Contact) VALUES (?, ?, ?)"),
+        QVERIFY(test::exec(m_db, QStringLiteral("INSERT INTO RECIPIENTS (Category, Company, Contact) VALUES (?, ?, ?)"),
                      {"DA", awkward, "Ω"}));
     }
 
@@ -382,7 +371,7 @@ private slots:
         QFETCH(int, maxCalls);
         if (TestEnv::isServer() && text.size() > 30)
             QSKIP("the server refuses a text longer than its column at the insert");
-        QVERIFY(exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (900, 'AA', ?)", {text}));
+        QVERIFY(test::exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (900, 'AA', ?)", {text}));
         {
             RowReader reader(m_db);
             QVERIFY2(reader.execBound("SELECT Description, Code FROM PRODUCTS WHERE Code = ?", QVariantList{900}),
@@ -411,11 +400,11 @@ private slots:
         // inside an over-long word measures the rest of that word again for
         // every line it makes.
         QCOMPARE(m_view->wordWrapMode(), QTextOption::WordWrap);
-        QVERIFY(exec(m_db, "DELETE FROM PRODUCTS WHERE Code = 900"));
+        QVERIFY(test::exec(m_db, "DELETE FROM PRODUCTS WHERE Code = 900"));
 
         // A recipient row holds several such columns, all read for its pages.
-        QVERIFY(exec(m_db, "DELETE FROM RECIPIENTS WHERE Code = 900"));
-        QVERIFY(exec(m_db, "INSERT INTO RECIPIENTS (Code, Category, Company, Address1, Address2) "
+        QVERIFY(test::exec(m_db, "DELETE FROM RECIPIENTS WHERE Code = 900"));
+        QVERIFY(test::exec(m_db, "INSERT INTO RECIPIENTS (Code, Category, Company, Address1, Address2) "
                            "VALUES (900, 'CA', ?, ?, ?)",
                      {text, text, text}));
         QCOMPARE(pane.FillInfoView("Recipients", item(900), caption), InfoFill::Page);
@@ -426,7 +415,7 @@ private slots:
         QVERIFY(RtfReader::parse(*InfoPage::compose("Recipients", "Address", recipient.record)).plainText()
                 == QStringLiteral("Address:\t") + text + QStringLiteral("\n\t\t") + text
                        + QStringLiteral("\n\t\t\n\t\t\n\n"));
-        QVERIFY(exec(m_db, "DELETE FROM RECIPIENTS WHERE Code = 900"));
+        QVERIFY(test::exec(m_db, "DELETE FROM RECIPIENTS WHERE Code = 900"));
     }
 
     void readerTypesAndBindsValues()

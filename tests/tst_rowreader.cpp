@@ -15,18 +15,6 @@ using mercanta::test::TestEnv;
 
 namespace {
 
-bool run(QSqlDatabase db, const QString &text, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    q.prepare(text);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    const bool ok = q.exec();
-    if (!ok)
-        qWarning() << text << q.lastError().text();
-    return ok;
-}
-
 QVariant nullText()
 {
     return QVariant(QMetaType::fromType<QString>());
@@ -58,7 +46,7 @@ private slots:
         DataSource::closeAll();
     }
 
-    void cleanup() { QVERIFY(run(m_db, "DELETE FROM PRODUCTS WHERE Code >= 900")); }
+    void cleanup() { QVERIFY(test::exec(m_db, "DELETE FROM PRODUCTS WHERE Code >= 900")); }
 
     // Texts of every kind come back character for character, those that fit
     // their column without asking the driver for them one by one.
@@ -83,7 +71,7 @@ private slots:
         const QString text = stored.toString();
         if (TestEnv::isServer() && text.size() > 100)
             QSKIP("the server refuses a text longer than its column");
-        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, OnHand) VALUES (900, 'AA', ?, 7)",
+        QVERIFY(test::exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, OnHand) VALUES (900, 'AA', ?, 7)",
                     {stored}));
         RowReader r(m_db);
         QVERIFY2(r.execBound("SELECT OnHand, Description, Code FROM PRODUCTS WHERE Code = ?", {900}),
@@ -107,7 +95,7 @@ private slots:
     void computedTextsComeBackWhole()
     {
         const QString head = mixed.repeated(60);
-        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (905, 'AA', ?)", {grin}));
+        QVERIFY(test::exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description) VALUES (905, 'AA', ?)", {grin}));
         RowReader r(m_db);
         QVERIFY2(r.execBound("SELECT CAST(? || Description AS VARCHAR), Code FROM PRODUCTS WHERE Code = ?",
                              {head, 905}),
@@ -137,7 +125,7 @@ private slots:
         QFETCH(QString, fileText);
         QFETCH(QString, serverText);
         const Money money = *Money::parse(amount);
-        QVERIFY(run(m_db,
+        QVERIFY(test::exec(m_db,
                     "INSERT INTO PRODUCTS (Code, Category, Description, SRP, PV, OnHand, CaseLot) "
                     "VALUES (901, 'AA', 'Amounts', ?, ?, ?, NULL)",
                     {money.toSqlText(), 1.0e300, qlonglong(-2147483648)}));
@@ -175,7 +163,7 @@ private slots:
         if (TestEnv::isServer())
             QSKIP("the server's number columns hold numbers only");
         QFETCH(QString, text);
-        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP, OnHand) VALUES (906, 'AA', 'T', ?, ?)",
+        QVERIFY(test::exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP, OnHand) VALUES (906, 'AA', 'T', ?, ?)",
                     {text, text}));
         RowReader r(m_db);
         QVERIFY(r.execBound("SELECT SRP, OnHand FROM PRODUCTS WHERE Code = ?", {906}));
@@ -191,7 +179,7 @@ private slots:
     {
         if (TestEnv::isServer())
             QSKIP("the server keeps only valid text");
-        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) "
+        QVERIFY(test::exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) "
                           "VALUES (907, 'AA', CAST(X'43616EE76F6E' AS TEXT), CAST(X'31E9' AS TEXT))"));
         QSqlQuery q(m_db);
         QVERIFY(q.exec("SELECT Description, SRP FROM PRODUCTS WHERE Code = 907") && q.next());
@@ -209,7 +197,7 @@ private slots:
     // whole: the server's driver would make narrow text of that encoding.
     void textsComeWholeUnderOtherLocales()
     {
-        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, OnHand) VALUES (908, 'AA', ?, 3)",
+        QVERIFY(test::exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, OnHand) VALUES (908, 'AA', ?, 3)",
                     {mixed}));
         const QByteArray locale = setlocale(LC_ALL, nullptr);
         QVERIFY(setlocale(LC_ALL, "C"));
@@ -240,10 +228,10 @@ private slots:
     void rowsDoNotShareCells()
     {
         const QString longText = TestEnv::isServer() ? grin.repeated(50) : mixed.repeated(40);
-        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (902, 'AA', ?, 1.5)",
+        QVERIFY(test::exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (902, 'AA', ?, 1.5)",
                     {longText}));
-        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (903, 'AA', NULL, NULL)"));
-        QVERIFY(run(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (904, 'AA', 'ab', 2)"));
+        QVERIFY(test::exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (903, 'AA', NULL, NULL)"));
+        QVERIFY(test::exec(m_db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (904, 'AA', 'ab', 2)"));
         RowReader r(m_db);
         QVERIFY(r.execBound("SELECT Code, Description, SRP FROM PRODUCTS WHERE Code >= ? ORDER BY Code", {902}));
         QStringList seen;
@@ -273,7 +261,7 @@ private slots:
         QVERIFY(db.transaction());
         for (int code = 1000; code < 1150; ++code) {
             const QVariant description = code % 3 ? QVariant(QStringLiteral("P%1 ").arg(code) + grin) : nullText();
-            QVERIFY(run(db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (?, 'AA', ?, ?)",
+            QVERIFY(test::exec(db, "INSERT INTO PRODUCTS (Code, Category, Description, SRP) VALUES (?, 'AA', ?, ?)",
                         {code, description, QStringLiteral("%1.25").arg(code)}));
         }
         QVERIFY(db.commit());

@@ -37,10 +37,10 @@ inline QVariant scalar(QSqlDatabase db, const QString &text)
     return q.value(0);
 }
 
-// The same on the main connection, with the values bound in order.
-inline bool exec(const QString &sql, const QVariantList &values = {})
+// The same with values bound in order.
+inline bool exec(QSqlDatabase db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(DataSource::main());
+    QSqlQuery q(db);
     if (!q.prepare(sql)) {
         qWarning() << sql << q.lastError().text();
         return false;
@@ -51,6 +51,12 @@ inline bool exec(const QString &sql, const QVariantList &values = {})
     if (!ok)
         qWarning() << sql << q.lastError().text();
     return ok;
+}
+
+// The same on the main connection.
+inline bool exec(const QString &sql, const QVariantList &values = {})
+{
+    return exec(DataSource::main(), sql, values);
 }
 
 inline QVariant scalar(const QString &sql, const QVariantList &values = {})
