@@ -140,13 +140,18 @@ int run(const CommandLine &command, const QString &programDir, QTextStream &out,
     }
 }
 
-int runWithoutScreen(char *program,
-                     const std::function<int(const QString &programDir, QTextStream &out, QTextStream &err)> &command)
+void showOnlyQtErrors()
 {
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             fprintf(stderr, "%s\n", qPrintable(message));
     });
+}
+
+int runWithoutScreen(char *program,
+                     const std::function<int(const QString &programDir, QTextStream &out, QTextStream &err)> &command)
+{
+    showOnlyQtErrors();
     // Qt sees none of the arguments: they are all the command's.
     int argc = 1;
     char *argv[] = {program, nullptr};

@@ -24,6 +24,10 @@ bool isInitDatabase(const QStringList &arguments);
 // upgrades it as a start does. What it did goes to out, a failure to err.
 int initDatabase(const QStringList &arguments, const QString &programDir, QTextStream &out, QTextStream &err);
 
+// Of Qt's own notices only the errors reach the terminal: a command that
+// succeeds prints nothing of them (a missing runtime folder, say).
+void showOnlyQtErrors();
+
 // A command's process around `command`, given the program directory and
 // the two streams: Qt's core without a screen or fonts, and of Qt's own
 // notices only the errors on the terminal. Returns the command's status.

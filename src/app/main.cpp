@@ -25,12 +25,8 @@ namespace {
 int writeReport(char *program, const mercanta::CommandLine &command)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Success prints nothing: Qt's own notices (a missing runtime folder,
-    // say) stay off the terminal; the command's messages are written below.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    // The command's own messages are written below.
+    mercanta::DataCommand::showOnlyQtErrors();
     int argc = 1;
     char *argv[] = {program, nullptr};
     QGuiApplication app(argc, argv);
