@@ -712,11 +712,7 @@ private slots:
         const QString dir = TestEnv::newProgramDir();
         const QString database = TestEnv::serverDatabase(dir);
         const QString reader = QStringLiteral("mt%1_reader").arg(QCoreApplication::applicationPid());
-        QVERIFY(TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
-                                                    "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
-                                         .arg(reader)));
-        QVERIFY(TestEnv::serverAdmin(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader),
-                                     database));
+        QVERIFY(TestEnv::serverLogin(reader, database));
         QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(database, reader)));
         const auto refused = DataSource::openMain(dir);
         QCOMPARE(refused.status, DataSource::Status::ReadOnly);
@@ -741,9 +737,7 @@ private slots:
         const QString dir = TestEnv::newProgramDir();
         const QString database = TestEnv::serverDatabase(dir);
         const QString stranger = QStringLiteral("mt%1_stranger").arg(QCoreApplication::applicationPid());
-        QVERIFY(TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
-                                                    "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
-                                         .arg(stranger)));
+        QVERIFY(TestEnv::serverLogin(stranger));
         const int tables = serverTables(database);
         QVERIFY(tables > 0);
         QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(database, stranger)));

@@ -243,7 +243,7 @@ private slots:
     // keys them the same way.
     void rowsAreKeyedByCodeShownOrNot_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("storedColumns");
         QTest::addColumn<int>("codeColumn"); // -1: not shown
         QTest::newRow("code shown second") << "CAJ" << 1;
         QTest::newRow("code shown first") << "ACJ" << 0;
@@ -251,16 +251,16 @@ private slots:
     }
     void rowsAreKeyedByCodeShownOrNot()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, storedColumns);
         QFETCH(int, codeColumn);
         QVERIFY(exec("DELETE FROM PRODUCTS"));
         for (int code : {7, 30, 123456})
             QVERIFY(addProduct(code, "AA", QStringLiteral("P%1").arg(code)));
-        const ItemListing listed = ItemListings::category(m_session.db(), "AA", spec);
+        const ItemListing listed = ItemListings::category(m_session.db(), "AA", storedColumns);
         QVERIFY2(listed.ok(), qPrintable(listed.error));
-        QCOMPARE(listed.contents.columns.size(), spec.size());
+        QCOMPARE(listed.contents.columns.size(), storedColumns.size());
         QCOMPARE(listed.contents.keys, (QList<qint64>{7, 30, 123456}));
-        const int description = spec.indexOf(QLatin1Char('C'));
+        const int description = storedColumns.indexOf(QLatin1Char('C'));
         QCOMPARE(listed.contents.cells.at(description).at(2).toString(), QStringLiteral("P123456"));
         if (codeColumn >= 0)
             QCOMPARE(listed.contents.cells.at(codeColumn).at(1).toString(), QStringLiteral("30"));

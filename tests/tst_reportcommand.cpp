@@ -687,11 +687,7 @@ private slots:
         if (TestEnv::isServer()) {
             // On a server: a login that may only read, which refuses any write.
             const QString reader = QStringLiteral("mt%1_reportreader").arg(QCoreApplication::applicationPid());
-            QVERIFY(TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
-                                                        "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
-                                             .arg(reader)));
-            QVERIFY(TestEnv::serverAdmin(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader),
-                                         TestEnv::serverDatabase(dir)));
+            QVERIFY(TestEnv::serverLogin(reader, TestEnv::serverDatabase(dir)));
             QFile ini(TestEnv::odbcIniFor(dir));
             QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ini.write(TestEnv::serverEntry(TestEnv::serverDatabase(dir), reader));

@@ -453,12 +453,7 @@ private slots:
         // On a server: a login that may only read.
         const QString reader = QStringLiteral("mt%1_reader").arg(QCoreApplication::applicationPid());
         if (TestEnv::isServer()) {
-            QVERIFY(TestEnv::serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
-                                                        "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; END$$")
-                                             .arg(reader)));
-            QVERIFY(TestEnv::serverAdmin(
-                QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader),
-                TestEnv::serverDatabase(dir)));
+            QVERIFY(TestEnv::serverLogin(reader, TestEnv::serverDatabase(dir)));
             QVERIFY(TestEnv::writeOdbcIni(TestEnv::serverEntry(TestEnv::serverDatabase(dir), reader)));
         } else {
             QVERIFY(root ? QProcess::execute("chattr", {"+i", path}) == 0

@@ -7,7 +7,6 @@
 #include "csv/csvcommand.h"
 #include "data/databasebackup.h"
 #include "data/datasource.h"
-#include "data/engineconnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,7 +162,6 @@ int runWithoutScreen(char *program,
 
 int runAlone(int argc, char **argv)
 {
-    EngineConnection::prepareProcess();
     using ProgramRoute::Route;
     const Route route = ProgramRoute::routeFor(argc, argv);
     QStringList arguments;

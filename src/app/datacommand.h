@@ -35,7 +35,8 @@ int runWithoutScreen(char *program,
                      const std::function<int(const QString &programDir, QTextStream &out, QTextStream &err)> &command);
 
 // The whole of a run of the data program (see ProgramRoute), and of the
-// whole program given the same arguments. Returns the exit status.
+// whole program given the same arguments; the engine is prepared for the
+// process (EngineConnection::prepareProcess) before. Returns the exit status.
 int runAlone(int argc, char **argv);
 
 } // namespace mercanta::DataCommand

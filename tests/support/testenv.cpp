@@ -228,6 +228,17 @@ bool TestEnv::serverAdmin(const QString &statement, const QString &database)
     return ok;
 }
 
+bool TestEnv::serverLogin(const QString &role, const QString &readableDatabase)
+{
+    if (!serverAdmin(QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                                    "CREATE ROLE %1 LOGIN; END IF; END$$")
+                         .arg(role)))
+        return false;
+    return readableDatabase.isEmpty()
+           || serverAdmin(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role),
+                          readableDatabase);
+}
+
 QString TestEnv::newServerDatabase(bool delivered)
 {
     static int counter = 0;

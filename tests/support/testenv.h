@@ -36,6 +36,9 @@ public:
     // A statement run as the server's superuser on its maintenance database
     // (roles, databases); false with a warning when it fails.
     static bool serverAdmin(const QString &statement, const QString &database = QString());
+    // A login role of the server's (made when missing) with no rights of its
+    // own; given a database, it may read every table there and nothing more.
+    static bool serverLogin(const QString &role, const QString &readableDatabase = QString());
     // A new program directory holding a copy of the delivered database.
     static QString newProgramDir(bool withDatabase = true);
     // A new program directory holding a copy of another's files and data:
